@@ -1,0 +1,19 @@
+#include "CellCategory.h"
+
+namespace worksheet {
+
+CellCategory cellCategoryOf(data::DataType type) {
+    using data::DataType;
+    switch (type) {
+        case DataType::SmallInt:
+        case DataType::Integer:
+        case DataType::Word:
+        case DataType::Bytes:
+        case DataType::AutoInc: return CellCategory::Integer;
+        case DataType::Float:
+        case DataType::Bcd: return CellCategory::Float;
+        default: return CellCategory::Text;
+    }
+}
+
+}  // namespace worksheet

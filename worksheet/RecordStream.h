@@ -1,0 +1,43 @@
+#pragma once
+// Writes worksheet records to an output device, one cell at a time, at the cell cursor.
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "CellCursor.h"
+#include "OutputDevice.h"
+
+namespace worksheet {
+
+class RecordStream {
+public:
+    // The width of a row, asked afresh at every advance.
+    using RowWidth = std::function<int()>;
+
+    RecordStream(OutputDevice& device, RowWidth rowWidth);
+
+    // Writes the BOF record; called once, first.
+    void WriteBof();
+    // Writes a LABEL cell holding `text` (code page 936 bytes) at the cursor, then advances.
+    // Throws WorksheetError when the text has more than 65,527 bytes.
+    void PutTextCell(std::string_view text);
+    // Writes an RK cell at the cursor, then advances; an integer the RK form cannot hold
+    // exactly goes as a NUMBER cell with its exact value.
+    void PutIntegerCell(std::int32_t value);
+    // Writes a NUMBER cell at the cursor, then advances.
+    void PutFloatCell(double value);
+    // Moves the cursor to the next cell, wrapping at the row width.
+    void AdvanceCell();
+    // Writes the EOF record; called once, last.
+    void WriteEof();
+
+    // The cursor, for the export run to set and read.
+    CellCursor& cursor() { return cursor_; }
+
+private:
+    OutputDevice& device_;
+    RowWidth rowWidth_;
+    CellCursor cursor_;
+};
+
+}  // namespace worksheet
