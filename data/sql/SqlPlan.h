@@ -1,0 +1,70 @@
+#pragma once
+// A parsed statement resolved against the tables: the columns each table must deliver, the
+// conditions placed at the table where they can first be tested, and the join keys.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SqlAst.h"
+#include "SqlCompare.h"
+#include "TableSource.h"
+
+namespace data::sql {
+
+// A column of one FROM table: the table's position in FROM and the column's slot in that
+// table's list of needed columns.
+struct Slot {
+    std::size_t table = 0;
+    std::size_t slot = 0;
+};
+
+struct ResolvedOperand {
+    bool isColumn = false;
+    Slot slot;      // when a column
+    Value literal;  // when a constant
+};
+
+struct ResolvedCondition {
+    Condition::Kind kind = Condition::Kind::Truth;
+    CompareOp op = CompareOp::Equal;
+    ResolvedOperand left, right;
+    std::unique_ptr<ResolvedCondition> first, second;
+    std::string text;          // as written, for messages
+    std::uint64_t tables = 0;  // bit i: reads FROM table i
+};
+
+struct TablePlan {
+    const TableDef* def = nullptr;
+    std::vector<std::size_t> columns;  // slot i reads column columns[i] of the table
+    // Conditions on this table alone, tested while it is scanned (for the first table also
+    // the conditions on no table at all).
+    std::vector<const ResolvedCondition*> scanFilters;
+    // Conditions across tables whose last table is this one, tested once its row is bound.
+    std::vector<const ResolvedCondition*> joinFilters;
+    // Tables after the first: whether rows are found by a hash on `keySlot` of this table,
+    // probed with the value of `probe` (a column of an earlier table).
+    bool hashed = false;
+    std::size_t keySlot = 0;
+    Slot probe;
+};
+
+struct OrderKey {
+    Slot slot;
+    bool descending = false;
+};
+
+struct QueryPlan {
+    std::vector<TablePlan> tables;         // in FROM order
+    std::vector<ProviderColumn> columns;   // the result's columns
+    std::vector<Slot> outputs;             // where each result column's value comes from
+    std::vector<OrderKey> orderBy;
+    std::vector<std::unique_ptr<ResolvedCondition>> conjuncts;  // the WHERE's AND-ed parts
+};
+
+// Resolves every name of the statement against the tables, checks the comparisons' types and
+// places the conditions; throws DataError naming the culprit.
+QueryPlan planQuery(const SelectStatement& statement, std::string_view sql, TableSource& source);
+
+}  // namespace data::sql
