@@ -1,0 +1,36 @@
+#pragma once
+// The modal windows the program opens: its message boxes and the save-file dialog. Tests put a
+// double in place of the real ones so that nothing waits for a person.
+#include <optional>
+
+#include <QString>
+
+class QFileDialog;
+class QWidget;
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A modal box owned by `parent`: caption "系统提示", one OK button, no icon.
+    virtual void message(QWidget* parent, const QString& text) = 0;
+    // A modal box owned by `parent` with the error icon and one OK button.
+    virtual void errorBox(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // Runs the dialog; the chosen path, or none when the user cancels.
+    virtual std::optional<QString> saveFileName(QFileDialog& dialog) = 0;
+};
+
+// The real boxes and dialog.
+class QtDialogs : public Dialogs {
+public:
+    void message(QWidget* parent, const QString& text) override;
+    void errorBox(QWidget* parent, const QString& caption, const QString& text) override;
+    std::optional<QString> saveFileName(QFileDialog& dialog) override;
+};
+
+// The dialogs in use: the real ones unless a replacement has been set.
+Dialogs& dialogs();
+// Replaces the dialogs in use (not owned); nullptr restores the real ones.
+void setDialogs(Dialogs* replacement);
+
+// The caption of every message of the program's own.
+inline const char* const messageCaption = "系统提示";

@@ -1,0 +1,55 @@
+#include "TApplication.h"
+
+#include <stdexcept>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QWidget>
+
+#include "Dialogs.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        handleException(std::current_exception());
+        return false;
+    }
+}
+
+QString applicationTitle(const QString& programPath) {
+    QString name = QFileInfo(programPath).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) name.truncate(dot);
+    if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+QString errorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.') return message + QLatin1Char('.');
+    return message;
+}
+
+namespace {
+
+// The text an error carries (UTF-8 for the program's own errors).
+QString errorMessage(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
+}  // namespace
+
+void handleException(std::exception_ptr error) {
+    if (!error) return;
+    const QString text = errorBoxText(errorMessage(error));
+    const QString caption = applicationTitle(QCoreApplication::applicationFilePath());
+    dialogs().errorBox(QApplication::activeWindow(), caption, text);
+}

@@ -1,0 +1,254 @@
+#include "Unit1.h"
+
+#include <cmath>
+#include <exception>
+#include <iostream>
+#include <limits>
+#include <optional>
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+
+#include "AppIcon.h"
+#include "DatabaseConnection.h"
+#include "Dialogs.h"
+#include "ExportQueries.h"
+#include "ExportToWorksheet.h"
+#include "Settings.h"
+#include "TApplication.h"
+#include "TFlatSpinEditInteger.h"
+#include "TRadioGroup.h"
+#include "TSkinData.h"
+#include "WaitCursor.h"
+
+namespace {
+
+// Client area and font height, for 96 pixels per inch.
+constexpr int clientWidth = 315;
+constexpr int clientHeight = 252;
+constexpr int fontPixels = 16;
+
+// `text` without its leading and trailing spaces and control characters.
+QString trimSpacesAndControls(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= u' ') ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= u' ') --end;
+    return text.mid(begin, end - begin);
+}
+
+// Gives the window's font family a Song/Ming-style stand-in where it is not installed.
+void substituteWindowFont() {
+    static const bool done = [] {
+        QFont::insertSubstitutions(QStringLiteral("宋体"),
+                                   {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+                                    QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Serif CJK SC")});
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      ADOQuery1(ADOConnection1) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("EXCEL格式导出工具9-4-21"));
+    setWindowIcon(programIcon());
+    substituteWindowFont();
+    QFont windowFont(QStringLiteral("宋体"));
+    windowFont.setPixelSize(scaled(fontPixels));
+    setFont(windowFont);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+    setAutoFillBackground(true);
+    setFixedSize(scaled(clientWidth), scaled(clientHeight));
+
+    createControls();
+    createSaveDialog();
+    ADOConnection1.setLoginPrompt(false);
+    SkinData1 = new TSkinData(this);
+    SkinData1->setObjectName(QStringLiteral("SkinData1"));
+    SkinData1->setActive(true);
+
+    if (const QScreen* desktop = QGuiApplication::primaryScreen()) {
+        const QRect area = desktop->availableGeometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+double TForm1::screenScale() {
+    const QScreen* desktop = QGuiApplication::primaryScreen();
+    return desktop ? desktop->logicalDotsPerInchY() / 96.0 : 1.0;
+}
+
+int TForm1::scaled(int pixels) const { return static_cast<int>(std::lround(pixels * screenScale())); }
+
+void TForm1::createControls() {
+    const auto place = [this](QWidget* control, const char* name, int left, int top, int width, int height) {
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
+    };
+
+    RadioGroup1 = new TRadioGroup(this);
+    place(RadioGroup1, "RadioGroup1", 23, 4, 272, 83);
+    RadioGroup1->setTitle(QStringLiteral("导出类型选择"));
+    RadioGroup1->setColumns(2);
+    RadioGroup1->setItems({QStringLiteral("训放成绩"), QStringLiteral("比赛成绩"), QStringLiteral("交鸽资料"),
+                           QStringLiteral("赛鸽资料"), QStringLiteral("鸽主资料"), QStringLiteral("关赛成绩")});
+    RadioGroup1->setItemIndex(0);
+
+    Label2 = new QLabel(QStringLiteral(" 赛事编号选择"), this);
+    place(Label2, "Label2", 41, 111, 110, 16);
+
+    r1 = new TFlatSpinEditInteger(this);
+    place(r1, "r1", 184, 108, 70, 23);
+    r1->setMinValue(0);
+    r1->setMaxValue(10000);
+    r1->setValue(0);
+
+    Label3 = new QLabel(QStringLiteral("赛鸽批次选择"), this);
+    place(Label3, "Label3", 42, 136, 111, 16);
+    Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    p1 = new QComboBox(this);
+    place(p1, "p1", 184, 134, 73, 24);
+    p1->setEditable(false);
+    p1->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    p1->setCurrentIndex(0);
+
+    Label1 = new QLabel(QStringLiteral("文件保存为:"), this);
+    place(Label1, "Label1", 25, 164, 88, 16);
+
+    Edit1 = new QLineEdit(this);
+    place(Edit1, "Edit1", 22, 186, 249, 24);
+    Edit1->setReadOnly(true);
+    Edit1->setMaxLength(std::numeric_limits<int>::max());
+
+    SpeedButton1 = new QToolButton(this);
+    place(SpeedButton1, "SpeedButton1", 271, 187, 23, 22);
+    SpeedButton1->setText(QStringLiteral("……"));
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    Button1 = new QPushButton(QStringLiteral("导数据"), this);
+    place(Button1, "Button1", 54, 216, 75, 25);
+    Button5 = new QPushButton(QStringLiteral("退出"), this);
+    place(Button5, "Button5", 182, 216, 72, 25);
+    for (QPushButton* button : {Button1, Button5}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->installEventFilter(this);
+    }
+
+    setTabOrder(Button5, Button1);
+    QWidget* previous = Button1;
+    for (int i = 0; i < RadioGroup1->count(); ++i) {
+        setTabOrder(previous, RadioGroup1->button(i));
+        previous = RadioGroup1->button(i);
+    }
+    setTabOrder(previous, Edit1);
+    setTabOrder(Edit1, r1);
+    setTabOrder(r1, p1);
+    Button5->setFocus();
+
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { dispatchGuarded([this] { SpeedButton1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { dispatchGuarded([this] { Button1Click(); }); });
+    connect(Button5, &QPushButton::clicked, this, [this] { dispatchGuarded([this] { Button5Click(); }); });
+}
+
+void TForm1::createSaveDialog() {
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setNameFilter(QStringLiteral("EXCEL文件 (*.xls)"));
+    SaveDialog1->setDefaultSuffix(QString());
+    SaveDialog1->setSizeGripEnabled(true);
+}
+
+void TForm1::showMessage(const QString& text) { dialogs().message(this, text); }
+
+void TForm1::FormCreate() {
+    try {
+        ADOConnection1.setConnectionString(data::buildConnectionString(databasePassword(std::cerr)));
+        ADOConnection1.open();
+    } catch (const std::exception&) {
+        showMessage(QStringLiteral("数据库不存在,无法进行数据操作"));
+    }
+}
+
+void TForm1::SpeedButton1Click() {
+    if (!lastChosenFile_.isEmpty()) SaveDialog1->selectFile(lastChosenFile_);
+    const std::optional<QString> chosen = dialogs().saveFileName(*SaveDialog1);
+    if (!chosen) return;
+    lastChosenFile_ = *chosen;
+    Edit1->setText(*chosen + QStringLiteral(".xls"));
+}
+
+void TForm1::Button1Click() {
+    if (trimSpacesAndControls(Edit1->text()).isEmpty()) {
+        showMessage(QStringLiteral("请输入你要保存的文件名!"));
+        return;
+    }
+    ADOQuery1.close();
+    data::SelectQuery(ADOQuery1, RadioGroup1->itemIndex(), r1->value(), p1->currentIndex());
+    WaitCursor wait;
+    ADOQuery1.open();
+    if (ADOQuery1.recordCount() != 0) {
+        ExportToWorksheet(Edit1->text().toStdString(), true, ADOQuery1);
+        wait.restore();
+        showMessage(QStringLiteral("文件转存成功!"));
+    } else {
+        wait.restore();
+        showMessage(QStringLiteral("当前没有数据可供导出"));
+    }
+}
+
+void TForm1::ExportToWorksheet(const std::string& fileName, bool withHeadings, data::ResultSet& resultSet) {
+    worksheet::ExportToWorksheet(fileName, withHeadings, resultSet);
+}
+
+void TForm1::Button5Click() {
+    ADOConnection1.close();
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) { FormClose(event); }
+
+void TForm1::FormClose(QCloseEvent* event) {
+    event->accept();
+    deleteLater();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A focused push button answers Enter as it answers Space; there is no default button.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat() &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

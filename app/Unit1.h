@@ -1,0 +1,75 @@
+#pragma once
+// The program's one window: the export kind, race number, batch and file name, and its handlers.
+#include <string>
+
+#include <QWidget>
+
+#include "ResultSet.h"
+#include "TADOConnection.h"
+#include "TADOQuery.h"
+
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TFlatSpinEditInteger;
+class TRadioGroup;
+class TSkinData;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // Loads the window and its controls with their first values, then runs FormCreate.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    TRadioGroup* RadioGroup1;
+    QLabel* Label2;
+    TFlatSpinEditInteger* r1;
+    QLabel* Label3;
+    QComboBox* p1;
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QToolButton* SpeedButton1;
+    QPushButton* Button1;
+    QPushButton* Button5;
+
+    data::TADOConnection ADOConnection1;
+    data::TADOQuery ADOQuery1;
+    QFileDialog* SaveDialog1;
+    TSkinData* SkinData1;
+
+    // Opens the database; a failure is reported once and the window opens anyway.
+    void FormCreate();
+    // Lets the user choose the output file; ".xls" is appended to the chosen path.
+    void SpeedButton1Click();
+    // The export command: runs the chosen query and writes its rows to the chosen file.
+    void Button1Click();
+    // Closes the database connection, then the window.
+    void Button5Click();
+    // Writes `resultSet` to the worksheet file `fileName` (UTF-8 path).
+    void ExportToWorksheet(const std::string& fileName, bool withHeadings, data::ResultSet& resultSet);
+
+    // The factor that turns sizes given for 96 pixels per inch into this screen's.
+    static double screenScale();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Leaves the close as it is and has the window destroyed after the queued messages.
+    void FormClose(QCloseEvent* event);
+    // Creates the controls with their places, texts and settings.
+    void createControls();
+    // Creates the save-file dialog with its filter and options.
+    void createSaveDialog();
+    // Shows one of the program's messages, owned by this window.
+    void showMessage(const QString& text);
+    // A size given for 96 pixels per inch, on this screen.
+    int scaled(int pixels) const;
+
+    QString lastChosenFile_;
+};
