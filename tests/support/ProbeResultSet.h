@@ -1,0 +1,65 @@
+#pragma once
+// An in-memory result set that records how an export treats it, and can refuse bookmarks.
+#include <stdexcept>
+
+#include "DataError.h"
+#include "MemoryResultSet.h"
+
+namespace testsupport {
+
+class ProbeResultSet : public data::MemoryResultSet {
+public:
+    enum class Bookmarks {
+        Offered,  // bookmarks as the in-memory set gives them
+        Refused,  // the validity test fails with an error
+        None,     // no bookmarks offered at all
+        BrokenGo, // valid, but moving to one fails
+    };
+
+    using MemoryResultSet::MemoryResultSet;
+
+    Bookmarks bookmarks = Bookmarks::Offered;
+    int disables = 0;
+    int enables = 0;
+    mutable int readsWhileShown = 0;  // value reads while notifications were not suspended
+
+    void disableControls() override {
+        ++disables;
+        MemoryResultSet::disableControls();
+    }
+    void enableControls() override {
+        ++enables;
+        MemoryResultSet::enableControls();
+    }
+    data::Bookmark bookmark() const override {
+        if (bookmarks == Bookmarks::None) return std::nullopt;
+        return MemoryResultSet::bookmark();
+    }
+    bool bookmarkValid(const data::Bookmark& mark) const override {
+        if (bookmarks == Bookmarks::Refused) throw data::DataError("书签被拒绝");
+        return MemoryResultSet::bookmarkValid(mark);
+    }
+    void gotoBookmark(const data::Bookmark& mark) override {
+        if (bookmarks == Bookmarks::BrokenGo) throw data::DataError("无法移到书签");
+        MemoryResultSet::gotoBookmark(mark);
+    }
+    std::int32_t valueAsInteger(int column) const override {
+        noteRead();
+        return MemoryResultSet::valueAsInteger(column);
+    }
+    double valueAsDouble(int column) const override {
+        noteRead();
+        return MemoryResultSet::valueAsDouble(column);
+    }
+    std::string valueAsText(int column) const override {
+        noteRead();
+        return MemoryResultSet::valueAsText(column);
+    }
+
+private:
+    void noteRead() const {
+        if (!controlsDisabled()) ++readsWhileShown;
+    }
+};
+
+}  // namespace testsupport
