@@ -1,0 +1,50 @@
+#pragma once
+// A TableSource over tables held in memory, counting how often each field is decoded.
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "TableSource.h"
+#include "Value.h"
+
+namespace testsupport {
+
+class MemoryTableSource : public data::TableSource {
+public:
+    // Adds a table with its columns and rows (one value per column, in column order).
+    void addTable(std::string name, std::vector<data::TableColumn> columns,
+                  std::vector<std::vector<data::Value>> rows);
+
+    std::vector<std::string> tableNames() const override;
+    const data::TableDef* findTable(std::string_view name) const override;
+    void scan(const data::TableDef& table, const std::function<void(data::RowView&)>& onRow) override;
+
+    // How often RowView::value() was asked for this field since the last resetCounts().
+    int valueCalls(std::string_view table, std::size_t row, std::size_t column) const;
+    // How often value() was asked for any field of the table.
+    int valueCalls(std::string_view table) const;
+    // How often the table was scanned.
+    int scans(std::string_view table) const;
+    // Forgets all counts.
+    void resetCounts();
+
+private:
+    struct Table {
+        data::TableDef def;
+        std::vector<std::vector<data::Value>> rows;
+        int scans = 0;
+    };
+    const Table* tableNamed(std::string_view name) const;
+
+    std::deque<Table> tables_;  // a deque, so that TableDef pointers stay valid
+    std::map<std::tuple<std::string, std::size_t, std::size_t>, int> calls_;
+};
+
+// A column definition for MemoryTableSource::addTable.
+data::TableColumn column(std::string name, data::JetType type);
+
+}  // namespace testsupport
