@@ -10,8 +10,6 @@ namespace {
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-int sign(long double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
-
 template <typename T>
 int threeWay(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -52,7 +50,8 @@ int compareNumbers(const Value& a, const Value& b) {
     if (isExactInteger(a.kind()) && isExactInteger(b.kind())) return threeWay(exactInteger(a), exactInteger(b));
     if (a.kind() == Value::Kind::Currency && b.kind() == Value::Kind::Currency)
         return threeWay(a.number(), b.number());
-    return sign(numericValue(a) - numericValue(b));
+    const double x = numericValue(a), y = numericValue(b);
+    return x < y ? -1 : (y < x ? 1 : 0);
 }
 
 int classRank(ValueClass c) { return static_cast<int>(c); }
@@ -80,11 +79,11 @@ ValueClass classOf(JetType type) {
     }
 }
 
-long double numericValue(const Value& v) {
+double numericValue(const Value& v) {
     switch (v.kind()) {
         case Value::Kind::Boolean:
-        case Value::Kind::Integer: return static_cast<long double>(exactInteger(v));
-        case Value::Kind::Currency: return static_cast<long double>(v.number()) / 10000.0L;
+        case Value::Kind::Integer: return static_cast<double>(exactInteger(v));
+        case Value::Kind::Currency: return static_cast<double>(v.number()) / 10000.0;
         case Value::Kind::Double:
         case Value::Kind::Date: return v.real();
         case Value::Kind::Decimal: {
@@ -142,7 +141,7 @@ std::string joinKey(const Value& v) {
     std::string key;
     switch (classOf(v)) {
         case ValueClass::Number: {
-            double d = static_cast<double>(numericValue(v));
+            double d = numericValue(v);
             if (d == 0) d = 0;  // -0 and 0 are one key
             key.resize(1 + sizeof d);
             key[0] = 'n';

@@ -26,8 +26,8 @@ int compareValues(const Value& a, const Value& b);
 // The outcome of `a op b`: Unknown when either is NULL; the classes must match (see classOf).
 Truth compareWith(const Value& a, CompareOp op, const Value& b);
 
-// The value of a number (see classOf) as a long double.
-long double numericValue(const Value& value);
+// The value of a number (see classOf) as a double; numbers of different kinds compare so.
+double numericValue(const Value& value);
 
 // The value prepared for sorting: texts folded, so that orderCompare need not fold them again.
 Value orderForm(const Value& value);

@@ -8,11 +8,12 @@
 namespace data::sql {
 namespace {
 
-// Words that are never taken as plain names (a [bracketed] name may still be one of them).
+// Words that are never taken as plain names (a [bracketed] name may still be one of them): the
+// ones the grammar needs to tell clauses apart, and a few of clauses that are not supported, so
+// that the error names them. BY, ASC and DESC are recognised only where they can stand.
 constexpr std::string_view reservedWords[] = {
-    "select", "from", "where", "order", "by", "as", "and", "or", "not", "is", "null", "asc",
-    "desc", "true", "false", "distinct", "top", "group", "having", "join", "inner", "left",
-    "right", "on", "union", "like", "in", "between", "into",
+    "select", "from", "where", "order", "as", "and", "or", "not", "is", "null", "true", "false",
+    "distinct", "top", "group", "having", "union", "like", "between", "join",
 };
 
 bool isReserved(const Token& t) {

@@ -51,6 +51,8 @@ void TestSqlGrammar::initTestCase() {
                      {{Value::text("no"), Value::text("x")},
                       {Value::text("x"), Value::text("x")},
                       {Value::text("y"), Value::text("no")}});
+    tables_.addTable("keys", {column("by", J::Long), column("desc", J::Long)},
+                     {{Value::integer(1), Value::integer(10)}, {Value::integer(2), Value::integer(20)}});
 }
 
 void TestSqlGrammar::statements_data() {
@@ -123,6 +125,8 @@ void TestSqlGrammar::statements_data() {
         {"order by money", "select id from birds order by cur", "id", "3;4;2;1;5"},
         {"order by date", "select id from birds order by dt desc", "id", "5;2;1;4;3"},
         {"order by boolean puts true first", "select id from birds order by flag", "id", "1;3;5;2;4"},
+        {"words that are names where they stand", "select by, desc from keys where by > 0 order by by desc",
+         "by|desc", "2|20;1|10"},
         {"order by a column the alias names", "select mc as id, id as mc from birds order by mc", "id|mc",
          "NULL|5;0|4;1|2;1|3;2|1"},
     };
