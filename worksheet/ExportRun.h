@@ -1,5 +1,8 @@
 #pragma once
 // The parts of an export run, usable on any output device.
+#include <cstddef>
+#include <optional>
+
 #include "OutputDevice.h"
 #include "ResultSet.h"
 
@@ -8,12 +11,18 @@ namespace worksheet {
 // The most rows a worksheet holds, the heading row included.
 constexpr std::size_t kMaxWorksheetRows = 65536;
 
-// Throws WorksheetError when the result set's rows (plus the heading row) do not fit a
-// worksheet; counts by walking the rows and puts the result set back where it was.
-void refuseOversizedResult(data::ResultSet& resultSet, bool withHeadings);
+// Walks from the first row and counts the rows, stopping at `most`; leaves the result set where
+// the walk ended.
+std::size_t countRowsUpTo(data::ResultSet& resultSet, std::size_t most);
 
-// Writes BOF, the heading row, every row and EOF to `device` and restores the result set's
-// position; afterwards, also on error, closes the device and resumes notifications.
-void exportToDevice(OutputDevice& device, bool withHeadings, data::ResultSet& resultSet);
+// Moves the result set to the bookmark when it still accepts it (a refusal, even by an error,
+// leaves it where it is); an error of the move itself reaches the caller.
+void returnTo(data::ResultSet& resultSet, const data::Bookmark& mark);
+
+// Writes BOF, the heading row, every row and EOF to `device`, then returns the result set to
+// `savedPosition` (when not given, the position at the start of the walk); afterwards, also on
+// error, closes the device and resumes notifications.
+void exportToDevice(OutputDevice& device, bool withHeadings, data::ResultSet& resultSet,
+                    std::optional<data::Bookmark> savedPosition = std::nullopt);
 
 }  // namespace worksheet

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "CellCategory.h"
 #include "ColumnLabel.h"
 #include "ExportRun.h"
@@ -78,26 +80,29 @@ void putCell(RecordStream& stream, const data::ResultSet& resultSet, int column)
     }
 }
 
-}  // namespace
-
-void refuseOversizedResult(data::ResultSet& resultSet, bool withHeadings) {
-    if (resultSet.columnCount() == 0) return;  // rows without cells never move the cursor
-    const std::size_t limit = kMaxWorksheetRows - (withHeadings ? 1 : 0);
-    std::size_t rows = 0;
-    {
-        NotificationPause pause(resultSet);
-        const data::Bookmark mark = resultSet.bookmark();
-        for (resultSet.first(); !resultSet.eof() && rows <= limit; resultSet.next()) ++rows;
-        if (stillValid(resultSet, mark)) {
-            resultSet.gotoBookmark(mark);
-        } else {
-            while (!resultSet.eof()) resultSet.next();  // it had no current row
-        }
+// Puts the result set back at the bookmark when it still accepts it; errors are left out, since
+// the error being raised matters more.
+void returnToQuietly(data::ResultSet& resultSet, const data::Bookmark& mark) {
+    try {
+        returnTo(resultSet, mark);
+    } catch (const std::exception&) {
     }
-    if (rows > limit) throw WorksheetError("数据行数超过工作表上限 65536 行,无法导出");
 }
 
-void exportToDevice(OutputDevice& device, bool withHeadings, data::ResultSet& resultSet) {
+}  // namespace
+
+std::size_t countRowsUpTo(data::ResultSet& resultSet, std::size_t most) {
+    std::size_t rows = 0;
+    for (resultSet.first(); !resultSet.eof() && rows < most; resultSet.next()) ++rows;
+    return rows;
+}
+
+void returnTo(data::ResultSet& resultSet, const data::Bookmark& mark) {
+    if (stillValid(resultSet, mark)) resultSet.gotoBookmark(mark);
+}
+
+void exportToDevice(OutputDevice& device, bool withHeadings, data::ResultSet& resultSet,
+                    std::optional<data::Bookmark> savedPosition) {
     RunGuard guard(device, resultSet);
     RecordStream stream(device, [&resultSet] { return resultSet.columnCount(); });
     stream.WriteBof();
@@ -107,19 +112,37 @@ void exportToDevice(OutputDevice& device, bool withHeadings, data::ResultSet& re
             putText(stream, resultSet, c, resultSet.columnName(c));
     }
     resultSet.disableControls();
-    const data::Bookmark mark = resultSet.bookmark();
+    const data::Bookmark mark = savedPosition ? *savedPosition : resultSet.bookmark();
     for (resultSet.first(); !resultSet.eof(); resultSet.next()) {
         for (int c = 0; c < resultSet.columnCount(); ++c) putCell(stream, resultSet, c);
     }
     stream.WriteEof();
-    if (stillValid(resultSet, mark)) resultSet.gotoBookmark(mark);
+    returnTo(resultSet, mark);
 }
 
 void ExportToWorksheet(const std::string& fileName, bool withHeadings, data::ResultSet& resultSet) {
-    refuseOversizedResult(resultSet, withHeadings);
+    // The rows are counted before anything is touched; the position saved for the export to
+    // return to is taken here, ahead of that walk.
+    data::Bookmark mark;
+    {
+        NotificationPause pause(resultSet);
+        mark = resultSet.bookmark();
+        const std::size_t most = kMaxWorksheetRows - (withHeadings ? 1 : 0);
+        // Rows without cells never move the cursor, so only rows with columns count.
+        if (resultSet.columnCount() > 0 && countRowsUpTo(resultSet, most + 1) > most) {
+            returnToQuietly(resultSet, mark);
+            throw WorksheetError("数据行数超过工作表上限 65536 行,无法导出");
+        }
+    }
     ::unlink(fileName.c_str());  // whether it existed or went is not examined
-    FileStream file(fileName);
-    exportToDevice(file, withHeadings, resultSet);
+    std::optional<FileStream> file;
+    try {
+        file.emplace(fileName);
+    } catch (const WorksheetError&) {
+        returnToQuietly(resultSet, mark);
+        throw;
+    }
+    exportToDevice(*file, withHeadings, resultSet, mark);
 }
 
 }  // namespace worksheet

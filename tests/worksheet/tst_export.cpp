@@ -1,0 +1,307 @@
+// Exporting a result set: whole-file bytes, the cell category of every data type, position,
+// bookmarks, notifications and the worksheet's limits.
+#include <QtTest>
+
+#include "Cp936.h"
+#include "DataError.h"
+#include "ExportToWorksheet.h"
+#include "ProbeResultSet.h"
+#include "WorksheetBytes.h"
+
+using data::Column;
+using data::DataType;
+using data::Value;
+using testsupport::ProbeResultSet;
+using testsupport::WorksheetRecord;
+
+Q_DECLARE_METATYPE(data::DataType)
+Q_DECLARE_METATYPE(data::Value)
+Q_DECLARE_METATYPE(ProbeResultSet::Bookmarks)
+
+namespace {
+
+constexpr quint16 kLabel = 0x0204, kRk = 0x027E, kNumber = 0x0203, kBof = 0x0809, kEof = 0x000A;
+
+Column column(const char* utf8Name, DataType type) { return Column{data::toCp936(utf8Name), type}; }
+
+// One integer column "号" holding 0, 1, 2, ... for `rows` rows.
+ProbeResultSet numbered(std::size_t rows) {
+    std::vector<data::MemoryResultSet::Row> data(rows);
+    for (std::size_t i = 0; i < rows; ++i) data[i] = {Value::integer(static_cast<qint64>(i % 1000))};
+    return ProbeResultSet({column("号", DataType::SmallInt)}, std::move(data));
+}
+
+}  // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void wholeFileBytes();
+    void shapes_data();
+    void shapes();
+    void categoryByDataType_data();
+    void categoryByDataType();
+    void positionRestored();
+    void bookmarkRules_data();
+    void bookmarkRules();
+    void errorMovingBackComesAfterCompleteFile();
+    void notificationsSuspendedDuringWalk();
+    void callersOwnSuspensionStaysCounted();
+    void rowLimit_data();
+    void rowLimit();
+    void textTooLongNamesColumn();
+
+private:
+    // Exports into a fresh file of the temporary folder and returns the file's bytes.
+    QByteArray exportBytes(data::ResultSet& resultSet, bool withHeadings = true);
+    // Exports as exportBytes does and returns the text of the error raised ("" when none).
+    QString exportFailure(data::ResultSet& resultSet, bool withHeadings = true);
+    QString path() const { return dir_.filePath("out.xls"); }
+    QTemporaryDir dir_;
+};
+
+void TestExport::init() { QFile::remove(path()); }
+
+QByteArray TestExport::exportBytes(data::ResultSet& resultSet, bool withHeadings) {
+    worksheet::ExportToWorksheet(path().toStdString(), withHeadings, resultSet);
+    return testsupport::readWholeFile(path());
+}
+
+QString TestExport::exportFailure(data::ResultSet& resultSet, bool withHeadings) {
+    try {
+        worksheet::ExportToWorksheet(path().toStdString(), withHeadings, resultSet);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+void TestExport::wholeFileBytes() {
+    ProbeResultSet rs({column("名次", DataType::Integer), column("姓名", DataType::String),
+                       column("速度", DataType::Float)},
+                      {{Value::integer(1), Value::text("张三"), Value::real(1234.5)}, {Value(), Value(), Value()}});
+    const QByteArray expected = QByteArray::fromHex(
+        "090808000000100000000000"                  // BOF
+        "04020c000000000000000400" "c3fbb4ce"       // 名次 at (0,0)
+        "04020c000000010000000400" "d0d5c3fb"       // 姓名 at (0,1)
+        "04020c000000020000000400" "cbd9b6c8"       // 速度 at (0,2)
+        "7e020a00010000000000" "06000000"           // 1 at (1,0)
+        "04020c000100010000000400" "d5c5c8fd"       // 张三 at (1,1)
+        "03020e00010002000000" "00000000004a9340"   // 1234.5 at (1,2)
+        "7e020a00020000000000" "02000000"           // NULL integer: 0 at (2,0)
+        "040208000200010000000000"                  // NULL text: empty at (2,1)
+        "03020e00020002000000" "0000000000000000"   // NULL float: 0 at (2,2)
+        "0a000000");                                // EOF
+    QCOMPARE(exportBytes(rs).toHex(), expected.toHex());
+}
+
+void TestExport::shapes_data() {
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("withHeadings");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray bof = "090808000000100000000000", eof = "0a000000";
+    QTest::newRow("heading of two columns, no rows")
+        << 2 << 0 << true
+        << bof + "04020900000000000000010041" + "04020900000001000000010042" + eof;
+    QTest::newRow("rows but no columns") << 0 << 3 << true << bof + eof;
+    QTest::newRow("no heading: data from row 0")
+        << 2 << 1 << false << bof + "7e020a00000000000000" + "02000000" + "7e020a00000001000000" + "06000000" + eof;
+}
+
+void TestExport::shapes() {
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(bool, withHeadings);
+    QFETCH(QByteArray, expected);
+    std::vector<Column> cols;
+    for (int c = 0; c < columns; ++c) cols.push_back({std::string(1, char('A' + c)), DataType::Integer});
+    std::vector<data::MemoryResultSet::Row> data(static_cast<std::size_t>(rows));
+    for (auto& row : data)
+        for (int c = 0; c < columns; ++c) row.push_back(Value::integer(c));
+    ProbeResultSet rs(cols, data);
+    QCOMPARE(exportBytes(rs, withHeadings).toHex(), QByteArray::fromHex(expected).toHex());
+}
+
+void TestExport::categoryByDataType_data() {
+    QTest::addColumn<DataType>("type");
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<int>("record");       // the record type of both cells
+    QTest::addColumn<QByteArray>("payload");  // hex of the value's cell payload
+    QTest::addColumn<QString>("error");    // the read's failure, when the type cannot be read
+    auto text = [](const char* utf8) { return QByteArray::fromStdString(data::toCp936(utf8)).toHex(); };
+    QByteArray guid;
+    for (char b = 0; b < 16; ++b) guid.append(b);
+    // clang-format off
+    QTest::newRow("16-bit integer")       << DataType::SmallInt << Value::integer(-7) << int(kRk) << QByteArray("e6ffffff") << "";
+    QTest::newRow("32-bit integer")       << DataType::Integer << Value::integer(100000) << int(kRk) << QByteArray("821a0600") << "";
+    QTest::newRow("auto-increment")       << DataType::AutoInc << Value::integer(42) << int(kRk) << QByteArray("aa000000") << "";
+    QTest::newRow("16-bit unsigned")      << DataType::Word << Value::integer(65535) << int(kRk) << QByteArray("feff0300") << "";
+    QTest::newRow("fixed-length binary")  << DataType::Bytes << Value::bytes("\x01\x02") << int(kRk) << QByteArray()
+                                          << "无法将字段 '值' 作为 Integer 类型存取";
+    QTest::newRow("floating point")       << DataType::Float << Value::real(0.5) << int(kNumber) << QByteArray("000000000000e03f") << "";
+    QTest::newRow("currency")             << DataType::Bcd << Value::currency(12345) << int(kNumber) << QByteArray("8d976e1283c0f33f") << "";
+    QTest::newRow("decimal")              << DataType::Bcd << Value::decimal("-12.3400") << int(kNumber) << QByteArray("ae47e17a14ae28c0") << "";
+    QTest::newRow("boolean")              << DataType::Boolean << Value::boolean(true) << int(kLabel) << text("True") << "";
+    QTest::newRow("date-time at midnight") << DataType::DateTime << Value::date(43832.0) << int(kLabel) << text("01/02/20") << "";
+    QTest::newRow("date-time")            << DataType::DateTime << Value::date(43832.75) << int(kLabel) << text("01/02/20 18:00:00") << "";
+    QTest::newRow("date")                 << DataType::Date << Value::date(43832.75) << int(kLabel) << text("01/02/20") << "";
+    QTest::newRow("time")                 << DataType::Time << Value::date(0.75) << int(kLabel) << text("18:00:00") << "";
+    QTest::newRow("fixed-length text")    << DataType::FixedChar << Value::text("ab  ") << int(kLabel) << text("ab  ") << "";
+    QTest::newRow("text")                 << DataType::String << Value::text("名次") << int(kLabel) << QByteArray("c3fbb4ce") << "";
+    QTest::newRow("wide text")            << DataType::WideString << Value::text("张三") << int(kLabel) << QByteArray("d5c5c8fd") << "";
+    QTest::newRow("memo")                 << DataType::Memo << Value::text("备注") << int(kLabel) << QByteArray("b1b8d7a2") << "";
+    QTest::newRow("variable binary")      << DataType::VarBytes << Value::bytes(std::string("\x00\xff", 2)) << int(kLabel) << QByteArray("00ff") << "";
+    QTest::newRow("binary large object")  << DataType::Blob << Value::bytes("\x89PNG") << int(kLabel) << QByteArray("89504e47") << "";
+    QTest::newRow("64-bit integer")       << DataType::LargeInt << Value::integer(1234567890123) << int(kLabel) << text("1234567890123") << "";
+    QTest::newRow("GUID")                 << DataType::Guid << Value::guid(guid.toStdString()) << int(kLabel)
+                                          << text("{03020100-0504-0706-0809-0A0B0C0D0E0F}") << "";
+    QTest::newRow("variant")              << DataType::Variant << Value::text("v") << int(kLabel) << text("v") << "";
+    QTest::newRow("interface")            << DataType::Interface << Value::text("i") << int(kLabel) << text("i") << "";
+    QTest::newRow("nested result")        << DataType::DataSet << Value::text("n") << int(kLabel) << text("n") << "";
+    // The declared type decides, never the value.
+    QTest::newRow("text column holding a number")   << DataType::String << Value::integer(5) << int(kLabel) << text("5") << "";
+    QTest::newRow("float column holding an integer") << DataType::Float << Value::integer(3) << int(kNumber) << QByteArray("0000000000000840") << "";
+    QTest::newRow("integer column holding text")    << DataType::Integer << Value::text(" 12 ") << int(kRk) << QByteArray("32000000") << "";
+    // clang-format on
+}
+
+void TestExport::categoryByDataType() {
+    QFETCH(DataType, type);
+    QFETCH(Value, value);
+    QFETCH(int, record);
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, error);
+    ProbeResultSet rs({column("值", type)}, {{value}, {Value()}});
+    if (!error.isEmpty()) {
+        QCOMPARE(exportFailure(rs, false), error);
+        QCOMPARE(testsupport::splitRecords(testsupport::readWholeFile(path())).size(), 1);  // BOF only
+        return;
+    }
+    const auto records = testsupport::splitRecords(exportBytes(rs, false));
+    QCOMPARE(records.size(), 4);
+    QCOMPARE(int(records[1].type), record);
+    QCOMPARE(records[1].payload.toHex(), payload);
+    // NULL: 0 for the number cells, an empty text for LABEL.
+    QCOMPARE(int(records[2].type), record);
+    const QByteArray nullPayload = record == kRk ? QByteArray::fromHex("02000000")
+                                   : record == kNumber ? QByteArray(8, '\0')
+                                                       : QByteArray();
+    QCOMPARE(records[2].payload.toHex(), nullPayload.toHex());
+    QCOMPARE(int(records[2].row), 1);
+}
+
+void TestExport::positionRestored() {
+    ProbeResultSet rs = numbered(8);
+    rs.moveTo(5);
+    const auto records = testsupport::splitRecords(exportBytes(rs));
+    QCOMPARE(rs.position(), std::size_t(5));
+    QCOMPARE(records.size(), 1 + 1 + 8 + 1);  // every row was written, from the first
+    QCOMPARE(testsupport::rkInteger(records[2].payload), 0);
+    QCOMPARE(testsupport::rkInteger(records[9].payload), 7);
+}
+
+void TestExport::bookmarkRules_data() {
+    QTest::addColumn<ProbeResultSet::Bookmarks>("bookmarks");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("after");
+    QTest::newRow("offered") << ProbeResultSet::Bookmarks::Offered << 5 << 5;
+    QTest::newRow("refused: error swallowed") << ProbeResultSet::Bookmarks::Refused << 5 << 8;
+    QTest::newRow("none offered") << ProbeResultSet::Bookmarks::None << 5 << 8;
+    QTest::newRow("no current row") << ProbeResultSet::Bookmarks::Offered << 8 << 8;
+}
+
+void TestExport::bookmarkRules() {
+    QFETCH(ProbeResultSet::Bookmarks, bookmarks);
+    QFETCH(int, start);
+    QFETCH(int, after);
+    ProbeResultSet rs = numbered(8);
+    rs.bookmarks = bookmarks;
+    rs.moveTo(static_cast<std::size_t>(start));
+    const auto records = testsupport::splitRecords(exportBytes(rs));
+    QCOMPARE(int(rs.position()), after);  // 8: past the last row
+    QCOMPARE(records.size(), 11);
+    QCOMPARE(records.last().type, kEof);
+}
+
+void TestExport::errorMovingBackComesAfterCompleteFile() {
+    ProbeResultSet rs = numbered(3);
+    rs.bookmarks = ProbeResultSet::Bookmarks::BrokenGo;
+    rs.moveTo(1);
+    QCOMPARE(exportFailure(rs), QString("无法移到书签"));
+    const auto records = testsupport::splitRecords(testsupport::readWholeFile(path()));
+    QCOMPARE(records.size(), 1 + 1 + 3 + 1);
+    QCOMPARE(records.last().type, kEof);
+    QCOMPARE(rs.disables, rs.enables);
+}
+
+void TestExport::notificationsSuspendedDuringWalk() {
+    ProbeResultSet rs = numbered(4);
+    exportBytes(rs);
+    QVERIFY(rs.disables >= 1);
+    QCOMPARE(rs.enables, rs.disables);
+    QVERIFY(!rs.controlsDisabled());
+    QCOMPARE(rs.readsWhileShown, 0);
+}
+
+void TestExport::callersOwnSuspensionStaysCounted() {
+    ProbeResultSet rs = numbered(4);
+    rs.disableControls();
+    exportBytes(rs);
+    QVERIFY(rs.controlsDisabled());  // the caller's suspension is still outstanding
+    rs.enableControls();
+    QVERIFY(!rs.controlsDisabled());
+}
+
+void TestExport::rowLimit_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("withHeadings");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("65535 rows and the heading") << 65535 << true << false;
+    QTest::newRow("65536 rows and the heading") << 65536 << true << true;
+    QTest::newRow("65536 rows, no heading") << 65536 << false << false;
+    QTest::newRow("65537 rows, no heading") << 65537 << false << true;
+}
+
+void TestExport::rowLimit() {
+    QFETCH(int, rows);
+    QFETCH(bool, withHeadings);
+    QFETCH(bool, refused);
+    {
+        QFile old(path());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old file");
+    }
+    ProbeResultSet rs = numbered(static_cast<std::size_t>(rows));
+    rs.moveTo(3);
+    if (refused) {
+        QCOMPARE(exportFailure(rs, withHeadings), QString("数据行数超过工作表上限 65536 行,无法导出"));
+        QCOMPARE(testsupport::readWholeFile(path()), QByteArray("old file"));
+    } else {
+        const auto records = testsupport::splitRecords(exportBytes(rs, withHeadings));
+        QCOMPARE(records.size(), 1 + (withHeadings ? 1 : 0) + rows + 1);
+        const WorksheetRecord& last = records[records.size() - 2];
+        QCOMPARE(int(last.row), 65535);
+        QCOMPARE(testsupport::rkInteger(last.payload), (rows - 1) % 1000);
+    }
+    QCOMPARE(rs.position(), std::size_t(3));
+    QCOMPARE(rs.enables, rs.disables);
+}
+
+void TestExport::textTooLongNamesColumn() {
+    ProbeResultSet rs({column("号", DataType::Integer), column("备注", DataType::Memo)},
+                      {{Value::integer(1), Value::text(std::string(65527, 'x'))},
+                       {Value::integer(2), Value::text(std::string(65528, 'y'))},
+                       {Value::integer(3), Value::text("z")}});
+    QCOMPARE(exportFailure(rs), QString("字段 '备注' 的文本超过 65527 字节,无法写入工作表"));
+    const auto records = testsupport::splitRecords(testsupport::readWholeFile(path()));
+    QCOMPARE(records.size(), 1 + 2 + 2 + 1);  // BOF, heading, the first row, 2 of row 2; no EOF
+    QCOMPARE(records.last().type, kRk);
+    QCOMPARE(records[4].payload.size(), 65527);
+    QCOMPARE(rs.position(), std::size_t(1));  // on the row being written
+    QCOMPARE(rs.enables, rs.disables);
+}
+
+QTEST_GUILESS_MAIN(TestExport)
+#include "tst_export.moc"
