@@ -23,8 +23,8 @@ QString applicationTitle(const QString& programPath) {
     QString name = QFileInfo(programPath).fileName();
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (dot >= 0) name.truncate(dot);
-    if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
-    return name;
+    const qsizetype first = !name.isEmpty() && name.front().isHighSurrogate() ? 2 : 1;
+    return name.left(first).toUpper() + name.mid(first).toLower();
 }
 
 QString errorBoxText(const QString& message) {

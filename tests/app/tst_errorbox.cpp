@@ -1,0 +1,230 @@
+// The generic error box (its caption and text rules) and the real modal windows: message boxes,
+// the error box and the save dialog, each closed by a timer as a person would close it.
+#include <QtTest>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <functional>
+#include <stdexcept>
+
+#include "ClubPrefix.h"
+#include "Dialogs.h"
+#include "ScriptedDialogs.h"
+#include "TApplication.h"
+#include "Unit1.h"
+
+using testsupport::ClubPrefix;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+// Once a modal window is open, runs `act` on it (from the event loop that the window runs).
+void whenModalOpens(std::function<void(QWidget*)> act, bool* seen) {
+    auto* timer = new QTimer;
+    auto* waited = new int(0);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, act, seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && ++*waited < 250) return;
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+        if (modal) {
+            *seen = true;
+            act(modal);
+        }
+    });
+    timer->start();
+}
+
+}  // namespace
+
+class TstErrorBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void applicationTitle_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("program") << "/usr/local/bin/raceexport" << "Raceexport";
+        QTest::newRow("upper case with suffix") << "C:/Tools/RACEEXPORT.EXE" << "Raceexport";
+        QTest::newRow("cut at the first dot") << "/opt/v1.2/race.export.bin" << "Race";
+        QTest::newRow("first letter kept") << "/bin/raceExport" << "Raceexport";
+        QTest::newRow("no folder") << "raceexport" << "Raceexport";
+        QTest::newRow("one letter") << "/bin/x" << "X";
+        QTest::newRow("leading dot") << "/bin/.hidden" << "";
+        QTest::newRow("Chinese name") << "/bin/导出ABC" << "导出abc";
+    }
+
+    void applicationTitle() {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(::applicationTitle(path), title);
+    }
+
+    void errorBoxText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "abc" << "abc.";
+        QTest::newRow("full stop") << "abc." << "abc.";
+        QTest::newRow("Chinese sorts after the full stop") << "数据库" << "数据库.";
+        QTest::newRow("exclamation mark sorts before it") << "x!" << "x!";
+        QTest::newRow("hyphen sorts before it") << "x-" << "x-";
+        QTest::newRow("slash sorts after it") << "a/b/" << "a/b/.";
+        QTest::newRow("digit") << "错误 42" << "错误 42.";
+        QTest::newRow("trailing space") << "abc " << "abc ";
+        QTest::newRow("outside the BMP") << "信鸽🕊" << "信鸽🕊.";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void errorBoxText() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(::errorBoxText(message), shown);
+    }
+
+    void handlerErrorGoesToTheGenericBox() {
+        ScriptedDialogs dialogs;
+        QWidget window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        dispatchGuarded([] { throw std::runtime_error("打开数据库失败"); });
+        dispatchGuarded([] {});
+        dispatchGuarded([] { throw 42; });
+        QCOMPARE(dialogs.boxes.size(), 2);
+        for (const ScriptedDialogs::Box& box : dialogs.boxes) {
+            QVERIFY(box.error);
+            QCOMPARE(box.caption, QStringLiteral("Tst_errorbox"));
+            QCOMPARE(box.owner.data(), &window);
+        }
+        QCOMPARE(dialogs.boxes[0].text, QStringLiteral("打开数据库失败."));
+        QVERIFY(!dialogs.boxes[1].text.isEmpty());
+    }
+
+    void realMessageBox() {
+        ClubPrefix prefix;
+        QVERIFY(prefix.installDatabase());
+        QVERIFY(prefix.writePassword("gezi2009"));
+        QPointer<TForm1> form = new TForm1;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        int buttons = -1;
+        QWidget* owner = nullptr;
+        bool modal = false;
+        bool seen = false;
+        whenModalOpens([&](QWidget* widget) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = static_cast<int>(box->buttons().size());
+            owner = box->parentWidget();
+            modal = box->isModal();
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            QVERIFY(ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }, &seen);
+        // Export with no file chosen: the program's own message.
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(title, QStringLiteral("系统提示"));
+        QCOMPARE(text, QStringLiteral("请输入你要保存的文件名!"));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(buttons, 1);
+        QCOMPARE(owner, form.data());
+        QVERIFY(modal);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(form->isVisible());
+        delete form.data();
+    }
+
+    void realErrorBox() {
+        QWidget window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttons = -1;
+        bool seen = false;
+        whenModalOpens([&](QWidget* widget) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = static_cast<int>(box->buttons().size());
+            QTest::keyClick(box, Qt::Key_Return);
+        }, &seen);
+        handleException(std::make_exception_ptr(std::runtime_error("数据库")));
+        QVERIFY(seen);
+        QCOMPARE(title, QStringLiteral("Tst_errorbox"));
+        QCOMPARE(text, QStringLiteral("数据库."));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons, 1);
+        QVERIFY(window.isVisible());
+    }
+
+    void realSaveDialog() {
+        ClubPrefix prefix;
+        QVERIFY(prefix.installDatabase());
+        QVERIFY(prefix.writePassword("gezi2009"));
+        {
+            QFile existing(prefix.outputPath(QStringLiteral("report.xls")));
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+        }
+        QPointer<TForm1> form = new TForm1;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto* speed = form->findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
+        auto* edit = form->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+
+        // An existing file is taken without a question, and still gets the suffix.
+        bool seen = false;
+        QStringList filters;
+        bool native = true;
+        whenModalOpens([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            QVERIFY(dialog);
+            filters = dialog->nameFilters();
+            native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+            dialog->selectFile(prefix.outputPath(QStringLiteral("report.xls")));
+            dialog->accept();
+        }, &seen);
+        QTest::mouseClick(speed, Qt::LeftButton);
+        QVERIFY(seen);
+        QVERIFY(!native);
+        QCOMPARE(filters, QStringList{QStringLiteral("EXCEL文件 (*.xls)")});
+        QCOMPARE(edit->text(), prefix.outputPath(QStringLiteral("report.xls.xls")));
+        QVERIFY(!QApplication::activeModalWidget());
+
+        // Opened again, it shows the last choice; cancelling changes nothing.
+        seen = false;
+        QStringList selected;
+        whenModalOpens([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            QVERIFY(dialog);
+            selected = dialog->selectedFiles();
+            dialog->reject();
+        }, &seen);
+        QTest::mouseClick(speed, Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(selected, QStringList{prefix.outputPath(QStringLiteral("report.xls"))});
+        QCOMPARE(edit->text(), prefix.outputPath(QStringLiteral("report.xls.xls")));
+        delete form.data();
+    }
+};
+
+QTEST_MAIN(TstErrorBox)
+#include "tst_errorbox.moc"

@@ -1,0 +1,465 @@
+// The export command driven through the window on the club database in a Wine-style prefix:
+// every kind written and read back, the messages, and the errors that reach the generic box.
+#include <QtTest>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <iostream>
+#include <sstream>
+
+#include "ClubPrefix.h"
+#include "Fixtures.h"
+#include "ScriptedDialogs.h"
+#include "TFlatSpinEditInteger.h"
+#include "TRadioGroup.h"
+#include "Unit1.h"
+#include "WorksheetCells.h"
+
+using testsupport::ClubPrefix;
+using testsupport::ScriptedDialogs;
+using testsupport::WorksheetCells;
+
+namespace {
+
+const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
+const QString exported = QStringLiteral("文件转存成功!");
+const QString noRows = QStringLiteral("当前没有数据可供导出");
+const QString noFileName = QStringLiteral("请输入你要保存的文件名!");
+
+// The pool-group headings 插组1 to 插组8.
+QStringList poolGroups() {
+    QStringList names;
+    for (int i = 1; i <= 8; ++i) names << QStringLiteral("插组%1").arg(i);
+    return names;
+}
+
+// One table of the club database's dump.
+struct DumpTable {
+    QStringList columns;
+    QJsonArray rows;
+
+    // The value of column `name` in row `row`.
+    QJsonValue value(int row, const QString& name) const {
+        return rows.at(row).toArray().at(columns.indexOf(name));
+    }
+};
+
+DumpTable dumpTable(const QString& name) {
+    static const QJsonObject tables = testsupport::fixtureDump(QStringLiteral("club.json"))
+                                          .value(QStringLiteral("tables")).toObject();
+    const QJsonObject table = tables.value(name).toObject();
+    DumpTable result;
+    for (const QJsonValue& column : table.value(QStringLiteral("columns")).toArray())
+        result.columns << column.toObject().value(QStringLiteral("name")).toString();
+    result.rows = table.value(QStringLiteral("rows")).toArray();
+    return result;
+}
+
+// The number of rows each kind selects, counted in the dump by the kind's conditions.
+int expectedRowCount(int kind, int race, int batch) {
+    switch (kind) {
+    case 0: {
+        const DumpTable xldj = dumpTable(QStringLiteral("xldj"));
+        int count = 0;
+        for (int r = 0; r < xldj.rows.size(); ++r) {
+            const QJsonValue arrive = xldj.value(r, QStringLiteral("arrive"));
+            const QJsonValue mc = xldj.value(r, QStringLiteral("MC"));
+            // Jet compares text without regard to case: "NO" and "No" are "no" too.
+            if (arrive.isString() && arrive.toString().compare(QLatin1String("no"), Qt::CaseInsensitive) != 0 &&
+                mc.isDouble() && mc.toInt() != 0)
+                ++count;
+        }
+        return count;
+    }
+    case 1:
+    case 2: {
+        const DumpTable handp = dumpTable(QStringLiteral("handp"));
+        int count = 0;
+        for (int r = 0; r < handp.rows.size(); ++r) {
+            if (handp.value(r, QStringLiteral("rid")).toInt(-1) != race) continue;
+            const QJsonValue mc = handp.value(r, QStringLiteral("mc"));
+            if (kind == 2 || (mc.isDouble() && mc.toInt() != 0)) ++count;
+        }
+        return count;
+    }
+    case 3: {
+        const DumpTable pigeons = dumpTable(batch == 0 ? QStringLiteral("pigeon") : QStringLiteral("pigeon%1").arg(batch + 1));
+        const DumpTable hosts = dumpTable(QStringLiteral("host"));
+        QSet<int> hostIds;
+        for (int r = 0; r < hosts.rows.size(); ++r) hostIds.insert(hosts.value(r, QStringLiteral("hostid")).toInt());
+        int count = 0;
+        for (int r = 0; r < pigeons.rows.size(); ++r) {
+            const QJsonValue id = pigeons.value(r, QStringLiteral("hostid"));
+            if (id.isDouble() && hostIds.contains(id.toInt())) ++count;
+        }
+        return count;
+    }
+    case 4: return static_cast<int>(dumpTable(QStringLiteral("host")).rows.size());
+    case 5: return static_cast<int>(dumpTable(QStringLiteral("gsresult")).rows.size());
+    }
+    return -1;
+}
+
+}  // namespace
+
+class TstExport : public QObject {
+    Q_OBJECT
+
+    ClubPrefix* prefix_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
+    QPointer<TForm1> form_;
+
+    // Creates and shows the window (FormCreate runs with the prefix as it is now).
+    bool openWindow() {
+        form_ = new TForm1;
+        form_->show();
+        if (!QTest::qWaitForWindowExposed(form_)) return false;
+        form_->activateWindow();
+        return QTest::qWaitForWindowActive(form_);
+    }
+
+    template <typename T>
+    T* control(const char* name) const {
+        return form_->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    // Picks the kind, race number and batch with the mouse and keyboard.
+    void choose(int kind, int race, int batch) {
+        auto* group = control<TRadioGroup>("RadioGroup1");
+        QTest::mouseClick(group->button(kind), Qt::LeftButton);
+        QCOMPARE(group->itemIndex(), kind);
+
+        auto* spin = control<TFlatSpinEditInteger>("r1");
+        QTest::mouseClick(spin->editor(), Qt::LeftButton);
+        QTest::keyClick(spin->editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin->editor(), QString::number(race));
+        QTest::keyClick(spin->editor(), Qt::Key_Tab);
+        QCOMPARE(spin->value(), race);
+
+        auto* list = control<QComboBox>("p1");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < batch; ++i) QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex(), batch);
+    }
+
+    // Chooses `path` (without the suffix) in the save dialog; returns the name shown.
+    QString chooseFile(const QString& path) {
+        dialogs_->nextFileNames << path;
+        QTest::mouseClick(control<QToolButton>("SpeedButton1"), Qt::LeftButton);
+        return control<QLineEdit>("Edit1")->text();
+    }
+
+    void clickExport() { QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton); }
+
+private slots:
+    void init() {
+        prefix_ = new ClubPrefix;
+        QVERIFY(prefix_->isValid());
+        dialogs_ = new ScriptedDialogs;
+        // No box may leave the wait cursor on.
+        dialogs_->whileShown = [](const ScriptedDialogs::Box&) { QVERIFY(!QApplication::overrideCursor()); };
+    }
+
+    void cleanup() {
+        delete form_.data();
+        delete dialogs_;
+        delete prefix_;
+    }
+
+    void exportsEachKind_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("race");
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<QStringList>("headings");
+        const QStringList kind0 = {"名次", "所属地区", "鸽主姓名", "足环号码", "羽色", "归巢时间", "分速", "电子环号", "参赛卡号"};
+        const QStringList kind1 = QStringList{"名次", "姓名", "所属地区", "足环号码", "羽色", "归巢时间", "毫秒", "分速", "电子环号"} +
+                                  poolGroups() + QStringList{"参赛卡号"};
+        const QStringList kind2 = QStringList{"姓名", "所属地区", "足环号码", "羽色", "电子足环", "鸽主编号", "参赛卡号"} +
+                                  poolGroups() + QStringList{"交鸽时间"};
+        const QStringList kind3 = QStringList{"姓名", "所属地区", "足环号码", "羽色", "电子足环", "鸽主编号", "参赛卡号", "交鸽时间", "备注"} +
+                                  poolGroups();
+        const QStringList kind4 = {"鸽主编号", "所属地区", "鸽主姓名", "家庭住址", "联系电话", "邮政编码", "备注"};
+        QStringList kind5 = {"名次", "会员姓名", "足环号码"};
+        for (int i = 1; i <= 6; ++i) kind5 << QStringLiteral("名次%1").arg(i) << QStringLiteral("分速%1").arg(i);
+        kind5 << QStringLiteral("累计分速");
+        QTest::newRow("训放成绩") << 0 << 0 << 0 << kind0;
+        QTest::newRow("比赛成绩 race 1") << 1 << 1 << 0 << kind1;
+        QTest::newRow("比赛成绩 race 10000") << 1 << 10000 << 0 << kind1;
+        QTest::newRow("交鸽资料 race 1") << 2 << 1 << 0 << kind2;
+        QTest::newRow("交鸽资料 race 2") << 2 << 2 << 0 << kind2;
+        QTest::newRow("赛鸽资料 batch 1") << 3 << 0 << 0 << kind3;
+        QTest::newRow("赛鸽资料 batch 2") << 3 << 0 << 1 << kind3;
+        QTest::newRow("鸽主资料") << 4 << 0 << 0 << kind4;
+        QTest::newRow("关赛成绩") << 5 << 0 << 0 << kind5;
+    }
+
+    void exportsEachKind() {
+        QFETCH(int, kind);
+        QFETCH(int, race);
+        QFETCH(int, batch);
+        QFETCH(QStringList, headings);
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(openWindow());
+        choose(kind, race, batch);
+        const QString file = chooseFile(prefix_->outputPath(QStringLiteral("列表")));
+        QCOMPARE(file, prefix_->outputPath(QStringLiteral("列表.xls")));
+        clickExport();
+        QCOMPARE(dialogs_->texts(), QStringList{exported});
+        QCOMPARE(dialogs_->boxes.first().owner.data(), form_.data());
+
+        const WorksheetCells sheet = testsupport::readWorksheetCells(file);
+        QVERIFY(sheet.readable);
+        QVERIFY(sheet.startsWithBof);
+        QVERIFY(sheet.endsWithEof);
+        QCOMPARE(sheet.unknownRecords, 0);
+        QCOMPARE(sheet.duplicateCells, 0);
+        QCOMPARE(sheet.rowTexts(0), headings);
+        const int expected = expectedRowCount(kind, race, batch);
+        QVERIFY(expected > 0);
+        QCOMPARE(sheet.rows.size(), 1 + expected);
+        for (int r = 1; r < sheet.rows.size(); ++r) {
+            QCOMPARE(sheet.rows[r].size(), headings.size());
+            for (const QVariant& cell : sheet.rows[r]) QVERIFY(cell.isValid());
+        }
+        // The query stays open after the command.
+        QVERIFY(form_->ADOQuery1.active());
+    }
+
+    void ownersAreExportedValueForValue() {
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(openWindow());
+        choose(4, 0, 0);
+        const QString file = chooseFile(prefix_->outputPath(QStringLiteral("owners")));
+        clickExport();
+        QCOMPARE(dialogs_->texts(), QStringList{exported});
+
+        const WorksheetCells sheet = testsupport::readWorksheetCells(file);
+        const DumpTable host = dumpTable(QStringLiteral("host"));
+        const QStringList columns = {"hostid", "area", "name", "address", "tel", "pcode", "remark"};
+        QCOMPARE(sheet.rows.size(), 1 + host.rows.size());
+        for (int r = 0; r < host.rows.size(); ++r) {
+            const QVariant id = sheet.cell(r + 1, 0);
+            QCOMPARE(id.typeId(), QMetaType::Int);  // an integer cell, not text
+            QCOMPARE(id.toInt(), host.value(r, QStringLiteral("hostid")).toInt());
+            for (int c = 1; c < columns.size(); ++c) {
+                const QVariant cell = sheet.cell(r + 1, c);
+                QCOMPARE(cell.typeId(), QMetaType::QString);
+                // NULL becomes an empty text cell.
+                QCOMPARE(cell.toString(), host.value(r, columns[c]).toString());
+            }
+        }
+    }
+
+    void emptyFileNameRunsNoQuery() {
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(openWindow());
+        clickExport();
+        QCOMPARE(dialogs_->texts(), QStringList{noFileName});
+        QVERIFY(!form_->ADOQuery1.active());
+        QCOMPARE(form_->ADOQuery1.commandText(), std::string());
+
+        // After an export, a name of spaces and control characters leaves its result open.
+        choose(5, 0, 0);
+        chooseFile(prefix_->outputPath(QStringLiteral("series")));
+        clickExport();
+        const std::string sql = form_->ADOQuery1.commandText();
+        choose(4, 0, 0);
+        control<QLineEdit>("Edit1")->setText(QStringLiteral(" \t\x01\r\n "));
+        clickExport();
+        QCOMPARE(dialogs_->texts(), (QStringList{noFileName, exported, noFileName}));
+        QVERIFY(form_->ADOQuery1.active());
+        QCOMPARE(form_->ADOQuery1.commandText(), sql);
+    }
+
+    void fileNameIsUsedUntrimmed() {
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(openWindow());
+        const QString name = prefix_->outputPath(QStringLiteral("hosts.xls  "));
+        control<QLineEdit>("Edit1")->setText(name);
+        choose(4, 0, 0);
+        clickExport();
+        QCOMPARE(dialogs_->texts(), QStringList{exported});
+        QVERIFY(QFile::exists(name));
+        QVERIFY(!QFile::exists(prefix_->outputPath(QStringLiteral("hosts.xls"))));
+    }
+
+    void noRowsLeavesTheOldFile_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("race");
+        QTest::addColumn<int>("batch");
+        QTest::newRow("比赛成绩 race 7") << 1 << 7 << 0;
+        QTest::newRow("交鸽资料 race 7") << 2 << 7 << 0;
+        QTest::newRow("赛鸽资料 batch 3") << 3 << 0 << 2;
+    }
+
+    void noRowsLeavesTheOldFile() {
+        QFETCH(int, kind);
+        QFETCH(int, race);
+        QFETCH(int, batch);
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(openWindow());
+        const QString file = prefix_->outputPath(QStringLiteral("old.xls"));
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        QCOMPARE(chooseFile(prefix_->outputPath(QStringLiteral("old"))), file);
+        choose(kind, race, batch);
+        clickExport();
+        QCOMPARE(dialogs_->texts(), QStringList{noRows});
+        QCOMPARE(testsupport::readWorksheetCells(file).readable, false);
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the old file"));
+    }
+
+    void secondExportReplacesTheFirst() {
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(openWindow());
+        const QString file = chooseFile(prefix_->outputPath(QStringLiteral("twice")));
+        choose(1, 1, 0);
+        clickExport();
+        QFile first(file);
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        const QByteArray bytes = first.readAll();
+        first.close();
+        clickExport();
+        QCOMPARE(dialogs_->texts(), (QStringList{exported, exported}));
+        QFile second(file);
+        QVERIFY(second.open(QIODevice::ReadOnly));
+        QCOMPARE(second.readAll(), bytes);
+    }
+
+    void databaseMissingAtStartUpThenPresent() {
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(openWindow());
+        QCOMPARE(dialogs_->texts(), QStringList{databaseMissing});
+        QVERIFY(!dialogs_->boxes.first().error);
+        QVERIFY(!form_->ADOConnection1.connected());
+        // All controls usable.
+        for (QWidget* widget : form_->findChildren<QWidget*>()) QVERIFY(widget->isEnabled());
+
+        // Still missing: the query's error reaches the generic error box; no file is made.
+        const QString file = chooseFile(prefix_->outputPath(QStringLiteral("late")));
+        choose(4, 0, 0);
+        clickExport();
+        QCOMPARE(dialogs_->boxes.size(), 2);
+        const ScriptedDialogs::Box box = dialogs_->boxes.last();
+        QVERIFY(box.error);
+        QCOMPARE(box.caption, QStringLiteral("Tst_export"));
+        QVERIFY(!box.text.isEmpty());
+        QVERIFY(box.text.back() <= QLatin1Char('.'));
+        QVERIFY(!box.text.contains(QStringLiteral("gezi2009")));
+        QVERIFY(!box.text.contains(QStringLiteral("Jet OLEDB"), Qt::CaseInsensitive));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!form_->ADOQuery1.active());
+
+        // Present now: the export opens the connection and succeeds, without the start-up message.
+        QVERIFY(prefix_->installDatabase());
+        clickExport();
+        QCOMPARE(dialogs_->boxes.size(), 3);
+        QCOMPARE(dialogs_->texts().last(), exported);
+        QVERIFY(form_->ADOConnection1.connected());
+        QCOMPARE(testsupport::readWorksheetCells(file).rows.size(), 1 + expectedRowCount(4, 0, 0));
+    }
+
+    void exportErrorReachesTheGenericBox() {
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(openWindow());
+        const QString file = chooseFile(prefix_->outputPath(QStringLiteral("no such folder/list")));
+        clickExport();
+        QCOMPARE(dialogs_->boxes.size(), 1);
+        QVERIFY(dialogs_->boxes.first().error);
+        QCOMPARE(dialogs_->boxes.first().caption, QStringLiteral("Tst_export"));
+        QCOMPARE(dialogs_->boxes.first().text, QStringLiteral("不能创建文件 ") + file + QStringLiteral("."));
+        QCOMPARE(dialogs_->boxes.first().owner.data(), form_.data());
+
+        // The window goes on working.
+        QVERIFY(!form_.isNull() && form_->isVisible());
+        const QString good = chooseFile(prefix_->outputPath(QStringLiteral("list")));
+        clickExport();
+        QCOMPARE(dialogs_->texts().last(), exported);
+        QVERIFY(testsupport::readWorksheetCells(good).endsWithEof);
+    }
+
+    void wrongPasswordIsLikeAMissingFile_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("wrong password") << QByteArray("[General]\nDatabasePassword=gezi2010\n");
+        QTest::newRow("no password stored") << QByteArray("[General]\n");
+        QTest::newRow("empty file") << QByteArray();
+    }
+
+    void wrongPasswordIsLikeAMissingFile() {
+        QFETCH(QByteArray, settings);
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writeSettings(settings));
+        QVERIFY(openWindow());
+        QCOMPARE(dialogs_->texts(), QStringList{databaseMissing});
+        QVERIFY(!form_->ADOConnection1.connected());
+    }
+
+    void databaseWithoutPasswordOpensWithoutSettings() {
+        QVERIFY(prefix_->installDatabase(QStringLiteral("club-nopass.mdb")));
+        QVERIFY(openWindow());
+        QCOMPARE(dialogs_->texts(), QStringList());
+        QVERIFY(form_->ADOConnection1.connected());
+    }
+
+    void settingsOpenToOthersAreIgnored() {
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009", 0644));
+        std::ostringstream captured;
+        std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
+        const bool opened = openWindow();
+        std::cerr.rdbuf(old);
+        QVERIFY(opened);
+        QCOMPARE(dialogs_->texts(), QStringList{databaseMissing});
+        const QString said = QString::fromStdString(captured.str());
+        QCOMPARE(said.count(QLatin1Char('\n')), 1);
+        QVERIFY(said.contains(prefix_->settingsPath()));
+        QVERIFY(!said.contains(QStringLiteral("gezi2009")));
+    }
+
+    void exitButtonClosesTheConnection() {
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(openWindow());
+        QVERIFY(form_->ADOConnection1.connected());
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        QTest::mouseClick(control<QPushButton>("Button5"), Qt::LeftButton);
+        QVERIFY(!form_->ADOConnection1.connected());
+        QVERIFY(!form_->isVisible());
+        QCOMPARE(lastClosed.count(), 1);
+        QTRY_VERIFY(form_.isNull());
+        QCOMPARE(dialogs_->texts(), QStringList());
+    }
+
+    void exitWhenTheDatabaseNeverOpened() {
+        QVERIFY(openWindow());
+        QCOMPARE(dialogs_->texts(), QStringList{databaseMissing});
+        QTest::mouseClick(control<QPushButton>("Button5"), Qt::LeftButton);
+        QVERIFY(!form_->isVisible());
+        QTRY_VERIFY(form_.isNull());
+        QCOMPARE(dialogs_->texts(), QStringList{databaseMissing});
+    }
+};
+
+QTEST_MAIN(TstExport)
+#include "tst_export.moc"

@@ -1,0 +1,76 @@
+// The DatabasePassword setting: where it is read from, how, and when the file is refused.
+#include <QtTest>
+
+#include <sstream>
+
+#include "ClubPrefix.h"
+#include "Settings.h"
+
+using testsupport::ClubPrefix;
+
+class TstSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsThePassword_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<int>("warnings");
+        const QByteArray plain = "[General]\nDatabasePassword=gezi2009\n";
+        QTest::newRow("owner only") << plain << 0600u << QByteArray("gezi2009") << 0;
+        QTest::newRow("owner read only") << plain << 0400u << QByteArray("gezi2009") << 0;
+        QTest::newRow("readable by all") << plain << 0644u << QByteArray() << 1;
+        QTest::newRow("readable by group") << plain << 0640u << QByteArray() << 1;
+        QTest::newRow("writable by group") << plain << 0620u << QByteArray() << 1;
+        QTest::newRow("writable by others") << plain << 0602u << QByteArray() << 1;
+        QTest::newRow("no key") << QByteArray("[General]\nOther=1\n") << 0600u << QByteArray() << 0;
+        QTest::newRow("key in another group") << QByteArray("[Other]\nDatabasePassword=x\n") << 0600u << QByteArray() << 0;
+        QTest::newRow("comma") << QByteArray("[General]\nDatabasePassword=a,b\n") << 0600u << QByteArray("a,b") << 0;
+        QTest::newRow("quoted") << QByteArray("[General]\nDatabasePassword=\"a;b c\"\n") << 0600u
+                                << QByteArray("a;b c") << 0;
+        QTest::newRow("Chinese") << QByteArray("[General]\nDatabasePassword=鸽子2009\n") << 0600u
+                                 << QByteArray("鸽子2009") << 0;
+    }
+
+    void readsThePassword() {
+        QFETCH(QByteArray, content);
+        QFETCH(uint, mode);
+        QFETCH(QByteArray, password);
+        QFETCH(int, warnings);
+        ClubPrefix prefix;
+        QVERIFY(prefix.writeSettings(content, mode));
+        std::ostringstream said;
+        QCOMPARE(QByteArray::fromStdString(databasePassword(said)), password);
+        const QString text = QString::fromStdString(said.str());
+        QCOMPARE(text.count(QLatin1Char('\n')), warnings);
+        QVERIFY(!text.contains(QStringLiteral("gezi2009")));
+        if (warnings) QVERIFY(text.contains(prefix.settingsPath()));
+    }
+
+    void missingFileGivesNoPassword() {
+        ClubPrefix prefix;
+        std::ostringstream said;
+        QCOMPARE(databasePassword(said), std::string());
+        QCOMPARE(said.str(), std::string());
+    }
+
+    void fileLocation_data() {
+        QTest::addColumn<QByteArray>("configHome");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/srv/conf") << "/srv/conf/raceexport/raceexport.conf";
+        QTest::newRow("unset") << QByteArray() << QDir::homePath() + "/.config/raceexport/raceexport.conf";
+        QTest::newRow("relative is ignored") << QByteArray("conf") << QDir::homePath() + "/.config/raceexport/raceexport.conf";
+    }
+
+    void fileLocation() {
+        QFETCH(QByteArray, configHome);
+        QFETCH(QString, path);
+        ClubPrefix prefix;  // restores XDG_CONFIG_HOME afterwards
+        if (configHome.isEmpty()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", configHome);
+        QCOMPARE(settingsFilePath(), path);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,408 @@
+// The window as it opens: every control's place, text and settings, the tab order and focus,
+// the keys that start something, and the save dialog flow.
+#include <QtTest>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "ClubPrefix.h"
+#include "ScriptedDialogs.h"
+#include "TFlatSpinEditInteger.h"
+#include "TRadioGroup.h"
+#include "Unit1.h"
+
+using testsupport::ClubPrefix;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+const QStringList controlNames = {"RadioGroup1", "Label2", "r1",           "Label3",  "p1",
+                                  "Label1",      "Edit1",  "SpeedButton1", "Button1", "Button5"};
+
+// A size given for 96 pixels per inch, on this screen.
+int px(int pixels) { return qRound(pixels * TForm1::screenScale()); }
+
+// The text a control shows (its caption, its current item or its contents).
+QString controlText(QWidget* control) {
+    if (auto* group = qobject_cast<QGroupBox*>(control)) return group->title();
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    if (auto* spin = qobject_cast<TFlatSpinEditInteger*>(control)) return spin->text();
+    if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+    return QStringLiteral("<unknown kind>");
+}
+
+// The window's control that `widget` is or lies in; empty when none.
+QString ownerName(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (controlNames.contains(w->objectName())) return w->objectName();
+        if (qobject_cast<TForm1*>(w)) return w->objectName();
+    }
+    return QString();
+}
+
+}  // namespace
+
+class TstWindow : public QObject {
+    Q_OBJECT
+
+    ClubPrefix* prefix_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
+    QPointer<TForm1> form_;
+
+    template <typename T>
+    T* control(const char* name) {
+        T* found = form_->findChild<T*>(QString::fromLatin1(name));
+        if (!found) qWarning("no control %s", name);
+        return found;
+    }
+
+private slots:
+    void init() {
+        prefix_ = new ClubPrefix;
+        QVERIFY(prefix_->isValid());
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        dialogs_ = new ScriptedDialogs;
+        form_ = new TForm1;
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_));
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_));
+    }
+
+    void cleanup() {
+        delete form_.data();
+        delete dialogs_;
+        delete prefix_;
+    }
+
+    void opensWithoutMessageWhenTheDatabaseOpens() {
+        QCOMPARE(dialogs_->texts(), QStringList());
+        QVERIFY(form_->ADOConnection1.connected());
+    }
+
+    void layout_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("RadioGroup1") << "QGroupBox" << QRect(23, 4, 272, 83) << "导出类型选择";
+        QTest::newRow("Label2") << "QLabel" << QRect(41, 111, 110, 16) << " 赛事编号选择";
+        QTest::newRow("r1") << "TFlatSpinEditInteger" << QRect(184, 108, 70, 23) << "0";
+        QTest::newRow("Label3") << "QLabel" << QRect(42, 136, 111, 16) << "赛鸽批次选择";
+        QTest::newRow("p1") << "QComboBox" << QRect(184, 134, 73, 24) << "1";
+        QTest::newRow("Label1") << "QLabel" << QRect(25, 164, 88, 16) << "文件保存为:";
+        QTest::newRow("Edit1") << "QLineEdit" << QRect(22, 186, 249, 24) << "";
+        QTest::newRow("SpeedButton1") << "QToolButton" << QRect(271, 187, 23, 22) << "……";
+        QTest::newRow("Button1") << "QPushButton" << QRect(54, 216, 75, 25) << "导数据";
+        QTest::newRow("Button5") << "QPushButton" << QRect(182, 216, 72, 25) << "退出";
+    }
+
+    void layout() {
+        QFETCH(QString, kind);
+        QFETCH(QRect, place);
+        QFETCH(QString, text);
+        QWidget* widget = form_->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(widget);
+        QVERIFY2(widget->inherits(kind.toLatin1()), widget->metaObject()->className());
+        QCOMPARE(widget->parentWidget(), form_.data());
+        QCOMPARE(widget->geometry(), QRect(px(place.x()), px(place.y()), px(place.width()), px(place.height())));
+        QCOMPARE(controlText(widget), text);
+        QVERIFY(widget->isVisible());
+        QVERIFY(widget->isEnabled());
+        QCOMPARE(widget->toolTip(), QString());
+        QVERIFY(!widget->property("tag").isValid());
+        // All controls use the window's font.
+        QVERIFY(!widget->testAttribute(Qt::WA_SetFont));
+        QCOMPARE(widget->font(), form_->font());
+    }
+
+    void windowSettings() {
+        QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
+        QCOMPARE(form_->windowTitle(), QStringLiteral("EXCEL格式导出工具9-4-21"));
+        QCOMPARE(form_->size(), QSize(px(315), px(252)));
+        QCOMPARE(form_->minimumSize(), form_->maximumSize());
+        const Qt::WindowFlags flags = form_->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QCOMPARE(form_->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(form_->font().pixelSize(), px(16));
+        QVERIFY(!form_->font().bold());
+        QVERIFY(!form_->font().italic());
+        QVERIFY(!form_->windowIcon().isNull());
+        // Centred on the desktop.
+        const QRect desktop = form_->screen()->availableGeometry();
+        QVERIFY(qAbs(form_->geometry().center().x() - desktop.center().x()) <= px(40));
+        QVERIFY(qAbs(form_->geometry().center().y() - desktop.center().y()) <= px(40));
+    }
+
+    void substituteFontIsASongStyleFont() {
+        // Where "宋体" is missing a Ming/Song face draws the Chinese texts.
+        const QString family = QFontInfo(form_->font()).family();
+        QVERIFY2(family == QStringLiteral("宋体") || family.contains(QStringLiteral("Ming")) ||
+                     family.contains(QStringLiteral("SimSun")) || family.contains(QStringLiteral("Song")) ||
+                     family.contains(QStringLiteral("Serif CJK")),
+                 qPrintable(family));
+    }
+
+    void radioGroupItems() {
+        auto* group = control<TRadioGroup>("RadioGroup1");
+        QVERIFY(group);
+        const QStringList items = {"训放成绩", "比赛成绩", "交鸽资料", "赛鸽资料", "鸽主资料", "关赛成绩"};
+        QCOMPARE(group->count(), items.size());
+        QCOMPARE(group->findChildren<QRadioButton*>().size(), items.size());
+        for (int i = 0; i < items.size(); ++i) QCOMPARE(group->button(i)->text(), items[i]);
+        QCOMPARE(group->itemIndex(), 0);
+        QVERIFY(group->button(0)->isChecked());
+        // Two columns of three, filled column by column.
+        for (int i = 0; i < 3; ++i) {
+            const QRect left = group->button(i)->geometry();
+            const QRect right = group->button(i + 3)->geometry();
+            QCOMPARE(left.y(), right.y());
+            QVERIFY(left.right() < right.left());
+            QVERIFY(group->rect().contains(left));
+            QVERIFY(group->rect().contains(right));
+            if (i > 0) QVERIFY(group->button(i - 1)->geometry().bottom() < left.top());
+        }
+        QVERIFY(group->button(0)->geometry().top() >= QFontMetrics(group->font()).height() / 2);
+        // A click selects the item and only it.
+        QTest::mouseClick(group->button(4), Qt::LeftButton);
+        QCOMPARE(group->itemIndex(), 4);
+        QCOMPARE(group->findChildren<QRadioButton*>().count(), 6);
+        int checked = 0;
+        for (int i = 0; i < group->count(); ++i) checked += group->button(i)->isChecked() ? 1 : 0;
+        QCOMPARE(checked, 1);
+    }
+
+    void controlSettings() {
+        auto* spin = control<TFlatSpinEditInteger>("r1");
+        QVERIFY(spin);
+        QCOMPARE(spin->minValue(), 0);
+        QCOMPARE(spin->maxValue(), 10000);
+        QCOMPARE(spin->value(), 0);
+
+        auto* batch = control<QComboBox>("p1");
+        QVERIFY(batch);
+        QVERIFY(!batch->isEditable());
+        QCOMPARE(batch->count(), 3);
+        QCOMPARE(batch->itemText(0), QStringLiteral("1"));
+        QCOMPARE(batch->itemText(1), QStringLiteral("2"));
+        QCOMPARE(batch->itemText(2), QStringLiteral("3"));
+        QCOMPARE(batch->currentIndex(), 0);
+
+        auto* edit = control<QLineEdit>("Edit1");
+        QVERIFY(edit);
+        QVERIFY(edit->isReadOnly());
+        QCOMPARE(edit->maxLength(), std::numeric_limits<int>::max());
+
+        auto* speed = control<QToolButton>("SpeedButton1");
+        QVERIFY(speed);
+        QCOMPARE(speed->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(speed->text(), QString(2, QChar(0x2026)));
+
+        for (const char* name : {"Button1", "Button5"}) {
+            auto* button = control<QPushButton>(name);
+            QVERIFY(button);
+            QVERIFY(!button->autoDefault());
+            QVERIFY(!button->isDefault());
+        }
+        QVERIFY(control<QLabel>("Label3")->alignment() & Qt::AlignHCenter);
+        QVERIFY(!(control<QLabel>("Label2")->alignment() & Qt::AlignHCenter));
+    }
+
+    void initialFocusIsOnTheExitButton() {
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>("Button5"));
+    }
+
+    void tabOrder() {
+        const QStringList expected = {"Button5", "Button1", "RadioGroup1", "Edit1", "r1", "p1", "Button5"};
+        QStringList forward;
+        forward << ownerName(QApplication::focusWidget());
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward << ownerName(QApplication::focusWidget());
+        }
+        QCOMPARE(forward, expected);
+        QStringList backward;
+        backward << ownerName(QApplication::focusWidget());
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backward << ownerName(QApplication::focusWidget());
+        }
+        std::reverse(backward.begin(), backward.end());
+        QCOMPARE(backward, expected);
+    }
+
+    void tabIntoTheGroupLandsOnTheSelectedItem() {
+        auto* group = control<TRadioGroup>("RadioGroup1");
+        QTest::mouseClick(group->button(5), Qt::LeftButton);
+        control<QWidget>("Button1")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), group->button(5));
+    }
+
+    void keyOnTheExitButtonEndsTheProgram_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+
+    void keyOnTheExitButtonEndsTheProgram() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        QWidget* exit = QApplication::focusWidget();
+        QCOMPARE(exit, control<QWidget>("Button5"));
+        QTest::keyClick(exit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!form_->isVisible());
+        QVERIFY(!form_->ADOConnection1.connected());
+        QCOMPARE(lastClosed.count(), 1);
+        QTRY_VERIFY(form_.isNull());
+        QCOMPARE(dialogs_->texts(), QStringList());
+    }
+
+    void closeButtonOfTheCaptionEndsTheProgram() {
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        QVERIFY(form_->close());
+        QCOMPARE(lastClosed.count(), 1);
+        QTRY_VERIFY(form_.isNull());
+    }
+
+    void enterElsewhereStartsNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("RadioGroup1") << "RadioGroup1";
+        QTest::newRow("Edit1") << "Edit1";
+        QTest::newRow("r1") << "r1";
+        QTest::newRow("p1") << "p1";
+    }
+
+    void enterElsewhereStartsNothing() {
+        QFETCH(QString, name);
+        // With a file chosen, an export started by mistake would show a message.
+        dialogs_->nextFileNames << prefix_->outputPath(QStringLiteral("report"));
+        QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
+        const QString file = prefix_->outputPath(QStringLiteral("report.xls"));
+        QCOMPARE(control<QLineEdit>("Edit1")->text(), file);
+
+        QWidget* target = form_->findChild<QWidget*>(name);
+        QVERIFY(target);
+        if (auto* group = qobject_cast<TRadioGroup*>(target)) target = group->button(group->itemIndex());
+        target->setFocus();
+        QTRY_COMPARE(ownerName(QApplication::focusWidget()), name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!form_.isNull());
+        QVERIFY(form_->isVisible());
+        QCOMPARE(dialogs_->texts(), QStringList());
+        QCOMPARE(dialogs_->dialogRuns.size(), 1);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!form_->ADOQuery1.active());
+    }
+
+    void enterOnTheExportButtonRunsTheExport() {
+        control<QWidget>("Button1")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), control<QWidget>("Button1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialogs_->texts(), QStringList{QStringLiteral("请输入你要保存的文件名!")});
+        QCOMPARE(dialogs_->boxes.first().owner.data(), form_.data());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(dialogs_->texts().size(), 2);
+    }
+
+    void saveDialogSettings() {
+        QFileDialog* dialog = form_->findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog, form_->SaveDialog1);
+        QCOMPARE(dialog->parentWidget(), form_.data());
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("EXCEL文件 (*.xls)")});
+        QCOMPARE(dialog->defaultSuffix(), QString());
+        QVERIFY(dialog->isSizeGripEnabled());
+    }
+
+    void chosenNameGetsTheSuffix_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("new name") << "report" << false << "report.xls";
+        QTest::newRow("existing report.xls") << "report.xls" << true << "report.xls.xls";
+        QTest::newRow("Chinese name") << "成绩 表" << false << "成绩 表.xls";
+    }
+
+    void chosenNameGetsTheSuffix() {
+        QFETCH(QString, chosen);
+        QFETCH(bool, exists);
+        QFETCH(QString, shown);
+        if (exists) {
+            QFile file(prefix_->outputPath(chosen));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        dialogs_->nextFileNames << prefix_->outputPath(chosen);
+        QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(dialogs_->dialogRuns.size(), 1);
+        QCOMPARE(control<QLineEdit>("Edit1")->text(), prefix_->outputPath(shown));
+        QCOMPARE(dialogs_->texts(), QStringList());
+    }
+
+    void cancelKeepsTheName() {
+        dialogs_->nextFileNames << prefix_->outputPath(QStringLiteral("first"));
+        QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>("Edit1")->text(), prefix_->outputPath(QStringLiteral("first.xls")));
+        dialogs_->nextFileNames << std::nullopt;
+        QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(dialogs_->dialogRuns.size(), 2);
+        QCOMPARE(control<QLineEdit>("Edit1")->text(), prefix_->outputPath(QStringLiteral("first.xls")));
+    }
+
+    void dialogOpensOnTheLastChosenPath() {
+        QVERIFY(QDir().mkpath(prefix_->outputPath(QStringLiteral("sub"))));
+        const QString chosen = prefix_->outputPath(QStringLiteral("sub/report"));
+        dialogs_->nextFileNames << chosen << std::nullopt;
+        QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
+        QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(dialogs_->dialogRuns.size(), 2);
+        const ScriptedDialogs::DialogRun second = dialogs_->dialogRuns[1];
+        QCOMPARE(second.directory, QFileInfo(chosen).absolutePath());
+        QCOMPARE(second.selected, QStringList{chosen});
+    }
+
+    void longFileNameIsKeptWhole() {
+        const QString chosen = prefix_->outputPath(QString(40000, QLatin1Char('n')));
+        dialogs_->nextFileNames << chosen;
+        QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>("Edit1")->text(), chosen + QStringLiteral(".xls"));
+    }
+
+    void editBoxTakesNoTyping() {
+        auto* edit = control<QLineEdit>("Edit1");
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        QCOMPARE(edit->text(), QString());
+    }
+
+    void screenshot() {
+        const QImage image = form_->grab().toImage();
+        QCOMPARE(image.size(), form_->size() * form_->devicePixelRatio());
+        const QString path = qEnvironmentVariable("RACEEXPORT_SCREENSHOT");
+        // RACEEXPORT_SCREENSHOT names a file to keep the picture in.
+        if (!path.isEmpty()) QVERIFY(image.save(path, "PNG"));
+    }
+};
+
+QTEST_MAIN(TstWindow)
+#include "tst_window.moc"

@@ -1,0 +1,45 @@
+#pragma once
+// A Wine-style prefix with the club database and a settings folder, in a temporary folder that
+// the environment (WINEPREFIX, XDG_CONFIG_HOME) points the program to.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+class ClubPrefix {
+public:
+    // Creates the folders and points WINEPREFIX and XDG_CONFIG_HOME at them.
+    ClubPrefix();
+    // Restores the two variables as they were.
+    ~ClubPrefix();
+    ClubPrefix(const ClubPrefix&) = delete;
+    ClubPrefix& operator=(const ClubPrefix&) = delete;
+
+    bool isValid() const { return valid_; }
+    // The prefix's drive_c/Program Files/zelt/data/rova.mdb.
+    QString databasePath() const;
+    // $XDG_CONFIG_HOME/raceexport/raceexport.conf.
+    QString settingsPath() const;
+    // A path in a folder for output files.
+    QString outputPath(const QString& name) const;
+
+    // Copies the fixture `fixture` to databasePath(); false on failure.
+    bool installDatabase(const QString& fixture = QStringLiteral("club.mdb"));
+    // Removes the database file.
+    bool removeDatabase();
+    // Writes the settings file with exactly `content` and the permission bits `mode`.
+    bool writeSettings(const QByteArray& content, unsigned mode = 0600);
+    // Writes a settings file holding `password` as DatabasePassword.
+    bool writePassword(const QByteArray& password, unsigned mode = 0600);
+
+private:
+    QTemporaryDir dir_;
+    bool valid_ = false;
+    QByteArray oldWinePrefix_;
+    QByteArray oldConfigHome_;
+    bool hadWinePrefix_ = false;
+    bool hadConfigHome_ = false;
+};
+
+}  // namespace testsupport

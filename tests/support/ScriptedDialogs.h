@@ -1,0 +1,70 @@
+#pragma once
+// A stand-in for the program's message boxes and save dialog: it records what would have been
+// shown and answers the dialog from a script, so that no test waits on a modal window.
+#include <functional>
+#include <optional>
+
+#include <QFileDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "Dialogs.h"
+
+namespace testsupport {
+
+class ScriptedDialogs : public Dialogs {
+public:
+    // One box that would have been shown.
+    struct Box {
+        bool error = false;
+        QString caption;  // empty for the program's own messages, whose caption is fixed
+        QString text;
+        QPointer<QWidget> owner;
+    };
+    // What the save dialog held when it was run.
+    struct DialogRun {
+        QString directory;
+        QStringList selected;
+    };
+
+    // Takes the place of the real dialogs for its lifetime.
+    ScriptedDialogs() { setDialogs(this); }
+    ~ScriptedDialogs() override { setDialogs(nullptr); }
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    QList<Box> boxes;
+    QList<DialogRun> dialogRuns;
+    // The answers of the next dialog runs, first first; none (or an exhausted list) cancels.
+    QList<std::optional<QString>> nextFileNames;
+    // Run while a box is "open", for tests that act from inside a modal box.
+    std::function<void(const Box&)> whileShown;
+
+    // The texts of the boxes shown so far.
+    QStringList texts() const {
+        QStringList result;
+        for (const Box& box : boxes) result << box.text;
+        return result;
+    }
+
+    void message(QWidget* parent, const QString& text) override { show({false, QString(), text, parent}); }
+    void errorBox(QWidget* parent, const QString& caption, const QString& text) override {
+        show({true, caption, text, parent});
+    }
+    std::optional<QString> saveFileName(QFileDialog& dialog) override {
+        dialogRuns.append({dialog.directory().absolutePath(), dialog.selectedFiles()});
+        if (nextFileNames.isEmpty()) return std::nullopt;
+        return nextFileNames.takeFirst();
+    }
+
+private:
+    void show(const Box& box) {
+        boxes.append(box);
+        if (whileShown) whileShown(box);
+    }
+};
+
+}  // namespace testsupport
