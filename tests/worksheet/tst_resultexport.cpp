@@ -33,7 +33,7 @@ ProbeResultSet numbered(std::size_t rows) {
 
 }  // namespace
 
-class TestExport : public QObject {
+class TestResultExport : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -61,14 +61,14 @@ private:
     QTemporaryDir dir_;
 };
 
-void TestExport::init() { QFile::remove(path()); }
+void TestResultExport::init() { QFile::remove(path()); }
 
-QByteArray TestExport::exportBytes(data::ResultSet& resultSet, bool withHeadings) {
+QByteArray TestResultExport::exportBytes(data::ResultSet& resultSet, bool withHeadings) {
     worksheet::ExportToWorksheet(path().toStdString(), withHeadings, resultSet);
     return testsupport::readWholeFile(path());
 }
 
-QString TestExport::exportFailure(data::ResultSet& resultSet, bool withHeadings) {
+QString TestResultExport::exportFailure(data::ResultSet& resultSet, bool withHeadings) {
     try {
         worksheet::ExportToWorksheet(path().toStdString(), withHeadings, resultSet);
     } catch (const std::exception& e) {
@@ -77,7 +77,7 @@ QString TestExport::exportFailure(data::ResultSet& resultSet, bool withHeadings)
     return QString();
 }
 
-void TestExport::wholeFileBytes() {
+void TestResultExport::wholeFileBytes() {
     ProbeResultSet rs({column("名次", DataType::Integer), column("姓名", DataType::String),
                        column("速度", DataType::Float)},
                       {{Value::integer(1), Value::text("张三"), Value::real(1234.5)}, {Value(), Value(), Value()}});
@@ -96,7 +96,7 @@ void TestExport::wholeFileBytes() {
     QCOMPARE(exportBytes(rs).toHex(), expected.toHex());
 }
 
-void TestExport::shapes_data() {
+void TestResultExport::shapes_data() {
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("withHeadings");
@@ -110,7 +110,7 @@ void TestExport::shapes_data() {
         << 2 << 1 << false << bof + "7e020a00000000000000" + "02000000" + "7e020a00000001000000" + "06000000" + eof;
 }
 
-void TestExport::shapes() {
+void TestResultExport::shapes() {
     QFETCH(int, columns);
     QFETCH(int, rows);
     QFETCH(bool, withHeadings);
@@ -124,7 +124,7 @@ void TestExport::shapes() {
     QCOMPARE(exportBytes(rs, withHeadings).toHex(), QByteArray::fromHex(expected).toHex());
 }
 
-void TestExport::categoryByDataType_data() {
+void TestResultExport::categoryByDataType_data() {
     QTest::addColumn<DataType>("type");
     QTest::addColumn<Value>("value");
     QTest::addColumn<int>("record");       // the record type of both cells
@@ -167,7 +167,7 @@ void TestExport::categoryByDataType_data() {
     // clang-format on
 }
 
-void TestExport::categoryByDataType() {
+void TestResultExport::categoryByDataType() {
     QFETCH(DataType, type);
     QFETCH(Value, value);
     QFETCH(int, record);
@@ -192,7 +192,7 @@ void TestExport::categoryByDataType() {
     QCOMPARE(int(records[2].row), 1);
 }
 
-void TestExport::positionRestored() {
+void TestResultExport::positionRestored() {
     ProbeResultSet rs = numbered(8);
     rs.moveTo(5);
     const auto records = testsupport::splitRecords(exportBytes(rs));
@@ -202,7 +202,7 @@ void TestExport::positionRestored() {
     QCOMPARE(testsupport::rkInteger(records[9].payload), 7);
 }
 
-void TestExport::bookmarkRules_data() {
+void TestResultExport::bookmarkRules_data() {
     QTest::addColumn<ProbeResultSet::Bookmarks>("bookmarks");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("after");
@@ -212,7 +212,7 @@ void TestExport::bookmarkRules_data() {
     QTest::newRow("no current row") << ProbeResultSet::Bookmarks::Offered << 8 << 8;
 }
 
-void TestExport::bookmarkRules() {
+void TestResultExport::bookmarkRules() {
     QFETCH(ProbeResultSet::Bookmarks, bookmarks);
     QFETCH(int, start);
     QFETCH(int, after);
@@ -225,7 +225,7 @@ void TestExport::bookmarkRules() {
     QCOMPARE(records.last().type, kEof);
 }
 
-void TestExport::errorMovingBackComesAfterCompleteFile() {
+void TestResultExport::errorMovingBackComesAfterCompleteFile() {
     ProbeResultSet rs = numbered(3);
     rs.bookmarks = ProbeResultSet::Bookmarks::BrokenGo;
     rs.moveTo(1);
@@ -236,7 +236,7 @@ void TestExport::errorMovingBackComesAfterCompleteFile() {
     QCOMPARE(rs.disables, rs.enables);
 }
 
-void TestExport::notificationsSuspendedDuringWalk() {
+void TestResultExport::notificationsSuspendedDuringWalk() {
     ProbeResultSet rs = numbered(4);
     exportBytes(rs);
     QVERIFY(rs.disables >= 1);
@@ -245,7 +245,7 @@ void TestExport::notificationsSuspendedDuringWalk() {
     QCOMPARE(rs.readsWhileShown, 0);
 }
 
-void TestExport::callersOwnSuspensionStaysCounted() {
+void TestResultExport::callersOwnSuspensionStaysCounted() {
     ProbeResultSet rs = numbered(4);
     rs.disableControls();
     exportBytes(rs);
@@ -254,7 +254,7 @@ void TestExport::callersOwnSuspensionStaysCounted() {
     QVERIFY(!rs.controlsDisabled());
 }
 
-void TestExport::rowLimit_data() {
+void TestResultExport::rowLimit_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("withHeadings");
     QTest::addColumn<bool>("refused");
@@ -264,7 +264,7 @@ void TestExport::rowLimit_data() {
     QTest::newRow("65537 rows, no heading") << 65537 << false << true;
 }
 
-void TestExport::rowLimit() {
+void TestResultExport::rowLimit() {
     QFETCH(int, rows);
     QFETCH(bool, withHeadings);
     QFETCH(bool, refused);
@@ -289,7 +289,7 @@ void TestExport::rowLimit() {
     QCOMPARE(rs.enables, rs.disables);
 }
 
-void TestExport::textTooLongNamesColumn() {
+void TestResultExport::textTooLongNamesColumn() {
     ProbeResultSet rs({column("号", DataType::Integer), column("备注", DataType::Memo)},
                       {{Value::integer(1), Value::text(std::string(65527, 'x'))},
                        {Value::integer(2), Value::text(std::string(65528, 'y'))},
@@ -303,5 +303,5 @@ void TestExport::textTooLongNamesColumn() {
     QCOMPARE(rs.enables, rs.disables);
 }
 
-QTEST_GUILESS_MAIN(TestExport)
-#include "tst_export.moc"
+QTEST_GUILESS_MAIN(TestResultExport)
+#include "tst_resultexport.moc"
