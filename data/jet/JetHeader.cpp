@@ -1,0 +1,134 @@
+#include "JetHeader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "DataError.h"
+#include "JetNumbers.h"
+#include "JetText.h"
+
+namespace data::jet {
+
+namespace {
+
+constexpr std::size_t kMaskedStart = 0x18;
+constexpr std::size_t kMaskedLength = 128;
+constexpr std::size_t kPasswordOffset = 0x42;
+constexpr std::size_t kPasswordLength = 40;
+constexpr std::size_t kCreationDateOffset = 0x72;
+constexpr std::size_t kVersionOffset = 0x14;
+
+const char kNotJet4[] = "不是 Jet 4.0 数据库文件：";
+
+[[noreturn]] void notJet4(const char* what) { throw DataError(std::string(kNotJet4) + what); }
+
+// Closes a descriptor when it goes out of scope.
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+// Reads up to `length` bytes from the start of the file; returns how many were read.
+std::size_t readFully(int fd, unsigned char* buffer, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::read(fd, buffer + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+bool startsWith(const unsigned char* p, std::size_t n, const char* magic) {
+    const std::size_t m = std::strlen(magic);
+    return n >= m && std::memcmp(p, magic, m) == 0;
+}
+
+}  // namespace
+
+JetHeader readJetHeader(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) throw DataError("数据库文件不存在");
+        throw DataError("无法读取数据库文件");
+    }
+    FileCloser closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) throw DataError("无法读取数据库文件");
+    if (S_ISDIR(st.st_mode)) notJet4("文件夹");
+    if (!S_ISREG(st.st_mode)) notJet4("不是普通文件");
+
+    JetHeader header;
+    const std::size_t got = readFully(fd, header.page.data(), kPageSize);
+    if (got == 0) notJet4("空文件");
+    const unsigned char* p = header.page.data();
+    // Bytes 0..3 are 00 01 00 00; the engine name follows from byte 4.
+    const bool jetMagic = got > kVersionOffset && p[0] == 0 && p[1] == 1 && p[2] == 0 && p[3] == 0;
+    if (!jetMagic) notJet4("未知格式");
+    if (startsWith(p + 4, got - 4, "Standard ACE DB")) notJet4("ACE (.accdb) 数据库");
+    if (!startsWith(p + 4, got - 4, "Standard Jet DB")) notJet4("未知格式");
+    const unsigned version = p[kVersionOffset];
+    if (version == 0) notJet4("Jet 3 数据库");
+    if (version >= 2) notJet4("ACE (.accdb) 数据库");
+    // A Jet 4.0 file is made of whole pages, at least the header, a map and the catalog.
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (got < kPageSize || size % kPageSize != 0 || size < 3 * kPageSize) throw DataError("数据库文件已损坏");
+    header.pageCount = size / kPageSize;
+    return header;
+}
+
+void unmaskHeader(unsigned char* page0) {
+    static const unsigned char key[4] = {0xC7, 0xDA, 0x39, 0x6B};
+    unsigned char s[256];
+    for (int i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + key[i % 4]) & 0xFF;
+        std::swap(s[i], s[j]);
+    }
+    int i = 0, j = 0;
+    for (std::size_t k = 0; k < kMaskedLength; ++k) {
+        i = (i + 1) & 0xFF;
+        j = (j + s[i]) & 0xFF;
+        std::swap(s[i], s[j]);
+        page0[kMaskedStart + k] ^= s[(s[i] + s[j]) & 0xFF];
+    }
+}
+
+std::optional<std::string> storedPassword(const unsigned char* page0) {
+    // The mask is the integer part of the creation date, clamped as a 32-bit integer.
+    const double created = readDouble(page0 + kCreationDateOffset);
+    std::int32_t maskValue = 0;
+    if (std::isnan(created)) maskValue = 0;
+    else if (created >= 2147483647.0) maskValue = std::numeric_limits<std::int32_t>::max();
+    else if (created <= -2147483648.0) maskValue = std::numeric_limits<std::int32_t>::min();
+    else maskValue = static_cast<std::int32_t>(created);
+    const auto m = static_cast<std::uint32_t>(maskValue);
+    const unsigned char mask[4] = {static_cast<unsigned char>(m), static_cast<unsigned char>(m >> 8),
+                                   static_cast<unsigned char>(m >> 16), static_cast<unsigned char>(m >> 24)};
+    unsigned char bytes[kPasswordLength];
+    std::size_t units = 0;
+    bool ended = false;
+    bool any = false;
+    for (std::size_t i = 0; i < kPasswordLength; ++i) {
+        bytes[i] = page0[kPasswordOffset + i] ^ mask[i % 4];
+        if (bytes[i] != 0) any = true;
+    }
+    if (!any) return std::nullopt;
+    for (std::size_t i = 0; i + 1 < kPasswordLength && !ended; i += 2) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0) ended = true;
+        else ++units;
+    }
+    std::string utf8;
+    appendUtf16LeAsUtf8(bytes, units * 2, utf8);
+    return utf8;
+}
+
+}  // namespace data::jet

@@ -1,0 +1,125 @@
+#include "JetTableSource.h"
+
+#include <optional>
+
+#include "CaseFold.h"
+#include "DataError.h"
+#include "JetRowReader.h"
+#include "JetTable.h"
+
+namespace data::jet {
+
+namespace {
+
+constexpr std::uint32_t kCatalogPage = 2;
+constexpr std::uint32_t kSystemObjectFlags = 0x80000000u | 0x2u;
+
+// The index of the catalog column of that name, or none.
+std::optional<std::size_t> catalogColumn(const TableDef& def, const char* name) {
+    for (std::size_t i = 0; i < def.columns.size(); ++i)
+        if (equalsIgnoringCase(def.columns[i].name, name)) return i;
+    return std::nullopt;
+}
+
+struct CatalogEntry {
+    std::string name;
+    std::uint32_t page = 0;
+};
+
+}  // namespace
+
+// The libmdb handle and the tables read from it; frees them in the right order.
+struct JetFile {
+    MdbHandle* mdb = nullptr;
+    std::uint64_t pageCount = 0;
+    std::vector<std::unique_ptr<JetTable>> tables;
+
+    JetFile() = default;
+    JetFile(const JetFile&) = delete;
+    JetFile& operator=(const JetFile&) = delete;
+    ~JetFile() {
+        tables.clear();
+        if (mdb != nullptr) mdb_close(mdb);
+    }
+};
+
+namespace {
+
+// The user tables listed in the catalog (MSysObjects, on page 2), in catalog order.
+std::vector<CatalogEntry> readCatalog(JetFile& file) {
+    std::unique_ptr<JetTable> catalog = loadJetTable(file.mdb, "MSysObjects", kCatalogPage, file.pageCount);
+    if (!catalog->readable) throw DataError(damagedMessage());
+    const TableDef& def = catalog->table;
+    const auto id = catalogColumn(def, "Id");
+    const auto name = catalogColumn(def, "Name");
+    const auto type = catalogColumn(def, "Type");
+    const auto flags = catalogColumn(def, "Flags");
+    if (!id || !name || !type || !flags || def.columns[*name].type != JetType::Text)
+        throw DataError(damagedMessage());
+    std::vector<CatalogEntry> entries;
+    JetRowReader reader(file.mdb, *catalog, file.pageCount);
+    try {
+        reader.run([&](RowView& row) {
+            const Value t = row.value(*type);
+            if (t.kind() != Value::Kind::Integer || t.number() != 1) return;
+            const Value f = row.value(*flags);
+            const auto flagBits = f.kind() == Value::Kind::Integer ? static_cast<std::uint32_t>(f.number()) : 0u;
+            if ((flagBits & kSystemObjectFlags) != 0) return;
+            const Value i = row.value(*id);
+            const Value n = row.value(*name);
+            if (i.kind() != Value::Kind::Integer || n.kind() != Value::Kind::Text || n.bytes().empty()) return;
+            entries.push_back({n.bytes(), static_cast<std::uint32_t>(i.number()) & 0x00ffffffu});
+        });
+    } catch (const DataError&) {
+        throw DataError(damagedMessage());
+    }
+    return entries;
+}
+
+}  // namespace
+
+JetTableSource::JetTableSource(const std::string& path, std::uint64_t pageCount) : file_(std::make_unique<JetFile>()) {
+    prepareMdbEnvironment();
+    file_->pageCount = pageCount;
+    {
+        QuietOutput quiet;
+        file_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+    }
+    if (file_->mdb == nullptr || file_->mdb->f->jet_version != MDB_VER_JET4 || file_->mdb->fmt->pg_size != 4096)
+        throw DataError(damagedMessage());
+    for (const CatalogEntry& e : readCatalog(*file_))
+        file_->tables.push_back(loadJetTable(file_->mdb, e.name, e.page, pageCount));
+}
+
+JetTableSource::~JetTableSource() = default;
+
+std::vector<std::string> JetTableSource::tableNames() const {
+    std::vector<std::string> names;
+    names.reserve(file_->tables.size());
+    for (const auto& t : file_->tables) names.push_back(t->table.name);
+    return names;
+}
+
+const TableDef* JetTableSource::findTable(std::string_view name) const {
+    for (const auto& t : file_->tables)
+        if (equalsIgnoringCase(t->table.name, name)) return &t->table;
+    return nullptr;
+}
+
+void JetTableSource::scan(const TableDef& table, const std::function<void(RowView&)>& onRow) {
+    JetTable* found = nullptr;
+    for (const auto& t : file_->tables)
+        if (&t->table == &table) found = t.get();
+    if (found == nullptr) throw DataError("找不到表 " + table.name);
+    // libmdb keeps one cursor per handle: a second scan inside the first would read wrong rows.
+    if (scanning_) throw DataError("不能同时读取两个表");
+    scanning_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{scanning_};
+    JetRowReader reader(file_->mdb, *found, file_->pageCount);
+    reader.run(onRow);
+}
+
+}  // namespace data::jet

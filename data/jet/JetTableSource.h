@@ -1,0 +1,31 @@
+#pragma once
+// The tables of an open Jet 4.0 file, read through libmdb with our own value decoding.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TableSource.h"
+
+namespace data::jet {
+
+struct JetTable;
+struct JetFile;
+
+class JetTableSource final : public TableSource {
+public:
+    // Opens the file (whose page 0 has been checked) and reads its catalog and table
+    // definitions; throws DataError when the file is damaged.
+    JetTableSource(const std::string& path, std::uint64_t pageCount);
+    ~JetTableSource() override;
+
+    std::vector<std::string> tableNames() const override;
+    const TableDef* findTable(std::string_view name) const override;
+    void scan(const TableDef& table, const std::function<void(RowView&)>& onRow) override;
+
+private:
+    std::unique_ptr<JetFile> file_;
+    bool scanning_ = false;
+};
+
+}  // namespace data::jet

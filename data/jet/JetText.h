@@ -1,0 +1,16 @@
+#pragma once
+// Jet 4.0 text as stored (UTF-16LE, or the compressed form marked by FF FE) turned into UTF-8.
+#include <cstddef>
+#include <string>
+
+namespace data::jet {
+
+// Appends UTF-16LE code units as UTF-8; surrogate pairs join, a lone surrogate becomes U+FFFD,
+// an odd last byte is ignored.
+void appendUtf16LeAsUtf8(const unsigned char* bytes, std::size_t length, std::string& out);
+
+// A stored TEXT or MEMO value as UTF-8: the compressed form (FF FE, then runs of one-byte
+// characters and UTF-16LE pairs, toggled by a 0x00 byte) or plain UTF-16LE.
+std::string decodeJetText(const unsigned char* bytes, std::size_t length);
+
+}  // namespace data::jet

@@ -1,0 +1,25 @@
+#pragma once
+// The one place that includes libmdb: glib first (libmdb wraps glib's header inside extern "C").
+#include <glib.h>
+#include <mdbtools.h>
+
+namespace data::jet {
+
+// Clears the environment variables libmdb reads (MDBOPTS, MDBICONV, MDBPATH); runs once.
+void prepareMdbEnvironment();
+
+// While alive, libmdb's own messages on stdout and stderr go to /dev/null; nests harmlessly.
+class QuietOutput {
+public:
+    QuietOutput();
+    ~QuietOutput();
+    QuietOutput(const QuietOutput&) = delete;
+    QuietOutput& operator=(const QuietOutput&) = delete;
+
+private:
+    int savedOut_ = -1;
+    int savedErr_ = -1;
+    bool outer_ = false;
+};
+
+}  // namespace data::jet

@@ -1,0 +1,189 @@
+// Every column type of a Jet 4.0 table, read and decoded, against the fixture's dump.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+#include "DataError.h"
+#include "Fixtures.h"
+#include "JetOracle.h"
+#include "jet/JetDatabase.h"
+
+using namespace testsupport;
+
+class TestJetTypes : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<data::TableSource> db_;
+    QJsonObject dump_;
+
+    // Checks one column's definition and every row's value against the dump.
+    void checkColumn(const QString& tableName, const QString& columnName) {
+        const QJsonObject t = dump_.value("tables").toObject().value(tableName).toObject();
+        const QJsonArray columns = t.value("columns").toArray();
+        int index = -1;
+        QJsonObject expected;
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].toObject().value("name").toString() == columnName) {
+                index = i;
+                expected = columns[i].toObject();
+            }
+        QVERIFY(index >= 0);
+        const data::TableDef* def = db_->findTable(tableName.toStdString());
+        QVERIFY(def);
+        QCOMPARE(int(def->columns.size()), columns.size());
+        const data::TableColumn& c = def->columns[static_cast<std::size_t>(index)];
+        QCOMPARE(QString::fromStdString(c.name), columnName);
+        const QString type = expected.value("type").toString();
+        QCOMPARE(int(c.type), int(jetTypeOfDump(type)));
+        QCOMPARE(c.autoNumber, expected.value("autonumber").toBool());
+        QCOMPARE(c.fixedLength, !expected.value("variableLength").toBool());
+        if (type == "NUMERIC") {
+            QCOMPARE(c.precision, expected.value("precision").toInt());
+            QCOMPARE(c.scale, expected.value("scale").toInt());
+        }
+
+        const QJsonArray rows = t.value("rows").toArray();
+        int seen = 0;
+        db_->scan(*def, [&](data::RowView& row) {
+            const data::Value got = row.value(static_cast<std::size_t>(index));
+            if (seen < rows.size()) {
+                const data::Value want = expectedValue(type, rows[seen].toArray()[index]);
+                QVERIFY2(got == want, qPrintable(QString("row %1: got %2, want %3").arg(seen).arg(describe(got), describe(want))));
+            }
+            ++seen;
+        });
+        QCOMPARE(seen, rows.size());
+        QCOMPARE(seen, t.value("rowCount").toInt());
+    }
+
+private slots:
+    void initTestCase() {
+        dump_ = fixtureDump("types.json");
+        db_ = data::openJetDatabase(fixturePath("types.mdb").toStdString(), "");
+    }
+
+    void tablesInCatalogOrder() {
+        const std::vector<std::string> names = db_->tableNames();
+        QCOMPARE(names.size(), std::size_t(2));
+        QVERIFY(db_->findTable("ALLTYPES"));
+        QVERIFY(db_->findTable("DupNames"));
+        QVERIFY(!db_->findTable("MSysObjects"));
+        QVERIFY(!db_->findTable("alltype"));
+    }
+
+    void alltypesColumn_data() {
+        QTest::addColumn<QString>("column");
+        const QJsonArray columns = fixtureDump("types.json")
+                                       .value("tables").toObject().value("alltypes").toObject()
+                                       .value("columns").toArray();
+        for (const QJsonValue& c : columns) {
+            const QString name = c.toObject().value("name").toString();
+            QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+    void alltypesColumn() {
+        QFETCH(QString, column);
+        checkColumn("alltypes", column);
+    }
+
+    void dupnamesColumn_data() {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("a") << "a";
+        QTest::newRow("A2") << "A2";
+        QTest::newRow("b") << "b";
+    }
+    void dupnamesColumn() {
+        QFETCH(QString, column);
+        checkColumn("dupnames", column);
+    }
+
+    // Values the library's own string forms get wrong come out exactly.
+    void hardValues() {
+        const data::TableDef* def = db_->findTable("alltypes");
+        QVERIFY(def);
+        const auto rows = readAllRows(*db_, *def);
+        QCOMPARE(rows.size(), std::size_t(7));
+        auto col = [&](const char* name) {
+            for (std::size_t i = 0; i < def->columns.size(); ++i)
+                if (def->columns[i].name == name) return i;
+            return std::size_t(-1);
+        };
+        auto rowWithId = [&](int id) -> const std::vector<data::Value>& {
+            for (const auto& r : rows)
+                if (r[col("id")].number() == id) return r;
+            return rows.front();
+        };
+        QCOMPARE(rowWithId(6)[col("d")].real(), -1.7976931348623157E308);
+        QCOMPARE(rowWithId(5)[col("dt")].real(), -18187.270833333332);
+        QCOMPARE(rowWithId(6)[col("bin")].bytes(), std::string("\x00\x25", 2));
+        QCOMPARE(rowWithId(4)[col("t")].bytes(), std::string("信鸽\U0001F54A\U00020000"));
+        QCOMPARE(rowWithId(5)[col("tc")].bytes(), std::string("café crème"));
+        QCOMPARE(QString::fromStdString(rowWithId(3)[col("m")].bytes()).size(), 10000);
+        QCOMPARE(rowWithId(4)[col("ole")].bytes().size(), std::size_t(5000));
+        QCOMPARE(rowWithId(3)[col("n18")].bytes(), std::string("-99999999999999.9999"));
+        QCOMPARE(rowWithId(1)[col("b")], data::Value::boolean(false));
+        QVERIFY(rowWithId(1)[col("t")].isNull());
+        QCOMPARE(rowWithId(3)[col("t")], data::Value::text(""));
+        QCOMPARE(rowWithId(5)[col("ole")], data::Value::bytes(""));
+        QCOMPARE(rowWithId(7)[col("dt")], data::Value::date(0.0));
+    }
+
+    // Only the columns asked for are decoded, in any order, and asking twice gives the same.
+    void valuesOnDemand() {
+        const data::TableDef* def = db_->findTable("alltypes");
+        QVERIFY(def);
+        const auto all = readAllRows(*db_, *def);
+        std::size_t r = 0;
+        db_->scan(*def, [&](data::RowView& row) {
+            for (std::size_t c = def->columns.size(); c-- > 0;) {
+                QCOMPARE(row.value(c), all[r][c]);
+                QCOMPARE(row.value(c), all[r][c]);
+            }
+            ++r;
+        });
+        QCOMPARE(r, all.size());
+    }
+
+    // The provider types that the connection layer derives from the definitions.
+    void providerTypes_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("autoIncrement");
+        QTest::newRow("id") << "id" << 3 << true;
+        QTest::newRow("b") << "b" << 11 << false;
+        QTest::newRow("by") << "by" << 17 << false;
+        QTest::newRow("i") << "i" << 2 << false;
+        QTest::newRow("l") << "l" << 3 << false;
+        QTest::newRow("cur") << "cur" << 6 << false;
+        QTest::newRow("f") << "f" << 4 << false;
+        QTest::newRow("d") << "d" << 5 << false;
+        QTest::newRow("dt") << "dt" << 7 << false;
+        QTest::newRow("bin") << "bin" << 204 << false;
+        QTest::newRow("t") << "t" << 202 << false;
+        QTest::newRow("m") << "m" << 203 << false;
+        QTest::newRow("ole") << "ole" << 205 << false;
+        QTest::newRow("g") << "g" << 72 << false;
+        QTest::newRow("n18") << "n18" << 131 << false;
+    }
+    void providerTypes() {
+        QFETCH(QString, column);
+        QFETCH(int, type);
+        QFETCH(bool, autoIncrement);
+        const data::TableDef* def = db_->findTable("alltypes");
+        QVERIFY(def);
+        for (const data::TableColumn& c : def->columns) {
+            if (QString::fromStdString(c.name) != column) continue;
+            const data::ProviderColumn p = data::providerColumnOf(c);
+            QCOMPARE(p.type, type);
+            QCOMPARE(p.autoIncrement, autoIncrement);
+            return;
+        }
+        QFAIL("column missing");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJetTypes)
+#include "tst_jettypes.moc"
