@@ -294,7 +294,9 @@ void TestResultExport::textTooLongNamesColumn() {
                       {{Value::integer(1), Value::text(std::string(65527, 'x'))},
                        {Value::integer(2), Value::text(std::string(65528, 'y'))},
                        {Value::integer(3), Value::text("z")}});
+    const int descriptors = testsupport::openDescriptorCount();
     QCOMPARE(exportFailure(rs), QString("字段 '备注' 的文本超过 65527 字节,无法写入工作表"));
+    QCOMPARE(testsupport::openDescriptorCount(), descriptors);
     const auto records = testsupport::splitRecords(testsupport::readWholeFile(path()));
     QCOMPARE(records.size(), 1 + 2 + 2 + 1);  // BOF, heading, the first row, 2 of row 2; no EOF
     QCOMPARE(records.last().type, kRk);
