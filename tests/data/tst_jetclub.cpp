@@ -1,0 +1,171 @@
+// The club database, with and without its password, against the fixtures' dumps.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+#include "DataError.h"
+#include "Fixtures.h"
+#include "JetOracle.h"
+#include "jet/JetDatabase.h"
+
+using namespace testsupport;
+
+namespace {
+
+const char kPassword[] = "gezi2009";
+
+// The message of the error that opening raises, or empty when it opens.
+QString openError(const QString& file, const std::string& password) {
+    try {
+        data::openJetDatabase(fixturePath(file).toStdString(), password);
+    } catch (const data::DataError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+}  // namespace
+
+class TestJetClub : public QObject {
+    Q_OBJECT
+
+private:
+    // Every table of the database equals the dump: names, columns, rows in physical order.
+    void compareWithDump(data::TableSource& db, const QString& dumpName) {
+        const QJsonObject tables = fixtureDump(dumpName).value("tables").toObject();
+        std::vector<std::string> names = db.tableNames();
+        QStringList got;
+        for (const std::string& n : names) got << QString::fromStdString(n);
+        QStringList want = tables.keys();
+        got.sort();
+        want.sort();
+        QCOMPARE(got, want);
+        for (const QString& name : tables.keys()) {
+            const QJsonObject t = tables.value(name).toObject();
+            const data::TableDef* def = db.findTable(name.toUpper().toStdString());
+            QVERIFY2(def, qPrintable(name));
+            const QJsonArray columns = t.value("columns").toArray();
+            QCOMPARE(int(def->columns.size()), columns.size());
+            for (int c = 0; c < columns.size(); ++c)
+                QCOMPARE(QString::fromStdString(def->columns[std::size_t(c)].name), columns[c].toObject().value("name").toString());
+            const auto rows = readAllRows(db, *def);
+            const QJsonArray wantRows = t.value("rows").toArray();
+            QCOMPARE(int(rows.size()), wantRows.size());
+            for (int r = 0; r < wantRows.size(); ++r) {
+                const QJsonArray w = wantRows[r].toArray();
+                for (int c = 0; c < columns.size(); ++c) {
+                    const data::Value want = expectedValue(columns[c].toObject().value("type").toString(), w[c]);
+                    const data::Value& have = rows[std::size_t(r)][std::size_t(c)];
+                    QVERIFY2(have == want, qPrintable(QString("%1 row %2 column %3: got %4, want %5")
+                                                          .arg(name).arg(r).arg(columns[c].toObject().value("name").toString(),
+                                                                                describe(have), describe(want))));
+                }
+            }
+        }
+    }
+
+private slots:
+    void withPassword() {
+        auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        compareWithDump(*db, "club.json");
+    }
+
+    void withoutPassword() {
+        auto db = data::openJetDatabase(fixturePath("club-nopass.mdb").toStdString(), "");
+        compareWithDump(*db, "club-nopass.json");
+    }
+
+    // A database without a password opens whatever password is given.
+    void anyPasswordOpensUnprotected_data() {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("empty") << "";
+        QTest::newRow("club's") << kPassword;
+        QTest::newRow("other") << "whatever";
+        QTest::newRow("special") << "p;w\"d=1 x";
+        QTest::newRow("chinese") << "鸽子";
+    }
+    void anyPasswordOpensUnprotected() {
+        QFETCH(QString, password);
+        auto db = data::openJetDatabase(fixturePath("club-nopass.mdb").toStdString(), password.toStdString());
+        QCOMPARE(db->tableNames().size(), std::size_t(7));
+    }
+
+    // Only the exact password opens the protected database; the message never holds it.
+    void password_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("right") << kPassword << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("upper case") << "GEZI2009" << false;
+        QTest::newRow("prefix") << "gezi200" << false;
+        QTest::newRow("longer") << "gezi20090" << false;
+        QTest::newRow("trailing blank") << "gezi2009 " << false;
+        QTest::newRow("other") << "secret-77" << false;
+    }
+    void password() {
+        QFETCH(QString, password);
+        QFETCH(bool, opens);
+        const QString error = openError("club.mdb", password.toStdString());
+        if (opens) {
+            QCOMPARE(error, QString());
+            return;
+        }
+        QCOMPARE(error, QString::fromUtf8("数据库密码错误"));
+        QVERIFY(!error.contains(kPassword));
+        if (!password.isEmpty()) QVERIFY(!error.contains(password));
+    }
+
+    // Each scan starts again at the first row; tables read one after the other stay apart.
+    void repeatedAndAlternatingScans() {
+        auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        const data::TableDef* host = db->findTable("host");
+        const data::TableDef* pigeon = db->findTable("pigeon");
+        QVERIFY(host && pigeon);
+        const auto h1 = readAllRows(*db, *host);
+        const auto p1 = readAllRows(*db, *pigeon);
+        const auto h2 = readAllRows(*db, *host);
+        QCOMPARE(h1.size(), std::size_t(13));
+        QCOMPARE(p1.size(), std::size_t(30));
+        QVERIFY(h1 == h2);
+    }
+
+    // A scan inside another scan of the same file is refused, not answered with wrong rows.
+    void nestedScanRefused() {
+        auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        const data::TableDef* host = db->findTable("host");
+        QVERIFY(host);
+        bool refused = false;
+        db->scan(*host, [&](data::RowView&) {
+            if (refused) return;
+            try {
+                db->scan(*host, [](data::RowView&) {});
+            } catch (const data::DataError&) {
+                refused = true;
+            }
+        });
+        QVERIFY(refused);
+        QCOMPARE(readAllRows(*db, *host).size(), std::size_t(13));
+    }
+
+    // An error thrown by the caller's code leaves the reader usable.
+    void callerErrorLeavesReaderUsable() {
+        auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        const data::TableDef* handp = db->findTable("handp");
+        QVERIFY(handp);
+        QVERIFY_THROWS_EXCEPTION(data::DataError, db->scan(*handp, [](data::RowView&) { throw data::DataError("x"); }));
+        QCOMPARE(readAllRows(*db, *handp).size(), std::size_t(36));
+    }
+
+    void tableFromElsewhereRefused() {
+        auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        data::TableDef stranger;
+        stranger.name = "host";
+        QVERIFY_THROWS_EXCEPTION(data::DataError, db->scan(stranger, [](data::RowView&) {}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJetClub)
+#include "tst_jetclub.moc"
