@@ -41,6 +41,12 @@ struct Binding {
         }
         return cache[slot];
     }
+    // The value of a field, moved out of the cache: the field must not be read again in this row.
+    Value take(std::size_t slot) {
+        const Value& v = get(slot);
+        if (stored != nullptr) return v;
+        return std::move(cache[slot]);
+    }
 };
 
 // A table after the first, read whole (its needed columns only) before the join.
@@ -65,6 +71,7 @@ public:
             b.decodedIn.assign(b.plan->columns.size(), 0);
         }
         stored_.resize(plan.tables.size());
+        chooseMovedOutputs();
     }
 
     QueryResult run() {
@@ -190,11 +197,28 @@ private:
     }
 
     void emit() {
+        for (const OrderKey& k : plan_.orderBy) orderKeys_.push_back(orderForm(bindings_[k.slot.table].get(k.slot.slot)));
         std::vector<Value> row;
         row.reserve(plan_.outputs.size());
-        for (const Slot& s : plan_.outputs) row.push_back(bindings_[s.table].get(s.slot));
-        for (const OrderKey& k : plan_.orderBy) orderKeys_.push_back(orderForm(bindings_[k.slot.table].get(k.slot.slot)));
+        for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
+            const Slot& s = plan_.outputs[i];
+            // A one-table query emits each row once: its last use of a field may take the value.
+            if (moveOutput_[i]) row.push_back(bindings_[s.table].take(s.slot));
+            else row.push_back(bindings_[s.table].get(s.slot));
+        }
         rows_.push_back(std::move(row));
+    }
+
+    // Which outputs may move their value out of the row cache (see emit).
+    void chooseMovedOutputs() {
+        moveOutput_.assign(plan_.outputs.size(), false);
+        if (plan_.tables.size() != 1) return;
+        for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
+            bool usedLater = false;
+            for (std::size_t j = i + 1; j < plan_.outputs.size(); ++j)
+                usedLater = usedLater || plan_.outputs[j].slot == plan_.outputs[i].slot;
+            moveOutput_[i] = !usedLater;
+        }
     }
 
     // Orders the rows by the ORDER BY keys; rows that tie keep the order they were found in.
@@ -203,18 +227,46 @@ private:
         if (keys == 0 || rows.size() < 2) return;
         std::vector<std::size_t> order(rows.size());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            for (std::size_t k = 0; k < keys; ++k) {
-                int c = orderCompare(orderKeys_[a * keys + k], orderKeys_[b * keys + k]);
-                if (plan_.orderBy[k].descending) c = -c;
-                if (c != 0) return c < 0;
-            }
-            return false;
-        });
+        if (!sortByIntegers(order)) {
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                for (std::size_t k = 0; k < keys; ++k) {
+                    int c = orderCompare(orderKeys_[a * keys + k], orderKeys_[b * keys + k]);
+                    if (plan_.orderBy[k].descending) c = -c;
+                    if (c != 0) return c < 0;
+                }
+                return false;
+            });
+        }
         std::vector<std::vector<Value>> sorted;
         sorted.reserve(rows.size());
         for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
         rows = std::move(sorted);
+    }
+
+    // The common case of one key holding only integers and NULLs, sorted without the general
+    // comparison; false when the keys are of another kind.
+    bool sortByIntegers(std::vector<std::size_t>& order) {
+        if (plan_.orderBy.size() != 1) return false;
+        struct Key {
+            bool present;
+            std::int64_t n;
+        };
+        std::vector<Key> k(orderKeys_.size());
+        for (std::size_t i = 0; i < orderKeys_.size(); ++i) {
+            const Value& v = orderKeys_[i];
+            if (v.kind() == Value::Kind::Integer) k[i] = Key{true, v.number()};
+            else if (v.isNull()) k[i] = Key{false, 0};
+            else return false;
+        }
+        const auto less = [&k](std::size_t a, std::size_t b) {
+            if (k[a].present != k[b].present) return !k[a].present;  // NULL first
+            return k[a].n < k[b].n;
+        };
+        if (plan_.orderBy[0].descending)
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return less(b, a); });
+        else
+            std::stable_sort(order.begin(), order.end(), less);
+        return true;
     }
 
     QueryPlan& plan_;
@@ -223,6 +275,7 @@ private:
     std::vector<StoredTable> stored_;
     std::vector<std::vector<Value>> rows_;
     std::vector<Value> orderKeys_;  // rows x ORDER BY keys, in order form
+    std::vector<bool> moveOutput_;
 };
 
 }  // namespace

@@ -38,8 +38,9 @@ void TestSqlOrder::initTestCase() {
     // Many rows with few distinct keys, so that an unstable sort would show.
     std::vector<std::vector<Value>> many;
     for (int i = 0; i < 1000; ++i)
-        many.push_back({Value::integer(i), (i % 7 == 0) ? Value() : Value::integer((i * 37) % 5)});
-    tables_.addTable("many", {column("id", J::Long), column("k", J::Long)}, many);
+        many.push_back({Value::integer(i), (i % 7 == 0) ? Value() : Value::integer((i * 37) % 5),
+                        (i % 7 == 0) ? Value() : Value::real((i * 37) % 5 / 2.0)});
+    tables_.addTable("many", {column("id", J::Long), column("k", J::Long), column("r", J::Double)}, many);
 }
 
 void TestSqlOrder::order_data() {
@@ -64,14 +65,19 @@ void TestSqlOrder::order() {
 }
 
 void TestSqlOrder::tiesKeepTableOrderInLargeInput_data() {
+    QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("descending");
-    QTest::newRow("ascending") << false;
-    QTest::newRow("descending") << true;
+    QTest::newRow("integers ascending") << "k" << false;
+    QTest::newRow("integers descending") << "k" << true;
+    QTest::newRow("doubles ascending") << "r" << false;
+    QTest::newRow("doubles descending") << "r" << true;
 }
 
 void TestSqlOrder::tiesKeepTableOrderInLargeInput() {
+    QFETCH(QString, key);
     QFETCH(bool, descending);
-    const std::string sql = std::string("select k, id from many order by k") + (descending ? " desc" : "");
+    // The key column decides the order; k and r rise together.
+    const std::string sql = "select k, id from many order by " + key.toStdString() + (descending ? " desc" : "");
     const QueryResult r = executeSelect(tables_, sql);
     QCOMPARE(r.rows.size(), std::size_t{1000});
     for (std::size_t i = 1; i < r.rows.size(); ++i) {
