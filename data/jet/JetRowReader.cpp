@@ -12,8 +12,10 @@ namespace data::jet {
 
 namespace {
 
-constexpr int kDeletedRow = 0x8000;
-constexpr int kPointerRow = 0x4000;
+// Flags of a row's start word: 0x4000 marks a slot without row data (deleted, or a pointer to
+// a row moved to another page); 0x8000 alone marks the moved row itself, which the scan reads
+// where it meets it.
+constexpr int kNoRowData = 0x4000;
 constexpr int kOffsetMask = 0x1fff;
 constexpr int kMaxRowsPerPage = 1000;
 constexpr std::size_t kLongValueHeader = 12;
@@ -36,7 +38,7 @@ std::size_t JetRowReader::crackPage() {
         int start = 0;
         size_t length = 0;
         const bool found = mdb_find_row(mdb_, r, &start, &length) == 0;
-        if ((start & (kDeletedRow | kPointerRow)) != 0) continue;
+        if ((start & kNoRowData) != 0) continue;
         if (!found) damaged();
         if (length == 0) continue;
         MdbField* fields = fields_.data() + cracked * width_;

@@ -90,7 +90,7 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const std::string& name, 
     MdbTableDef* def = t->def;
     if (def == nullptr) return t;
     // Bounds Jet itself keeps; beyond them libmdb would walk far through page chains.
-    if (def->num_cols < 1 || def->num_cols > MDB_MAX_COLS || def->num_var_cols > def->num_cols ||
+    if (def->num_cols < 1 || def->num_cols > MDB_MAX_COLS || def->num_var_cols > MDB_MAX_COLS ||
         def->num_real_idxs > MDB_MAX_COLS)
         return t;
     // libmdb parses the columns from the page that mdb_read_table left in its buffer.

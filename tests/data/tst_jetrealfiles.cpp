@@ -1,0 +1,169 @@
+// Files written by Access itself: every table reads whole, with the row counts and texts
+// that mdb-export finds.
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+#include "DataError.h"
+#include "Fixtures.h"
+#include "JetOracle.h"
+#include "jet/JetDatabase.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct CsvField {
+    QString text;
+    bool quoted = false;
+};
+using CsvRecord = QList<CsvField>;
+
+// Records of mdb-export's CSV: "," between fields, '"' quotes (doubled inside), and line
+// breaks inside quotes belong to the value.
+QList<CsvRecord> parseCsv(const QString& csv) {
+    QList<CsvRecord> records;
+    CsvRecord record;
+    CsvField field;
+    bool inQuotes = false;
+    bool any = false;
+    for (int i = 0; i < csv.size(); ++i) {
+        const QChar c = csv[i];
+        if (inQuotes) {
+            if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+                field.text += '"';
+                ++i;
+            } else if (c == '"') {
+                inQuotes = false;
+            } else {
+                field.text += c;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inQuotes = true;
+            field.quoted = true;
+            any = true;
+        } else if (c == ',') {
+            record << field;
+            field = CsvField();
+            any = true;
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n') ++i;
+            if (any || !field.text.isEmpty()) {
+                record << field;
+                records << record;
+            }
+            record.clear();
+            field = CsvField();
+            any = false;
+        } else {
+            field.text += c;
+            any = true;
+        }
+    }
+    if (any || !field.text.isEmpty()) {
+        record << field;
+        records << record;
+    }
+    return records;
+}
+
+}  // namespace
+
+class TestJetRealFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void table_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("testV2000 Table1") << "testV2000.mdb" << "Table1" << 2;
+        QTest::newRow("testV2000 Table2") << "testV2000.mdb" << "Table2" << 0;
+        QTest::newRow("testV2000 Table3") << "testV2000.mdb" << "Table3" << 0;
+        QTest::newRow("testV2000 Table4") << "testV2000.mdb" << "Table4" << 0;
+        QTest::newRow("overflow rows") << "overflowTestV2000.mdb" << "Table1" << 7;
+        QTest::newRow("deleted rows") << "delTestV2000.mdb" << "Table" << 2;
+        QTest::newRow("numerics") << "fixedNumericTestV2000.mdb" << "test" << 1;
+        QTest::newRow("fixed-length text") << "fixedTextTestV2000.mdb" << "users" << 2;
+        QTest::newRow("compressed text") << "testUnicodeCompV2003.mdb" << "Table" << 8;
+    }
+
+    void table() {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        QFETCH(int, rows);
+        const QString path = sharedPath("fixtures/real/" + file);
+        if (path.isEmpty()) QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
+        std::unique_ptr<data::TableSource> db;
+        std::vector<std::vector<data::Value>> got;
+        const data::TableDef* def = nullptr;
+        try {
+            db = data::openJetDatabase(path.toStdString(), "no password needed");
+            def = db->findTable(table.toStdString());
+            QVERIFY(def);
+            got = readAllRows(*db, *def);
+        } catch (const data::DataError& e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(int(got.size()), rows);
+
+        const QString exporter = QStandardPaths::findExecutable("mdb-export");
+        if (exporter.isEmpty()) QSKIP("mdb-export is not installed: texts not compared");
+        QProcess p;
+        p.start(exporter, {path, table});
+        QVERIFY(p.waitForFinished(60000));
+        QList<CsvRecord> csv = parseCsv(QString::fromUtf8(p.readAllStandardOutput()));
+        QVERIFY(!csv.isEmpty());
+        csv.removeFirst();  // the heading
+        QCOMPARE(int(csv.size()), rows);
+        for (int r = 0; r < rows; ++r) {
+            QCOMPARE(int(csv[r].size()), int(def->columns.size()));
+            for (std::size_t c = 0; c < def->columns.size(); ++c) {
+                const data::Value& v = got[std::size_t(r)][c];
+                const CsvField& f = csv[r][int(c)];
+                const QString where = QString("row %1 column %2").arg(r).arg(QString::fromStdString(def->columns[c].name));
+                switch (def->columns[c].type) {
+                    case data::JetType::Text:
+                    case data::JetType::Memo:
+                        if (v.isNull()) QVERIFY2(!f.quoted && f.text.isEmpty(), qPrintable(where));
+                        else QCOMPARE(QString::fromStdString(v.bytes()), f.text);
+                        break;
+                    case data::JetType::Byte:
+                    case data::JetType::Int:
+                    case data::JetType::Long:
+                        if (v.isNull()) QVERIFY2(f.text.isEmpty(), qPrintable(where));
+                        else QCOMPARE(QString::number(v.number()), f.text);
+                        break;
+                    default: break;
+                }
+            }
+        }
+    }
+
+    // The catalog lists exactly the user tables.
+    void tableNames_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("testV2000") << "testV2000.mdb" << QStringList{"Table1", "Table2", "Table3", "Table4"};
+        QTest::newRow("overflow") << "overflowTestV2000.mdb" << QStringList{"Table1"};
+        QTest::newRow("deleted") << "delTestV2000.mdb" << QStringList{"Table"};
+    }
+    void tableNames() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, tables);
+        const QString path = sharedPath("fixtures/real/" + file);
+        if (path.isEmpty()) QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
+        auto db = data::openJetDatabase(path.toStdString(), "");
+        QStringList names;
+        for (const std::string& n : db->tableNames()) names << QString::fromStdString(n);
+        names.sort();
+        QCOMPARE(names, tables);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJetRealFiles)
+#include "tst_jetrealfiles.moc"
