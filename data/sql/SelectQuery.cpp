@@ -152,7 +152,7 @@ private:
         source_.scan(*plan.def, [&](RowView& row) {
             b.bindView(row);
             if (!passes(plan.scanFilters)) return;
-            for (std::size_t slot = 0; slot < width; ++slot) s.values.push_back(b.get(slot));
+            for (std::size_t slot = 0; slot < width; ++slot) s.values.push_back(b.take(slot));
             ++s.rows;
         });
         b.view = nullptr;
