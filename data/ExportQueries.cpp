@@ -55,4 +55,9 @@ std::optional<std::string> exportQueryText(int kind, int raceNumber, int batch) 
     }
 }
 
+void SelectQuery(TADOQuery& query, int kind, int raceNumber, int batch) {
+    if (std::optional<std::string> text = exportQueryText(kind, raceNumber, batch))
+        query.setCommandText(std::move(*text));
+}
+
 }  // namespace data

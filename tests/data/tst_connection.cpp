@@ -1,0 +1,206 @@
+// Opening the race database through the built-in connection string: the Wine C: drive, the
+// password right, wrong, missing or not needed, and error texts that never reveal it.
+#include <QtTest>
+
+#include "DataError.h"
+#include "DatabaseConnection.h"
+#include "Fixtures.h"
+#include "TADOConnection.h"
+
+using namespace data;
+
+class TestConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void password_data();
+    void password();
+    void missingFile();
+    void smuggledDataSourceIsNotOpened();
+    void fileAppearingLaterIsOpened();
+    void closeIsHarmless();
+    void rejectedStringTouchesNothing_data();
+    void rejectedStringTouchesNothing();
+    void directUnixPath();
+
+private:
+    QTemporaryDir prefix_;
+    QByteArray oldPrefix_;
+    bool hadPrefix_ = false;
+    QString dataDir() const { return prefix_.path() + "/drive_c/Program Files/Zelt/Data"; }
+    QString databasePath() const { return dataDir() + "/rova.mdb"; }
+    // Puts a copy of a fixture where the built-in string looks for the database.
+    void install(const QString& fixture);
+};
+
+void TestConnection::install(const QString& fixture) {
+    QFile::remove(databasePath());
+    QVERIFY(QFile::copy(testsupport::fixturePath(fixture), databasePath()));
+}
+
+void TestConnection::initTestCase() {
+    QVERIFY(prefix_.isValid());
+    QVERIFY(QDir().mkpath(dataDir()));
+    hadPrefix_ = qEnvironmentVariableIsSet("WINEPREFIX");
+    oldPrefix_ = qgetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", prefix_.path().toLocal8Bit());
+}
+
+void TestConnection::cleanupTestCase() {
+    if (hadPrefix_) qputenv("WINEPREFIX", oldPrefix_);
+    else qunsetenv("WINEPREFIX");
+}
+
+void TestConnection::password_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("club, right password") << "club.mdb" << "gezi2009" << true;
+    QTest::newRow("club, wrong password") << "club.mdb" << "gezi2010" << false;
+    QTest::newRow("club, password in another case") << "club.mdb" << "GEZI2009" << false;
+    QTest::newRow("club, password with a trailing space") << "club.mdb" << "gezi2009 " << false;
+    QTest::newRow("club, right password inside a longer one") << "club.mdb" << "gezi20091" << false;
+    QTest::newRow("club, no password") << "club.mdb" << "" << false;
+    QTest::newRow("club, special characters") << "club.mdb" << "p;w\"d=1 x" << false;
+    QTest::newRow("club, password smuggling another password")
+        << "club.mdb" << "x;Jet OLEDB:Database Password=gezi2009" << false;
+    QTest::newRow("no-password file, no password") << "club-nopass.mdb" << "" << true;
+    QTest::newRow("no-password file, any password") << "club-nopass.mdb" << "gezi2009" << true;
+    QTest::newRow("no-password file, special characters")
+        << "club-nopass.mdb" << "p;w\"d=1 x" << true;
+}
+
+void TestConnection::password() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, password);
+    QFETCH(bool, opens);
+    install(fixture);
+    TADOConnection connection;
+    const std::string text = buildConnectionString(password.toStdString());
+    connection.setConnectionString(text);
+    QCOMPARE(connection.connectionString(), text);
+    QVERIFY(!connection.connected());
+    try {
+        connection.open();
+        QVERIFY(opens);
+        QVERIFY(connection.connected());
+        QVERIFY(connection.tables().findTable("handp") != nullptr);
+    } catch (const DataError& e) {
+        QVERIFY2(!opens, e.what());
+        QVERIFY(!connection.connected());
+        const std::string message = e.what();
+        QVERIFY(!message.empty());
+        if (!password.isEmpty()) QVERIFY(message.find(password.toStdString()) == std::string::npos);
+        QVERIFY(message.find("gezi2009") == std::string::npos);
+        QVERIFY(message.find("Password") == std::string::npos);
+        QVERIFY(message.find("Data Source") == std::string::npos);
+    }
+}
+
+void TestConnection::missingFile() {
+    QFile::remove(databasePath());
+    TADOConnection connection;
+    connection.setConnectionString(buildConnectionString("gezi2009"));
+    try {
+        connection.open();
+        QFAIL("opened a missing file");
+    } catch (const DataError& e) {
+        const std::string message = e.what();
+        QVERIFY(!message.empty());
+        QVERIFY(message.find("gezi2009") == std::string::npos);
+    }
+    QVERIFY(!connection.connected());
+    QVERIFY_THROWS_EXCEPTION(DataError, connection.tables());
+    QVERIFY(!QFileInfo::exists(databasePath()));
+}
+
+void TestConnection::smuggledDataSourceIsNotOpened() {
+    // Only the database at the built-in path may be opened; a copy elsewhere that any password
+    // opens must stay untouched however the password is written.
+    QFile::remove(databasePath());
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.path() + "/other.mdb";
+    QVERIFY(QFile::copy(testsupport::fixturePath("club-nopass.mdb"), other));
+    const QString attempts[] = {
+        "x;Data Source=" + other,
+        "x\";Data Source=" + other + ";",
+        "x';Data Source=" + other + ";'",
+        "'';Data Source=" + other,
+        "\"\";Data Source=\"" + other + "\"",
+    };
+    for (const QString& password : attempts) {
+        TADOConnection connection;
+        connection.setConnectionString(buildConnectionString(password.toStdString()));
+        QVERIFY_THROWS_EXCEPTION(DataError, connection.open());
+        QVERIFY2(!connection.connected(), qPrintable(password));
+    }
+}
+
+void TestConnection::fileAppearingLaterIsOpened() {
+    QFile::remove(databasePath());
+    TADOConnection connection;
+    connection.setConnectionString(buildConnectionString("gezi2009"));
+    QVERIFY_THROWS_EXCEPTION(DataError, connection.open());
+    install("club.mdb");
+    connection.open();
+    QVERIFY(connection.connected());
+    connection.open();  // opening an open connection keeps it
+    QVERIFY(connection.connected());
+}
+
+void TestConnection::closeIsHarmless() {
+    install("club.mdb");
+    TADOConnection connection;
+    connection.close();
+    connection.close();
+    QVERIFY(!connection.connected());
+    connection.setConnectionString(buildConnectionString("gezi2009"));
+    connection.open();
+    connection.close();
+    QVERIFY(!connection.connected());
+    connection.close();
+    QVERIFY_THROWS_EXCEPTION(DataError, connection.tables());
+    connection.open();
+    QVERIFY(connection.connected());
+    QCOMPARE(connection.tables().tableNames().size(), std::size_t{7});
+}
+
+void TestConnection::rejectedStringTouchesNothing_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString tail = ";Data Source=c:\\program files\\zelt\\data\\rova.mdb;"
+                         "Jet OLEDB:Database Password=gezi2009";
+    QTest::newRow("other provider") << "Provider=SQLOLEDB" + tail << "不支持的数据提供程序";
+    QTest::newRow("other engine type") << "Jet OLEDB:Engine Type=6" + tail << "不支持的数据库引擎类型";
+    QTest::newRow("malformed") << "Provider=\"Microsoft.Jet.OLEDB.4.0" + tail << "连接字符串格式错误";
+    QTest::newRow("empty") << "" << "连接字符串没有指定数据库文件";
+}
+
+void TestConnection::rejectedStringTouchesNothing() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    install("club.mdb");
+    TADOConnection connection;
+    connection.setConnectionString(text.toStdString());
+    try {
+        connection.open();
+        QFAIL("opened");
+    } catch (const DataError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message);
+    }
+    QVERIFY(!connection.connected());
+}
+
+void TestConnection::directUnixPath() {
+    TADOConnection connection;
+    connection.setConnectionString(
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
+        testsupport::fixturePath("club.mdb").toStdString() +
+        ";Mode=Read;Jet OLEDB:Database Password=gezi2009;Jet OLEDB:Engine Type=5");
+    connection.open();
+    QVERIFY(connection.tables().findTable("GSRESULT") != nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"

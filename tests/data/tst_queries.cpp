@@ -1,0 +1,460 @@
+// The six export queries run on club.mdb, checked against results worked out here from the
+// fixture's dump: filters, ordering, the join, column names and data types, and a database
+// file that no query changes.
+#include <QtTest>
+
+#include <algorithm>
+
+#include "Cp936.h"
+#include "DataError.h"
+#include "DatabaseConnection.h"
+#include "ExportQueries.h"
+#include "Fixtures.h"
+#include "TADOConnection.h"
+#include "TADOQuery.h"
+#include "TextForms.h"
+
+using namespace data;
+
+namespace {
+
+// One table of the dump: column names and types, and its rows in physical order.
+struct DumpTable {
+    QStringList names;
+    QStringList types;
+    QList<bool> autoNumber;
+    QList<QJsonArray> rows;
+    int column(const QString& name) const {
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+        qFatal("no column %s", qPrintable(name));
+    }
+};
+
+// A selected column: its alias and where its values come from.
+struct Selected {
+    QString alias;
+    QString table;
+    QString column;
+};
+
+// What a query should give: the columns and the rows (each row a value per column).
+struct Expected {
+    QList<Selected> columns;
+    QList<QList<QJsonValue>> rows;
+};
+
+DumpTable dumpTable(const QString& name) {
+    static const QJsonObject tables = testsupport::fixtureDump("club.json")["tables"].toObject();
+    const QJsonObject t = tables[name].toObject();
+    DumpTable out;
+    for (const QJsonValue& c : t["columns"].toArray()) {
+        out.names << c["name"].toString();
+        out.types << c["type"].toString();
+        out.autoNumber << c["autonumber"].toBool();
+    }
+    for (const QJsonValue& r : t["rows"].toArray()) out.rows << r.toArray();
+    return out;
+}
+
+QList<Selected> parseColumns(const QString& table, const QString& list) {
+    QList<Selected> out;
+    for (const QString& item : list.split(',')) {
+        const QStringList parts = item.split('=');
+        const QString source = parts[1];
+        if (source.contains('.')) out << Selected{parts[0], source.section('.', 0, 0), source.section('.', 1)};
+        else out << Selected{parts[0], table, source};
+    }
+    return out;
+}
+
+QList<QJsonValue> pick(const QList<Selected>& columns, const QHash<QString, QJsonArray>& rowOf) {
+    QList<QJsonValue> out;
+    for (const Selected& s : columns) out << rowOf[s.table][dumpTable(s.table).column(s.column)];
+    return out;
+}
+
+bool isNullOrZero(const QJsonValue& v) { return v.isNull() || v.toInt() == 0; }
+
+// Rows of `table` that `keep` accepts, stably ordered by `orderBy` (NULL first) when given.
+Expected selectFrom(const QString& table, const QString& columns,
+                    const std::function<bool(const DumpTable&, const QJsonArray&)>& keep,
+                    const QString& orderBy = QString()) {
+    const DumpTable t = dumpTable(table);
+    QList<QJsonArray> rows;
+    for (const QJsonArray& r : t.rows)
+        if (keep(t, r)) rows << r;
+    if (!orderBy.isEmpty()) {
+        const int k = t.column(orderBy);
+        std::stable_sort(rows.begin(), rows.end(), [k](const QJsonArray& a, const QJsonArray& b) {
+            if (a[k].isNull()) return !b[k].isNull();
+            return !b[k].isNull() && a[k].toInt() < b[k].toInt();
+        });
+    }
+    Expected e;
+    e.columns = parseColumns(table, columns);
+    for (const QJsonArray& r : rows) e.rows << pick(e.columns, {{table, r}});
+    return e;
+}
+
+const char* const kRaceColumns =
+    "名次=mc,姓名=name,所属地区=area,足环号码=foot,羽色=color,归巢时间=arrive,毫秒=ms,分速=speed,"
+    "电子环号=ring,插组1=c1,插组2=c2,插组3=c3,插组4=c4,插组5=c5,插组6=c6,插组7=c7,插组8=c8,"
+    "参赛卡号=pnumber";
+const char* const kHandInColumns =
+    "姓名=name,所属地区=area,足环号码=foot,羽色=color,电子足环=ring,鸽主编号=hostid,"
+    "参赛卡号=pnumber,插组1=c1,插组2=c2,插组3=c3,插组4=c4,插组5=c5,插组6=c6,插组7=c7,插组8=c8,"
+    "交鸽时间=htime";
+
+Expected expectedFor(int kind, int race, int batch) {
+    switch (kind) {
+        case 0:
+            return selectFrom(
+                "xldj",
+                "名次=MC,所属地区=area,鸽主姓名=name,足环号码=foot,羽色=color,归巢时间=arrive,"
+                "分速=speed,电子环号=ring,参赛卡号=pnumber",
+                [](const DumpTable& t, const QJsonArray& r) {
+                    const QJsonValue arrive = r[t.column("arrive")];
+                    return !arrive.isNull() && arrive.toString().toLower() != "no" &&
+                           !isNullOrZero(r[t.column("mc")]);
+                },
+                "mc");
+        case 1:
+            return selectFrom(
+                "handp", kRaceColumns,
+                [race](const DumpTable& t, const QJsonArray& r) {
+                    return r[t.column("rid")].toInt() == race && !isNullOrZero(r[t.column("mc")]);
+                },
+                "mc");
+        case 2:
+            return selectFrom("handp", kHandInColumns, [race](const DumpTable& t, const QJsonArray& r) {
+                return r[t.column("rid")].toInt() == race;
+            });
+        case 3: {
+            const QString pigeon = QStringList{"pigeon", "pigeon2", "pigeon3"}[batch];
+            Expected e;
+            e.columns = parseColumns(
+                pigeon,
+                "姓名=host.name,所属地区=host.area,足环号码=foot,羽色=color,电子足环=ring,"
+                "鸽主编号=hostid,参赛卡号=pnumber,交鸽时间=htime,备注=remark,插组1=c1,插组2=c2,"
+                "插组3=c3,插组4=c4,插组5=c5,插组6=c6,插组7=c7,插组8=c8");
+            const DumpTable p = dumpTable(pigeon), h = dumpTable("host");
+            for (const QJsonArray& pr : p.rows)
+                for (const QJsonArray& hr : h.rows) {
+                    const QJsonValue key = pr[p.column("hostid")];
+                    if (!key.isNull() && key == hr[h.column("hostid")])
+                        e.rows << pick(e.columns, {{pigeon, pr}, {"host", hr}});
+                }
+            return e;
+        }
+        case 4:
+            return selectFrom(
+                "host",
+                "鸽主编号=hostid,所属地区=area,鸽主姓名=name,家庭住址=address,联系电话=tel,"
+                "邮政编码=pcode,备注=remark",
+                [](const DumpTable&, const QJsonArray&) { return true; });
+        default:
+            return selectFrom(
+                "gsresult",
+                "名次=mc,会员姓名=name,足环号码=foot,名次1=mc1,分速1=speed1,名次2=mc2,分速2=speed2,"
+                "名次3=mc3,分速3=speed3,名次4=mc4,分速4=speed4,名次5=mc5,分速5=speed5,名次6=mc6,"
+                "分速6=speed6,累计分速=speed",
+                [](const DumpTable&, const QJsonArray&) { return true; }, "mc");
+    }
+}
+
+// The data type a column of the dump's type has in a result set.
+DataType dataTypeFor(const QString& jsonType, bool autoNumber) {
+    if (jsonType == "LONG") return autoNumber ? DataType::AutoInc : DataType::Integer;
+    if (jsonType == "INT") return DataType::SmallInt;
+    if (jsonType == "BYTE") return DataType::Word;
+    if (jsonType == "TEXT") return DataType::WideString;
+    if (jsonType == "MEMO") return DataType::Memo;
+    if (jsonType == "DOUBLE") return DataType::Float;
+    if (jsonType == "SHORT_DATE_TIME") return DataType::DateTime;
+    if (jsonType == "BOOLEAN") return DataType::Boolean;
+    qFatal("unexpected type %s", qPrintable(jsonType));
+}
+
+// Compares the query's current row, column `c`, with the dump's value.
+bool sameValue(const TADOQuery& q, int c, const QString& type, const QJsonValue& v, QString& why) {
+    const std::string text = q.valueAsText(c);
+    if (v.isNull()) {
+        why = "expected NULL, got '" + QString::fromStdString(fromCp936(text)) + "'";
+        return text.empty() && (type == "TEXT" || type == "MEMO" || q.valueAsDouble(c) == 0);
+    }
+    if (type == "TEXT" || type == "MEMO") {
+        why = "expected '" + v.toString() + "', got '" + QString::fromStdString(fromCp936(text)) + "'";
+        return text == toCp936(v.toString().toStdString());
+    }
+    if (type == "BOOLEAN") {
+        why = "boolean text " + QString::fromStdString(text);
+        return text == booleanText(v.toBool());
+    }
+    if (type == "SHORT_DATE_TIME") {
+        why = "date " + QString::number(q.valueAsDouble(c), 'g', 17);
+        return !text.empty() && q.valueAsDouble(c) == v["jetdate"].toDouble();
+    }
+    if (type == "DOUBLE") {
+        why = "double " + QString::number(q.valueAsDouble(c), 'g', 17);
+        return !text.empty() && q.valueAsDouble(c) == v.toDouble();
+    }
+    why = "integer " + QString::number(q.valueAsInteger(c));
+    return !text.empty() && q.valueAsInteger(c) == v.toInt();
+}
+
+}  // namespace
+
+class TestQueries : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void queries_data();
+    void queries();
+    void queryOpensTheConnection();
+    void switchingKinds();
+    void outOfRangeLeavesTheText();
+    void failingQuery();
+    void bookmarks();
+    void suspensionsOutliveAResult();
+    void databaseFileUnchanged();
+
+private:
+    QTemporaryDir prefix_;
+    QByteArray oldPrefix_;
+    bool hadPrefix_ = false;
+    TADOConnection connection_;
+    QString dataDir() const { return prefix_.path() + "/drive_c/Program Files/zelt/DATA"; }
+    QString databasePath() const { return dataDir() + "/Rova.mdb"; }
+};
+
+void TestQueries::initTestCase() {
+    QVERIFY(prefix_.isValid());
+    QVERIFY(QDir().mkpath(dataDir()));
+    QVERIFY(QFile::copy(testsupport::fixturePath("club.mdb"), databasePath()));
+    // An old time, so that any write would show in the modification time.
+    QFile f(databasePath());
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::fromSecsSinceEpoch(1262304000), QFileDevice::FileModificationTime));
+    f.close();
+    QVERIFY(QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner));
+    hadPrefix_ = qEnvironmentVariableIsSet("WINEPREFIX");
+    oldPrefix_ = qgetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", prefix_.path().toLocal8Bit());
+    connection_.setConnectionString(buildConnectionString("gezi2009"));
+}
+
+void TestQueries::cleanupTestCase() {
+    connection_.close();
+    if (hadPrefix_) qputenv("WINEPREFIX", oldPrefix_);
+    else qunsetenv("WINEPREFIX");
+}
+
+void TestQueries::queries_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("race");
+    QTest::addColumn<int>("batch");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("training results") << 0 << 0 << 0 << 12;
+    QTest::newRow("race results, race 0") << 1 << 0 << 0 << 2;
+    QTest::newRow("race results, race 1") << 1 << 1 << 0 << 20;
+    QTest::newRow("race results, race 2") << 1 << 2 << 0 << 8;
+    QTest::newRow("race results, race 7") << 1 << 7 << 0 << 0;
+    QTest::newRow("race results, race 10000") << 1 << 10000 << 0 << 1;
+    QTest::newRow("hand-in, race 0") << 2 << 0 << 0 << 2;
+    QTest::newRow("hand-in, race 1") << 2 << 1 << 0 << 25;
+    QTest::newRow("hand-in, race 7") << 2 << 7 << 0 << 0;
+    QTest::newRow("hand-in, race 10000") << 2 << 10000 << 0 << 1;
+    QTest::newRow("register, batch 1") << 3 << 0 << 0 << 27;
+    QTest::newRow("register, batch 2") << 3 << 0 << 1 << 5;
+    QTest::newRow("register, batch 3") << 3 << 0 << 2 << 0;
+    QTest::newRow("owners") << 4 << 0 << 0 << 13;
+    QTest::newRow("series results") << 5 << 0 << 0 << 10;
+}
+
+void TestQueries::queries() {
+    QFETCH(int, kind);
+    QFETCH(int, race);
+    QFETCH(int, batch);
+    QFETCH(int, rows);
+    const Expected expected = expectedFor(kind, race, batch);
+    QCOMPARE(expected.rows.size(), rows);  // the worked-out result matches the fixture's notes
+
+    TADOQuery q(connection_);
+    SelectQuery(q, kind, race, batch);
+    q.open();
+    QVERIFY(q.active());
+    QCOMPARE(q.recordCount(), rows);
+    QCOMPARE(q.columnCount(), int(expected.columns.size()));
+    QList<QString> types;
+    for (int c = 0; c < q.columnCount(); ++c) {
+        const Selected& s = expected.columns[c];
+        QCOMPARE(QByteArray::fromStdString(q.columnName(c)),
+                 QByteArray::fromStdString(toCp936(s.alias.toStdString())));
+        const DumpTable t = dumpTable(s.table);
+        const int k = t.column(s.column);
+        types << t.types[k];
+        QCOMPARE(q.columnType(c), dataTypeFor(t.types[k], t.autoNumber[k]));
+    }
+    int row = 0;
+    for (q.first(); !q.eof(); q.next(), ++row) {
+        QVERIFY(row < rows);
+        for (int c = 0; c < q.columnCount(); ++c) {
+            QString why;
+            QVERIFY2(sameValue(q, c, types[c], expected.rows[row][c], why),
+                     qPrintable(QString("row %1 column %2: %3").arg(row).arg(expected.columns[c].alias, why)));
+        }
+    }
+    QCOMPARE(row, rows);
+    q.close();
+    QVERIFY(connection_.connected());
+}
+
+void TestQueries::queryOpensTheConnection() {
+    TADOConnection connection;
+    connection.setConnectionString(buildConnectionString("gezi2009"));
+    TADOQuery q(connection);
+    QCOMPARE(q.recordCount(), 0);
+    QVERIFY(q.eof());
+    SelectQuery(q, 4, 0, 0);
+    q.open();
+    QVERIFY(connection.connected());
+    QCOMPARE(q.recordCount(), 13);
+    q.close();
+    QVERIFY(!q.active());
+    QCOMPARE(q.recordCount(), 0);
+    QCOMPARE(q.columnCount(), 0);
+    QVERIFY(connection.connected());
+    q.close();  // closing a closed query is harmless
+    QVERIFY_THROWS_EXCEPTION(DataError, q.valueAsText(0));
+
+    TADOConnection wrong;
+    wrong.setConnectionString(buildConnectionString("nope"));
+    TADOQuery failing(wrong);
+    SelectQuery(failing, 4, 0, 0);
+    QVERIFY_THROWS_EXCEPTION(DataError, failing.open());
+    QVERIFY(!failing.active());
+    QVERIFY(!wrong.connected());
+}
+
+void TestQueries::switchingKinds() {
+    TADOQuery q(connection_);
+    SelectQuery(q, 1, 1, 0);
+    q.open();
+    QCOMPARE(q.recordCount(), 20);
+    q.close();
+    SelectQuery(q, 4, 1, 0);
+    QCOMPARE(q.commandText(), *exportQueryText(4, 1, 0));
+    q.open();
+    QCOMPARE(q.recordCount(), 13);
+    QCOMPARE(q.columnCount(), 7);
+    QCOMPARE(QByteArray::fromStdString(q.columnName(6)), QByteArray::fromStdString(toCp936("备注")));
+    // A new text while open closes the old result first.
+    SelectQuery(q, 5, 0, 0);
+    QVERIFY(!q.active());
+    q.open();
+    QCOMPARE(q.columnCount(), 16);
+    QCOMPARE(q.recordCount(), 10);
+}
+
+void TestQueries::outOfRangeLeavesTheText() {
+    TADOQuery q(connection_);
+    SelectQuery(q, 2, 7, 0);
+    const std::string before = q.commandText();
+    QCOMPARE(before, *exportQueryText(2, 7, 0));
+    SelectQuery(q, 6, 1, 0);
+    SelectQuery(q, -1, 1, 0);
+    SelectQuery(q, 3, 1, 3);
+    SelectQuery(q, 3, 1, -1);
+    QCOMPARE(q.commandText(), before);
+    q.open();
+    QCOMPARE(q.recordCount(), 0);
+    QVERIFY(q.eof());
+    QCOMPARE(q.columnCount(), 16);
+}
+
+void TestQueries::failingQuery() {
+    TADOQuery q(connection_);
+    q.setCommandText("select x from nowhere");
+    QVERIFY_THROWS_EXCEPTION(DataError, q.open());
+    QVERIFY(!q.active());
+    QVERIFY(connection_.connected());
+    SelectQuery(q, 4, 0, 0);
+    q.open();
+    QCOMPARE(q.recordCount(), 13);
+}
+
+void TestQueries::bookmarks() {
+    TADOQuery q(connection_);
+    SelectQuery(q, 4, 0, 0);
+    q.open();
+    const Expected e = expectedFor(4, 0, 0);
+    q.next();
+    q.next();
+    const Bookmark third = q.bookmark();
+    QVERIFY(q.bookmarkValid(third));
+    QVERIFY(!q.bookmarkValid(Bookmark()));
+    while (!q.eof()) q.next();
+    QVERIFY(!q.bookmark().has_value());
+    q.gotoBookmark(third);
+    QCOMPARE(q.valueAsInteger(0), e.rows[2][0].toInt());
+    q.close();
+    QVERIFY(!q.bookmarkValid(third));
+    QVERIFY_THROWS_EXCEPTION(DataError, q.gotoBookmark(third));
+    // A result without rows has no bookmark to give.
+    SelectQuery(q, 3, 0, 2);
+    q.open();
+    QVERIFY(!q.bookmark().has_value());
+    QVERIFY(!q.bookmarkValid(third));
+}
+
+void TestQueries::suspensionsOutliveAResult() {
+    TADOQuery q(connection_);
+    SelectQuery(q, 4, 0, 0);
+    q.disableControls();
+    q.disableControls();
+    q.open();
+    QVERIFY(q.controlsDisabled());
+    q.enableControls();
+    q.close();
+    QVERIFY(q.controlsDisabled());
+    q.enableControls();
+    QVERIFY(!q.controlsDisabled());
+    q.enableControls();  // no suspension outstanding: nothing happens
+    q.disableControls();
+    QVERIFY(q.controlsDisabled());
+    q.enableControls();
+    QVERIFY(!q.controlsDisabled());
+}
+
+void TestQueries::databaseFileUnchanged() {
+    QFile original(testsupport::fixturePath("club.mdb"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    const QDateTime mtime = QFileInfo(databasePath()).lastModified();
+    QCOMPARE(mtime, QDateTime::fromSecsSinceEpoch(1262304000));
+
+    TADOQuery q(connection_);
+    for (int kind = 0; kind < 6; ++kind) {
+        for (int batch = 0; batch < 3; ++batch) {
+            SelectQuery(q, kind, 1, batch);
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                for (int c = 0; c < q.columnCount(); ++c) q.valueAsText(c);
+            q.close();
+        }
+    }
+    connection_.close();
+    connection_.open();
+
+    QFile copy(databasePath());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll() == bytes);
+    QCOMPARE(QFileInfo(databasePath()).lastModified(), mtime);
+    QCOMPARE(QDir(dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Rova.mdb"});
+}
+
+QTEST_GUILESS_MAIN(TestQueries)
+#include "tst_queries.moc"
