@@ -76,8 +76,15 @@ std::string readValue(std::string_view text, std::size_t& pos) {
 // True when each "|"-separated word of the mode is one the provider knows.
 bool validMode(std::string_view mode) {
     static const char* const kWords[] = {
-        "read", "write", "readwrite", "share deny none", "share deny read", "share deny write",
-        "share exclusive", "share compat", "share deny all",
+        "read",
+        "write",
+        "readwrite",
+        "share deny none",
+        "share deny read",
+        "share deny write",
+        "share exclusive",
+        "share compat",
+        "share deny all",
     };
     while (true) {
         const std::size_t bar = mode.find('|');
@@ -109,17 +116,23 @@ std::vector<ConnectionPair> splitConnectionString(std::string_view text) {
 ConnectionOptions parseConnectionString(std::string_view text) {
     ConnectionOptions options;
     for (ConnectionPair& pair : splitConnectionString(text)) {
-        if (pair.key == "provider") options.provider = std::move(pair.value);
-        else if (pair.key == "data source") options.dataSource = std::move(pair.value);
-        else if (pair.key == "mode") options.mode = std::move(pair.value);
-        else if (pair.key == "jet oledb:database password") options.password = std::move(pair.value);
-        else if (pair.key == "jet oledb:engine type") options.engineType = std::move(pair.value);
+        if (pair.key == "provider")
+            options.provider = std::move(pair.value);
+        else if (pair.key == "data source")
+            options.dataSource = std::move(pair.value);
+        else if (pair.key == "mode")
+            options.mode = std::move(pair.value);
+        else if (pair.key == "jet oledb:database password")
+            options.password = std::move(pair.value);
+        else if (pair.key == "jet oledb:engine type")
+            options.engineType = std::move(pair.value);
     }
     if (!options.provider.empty() && lowerAscii(options.provider) != "microsoft.jet.oledb.4.0")
         throw DataError("不支持的数据提供程序");
     if (!options.engineType.empty() && trimmed(options.engineType) != "5")
         throw DataError("不支持的数据库引擎类型");
-    if (!options.mode.empty() && !validMode(options.mode)) throw DataError("连接字符串的访问模式无效");
+    if (!options.mode.empty() && !validMode(options.mode))
+        throw DataError("连接字符串的访问模式无效");
     if (options.dataSource.empty()) throw DataError("连接字符串没有指定数据库文件");
     return options;
 }

@@ -51,7 +51,8 @@ std::optional<std::string> exportQueryText(int kind, int raceNumber, int batch) 
                 "mc2 as 名次2,speed2 as 分速2,mc3 as 名次3,speed3 as 分速3,mc4 as 名次4,"
                 "speed4 as 分速4,mc5 as 名次5,speed5 as 分速5,mc6 as 名次6,speed6 as 分速6,"
                 "speed as 累计分速 from gsresult ORDER BY MC");
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 

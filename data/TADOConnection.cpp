@@ -14,9 +14,10 @@ namespace {
 // password or the connection string.
 DataError openFailure(const std::string& text, const ConnectionOptions& options,
                       const std::string& connectionString) {
-    const bool leaks = text.empty() ||
-                       (!options.password.empty() && text.find(options.password) != std::string::npos) ||
-                       (!connectionString.empty() && text.find(connectionString) != std::string::npos);
+    const bool leaks =
+        text.empty() ||
+        (!options.password.empty() && text.find(options.password) != std::string::npos) ||
+        (!connectionString.empty() && text.find(connectionString) != std::string::npos);
     return DataError(leaks ? "无法打开数据库" : text);
 }
 

@@ -11,8 +11,8 @@ namespace {
 
 // The result's rows with only the values of the kept columns, in their order.
 std::vector<MemoryResultSet::Row> keptRows(std::vector<std::vector<Value>>& rows,
-                                          const std::vector<ResultColumn>& kept,
-                                          std::size_t providerColumns) {
+                                           const std::vector<ResultColumn>& kept,
+                                           std::size_t providerColumns) {
     bool all = kept.size() == providerColumns;
     for (std::size_t i = 0; all && i < kept.size(); ++i) all = kept[i].providerIndex == i;
     if (all) return std::move(rows);

@@ -44,8 +44,10 @@ std::vector<std::string> componentsOf(const std::string& rest) {
         current.clear();
     };
     for (const char c : rest) {
-        if (c == '\\' || c == '/') finish();
-        else current += c;
+        if (c == '\\' || c == '/')
+            finish();
+        else
+            current += c;
     }
     finish();
     return parts;

@@ -11,7 +11,7 @@ using namespace data;
 
 class TestConnection : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void cleanupTestCase();
     void password_data();
@@ -24,7 +24,7 @@ private slots:
     void rejectedStringTouchesNothing();
     void directUnixPath();
 
-private:
+  private:
     QTemporaryDir prefix_;
     QByteArray oldPrefix_;
     bool hadPrefix_ = false;
@@ -48,27 +48,39 @@ void TestConnection::initTestCase() {
 }
 
 void TestConnection::cleanupTestCase() {
-    if (hadPrefix_) qputenv("WINEPREFIX", oldPrefix_);
-    else qunsetenv("WINEPREFIX");
+    if (hadPrefix_)
+        qputenv("WINEPREFIX", oldPrefix_);
+    else
+        qunsetenv("WINEPREFIX");
 }
 
 void TestConnection::password_data() {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("club, right password") << "club.mdb" << "gezi2009" << true;
-    QTest::newRow("club, wrong password") << "club.mdb" << "gezi2010" << false;
-    QTest::newRow("club, password in another case") << "club.mdb" << "GEZI2009" << false;
-    QTest::newRow("club, password with a trailing space") << "club.mdb" << "gezi2009 " << false;
-    QTest::newRow("club, right password inside a longer one") << "club.mdb" << "gezi20091" << false;
-    QTest::newRow("club, no password") << "club.mdb" << "" << false;
-    QTest::newRow("club, special characters") << "club.mdb" << "p;w\"d=1 x" << false;
+    QTest::newRow("club, right password") << "club.mdb"
+                                          << "gezi2009" << true;
+    QTest::newRow("club, wrong password") << "club.mdb"
+                                          << "gezi2010" << false;
+    QTest::newRow("club, password in another case") << "club.mdb"
+                                                    << "GEZI2009" << false;
+    QTest::newRow("club, password with a trailing space") << "club.mdb"
+                                                          << "gezi2009 " << false;
+    QTest::newRow("club, right password inside a longer one") << "club.mdb"
+                                                              << "gezi20091" << false;
+    QTest::newRow("club, no password") << "club.mdb"
+                                       << "" << false;
+    QTest::newRow("club, special characters") << "club.mdb"
+                                              << "p;w\"d=1 x" << false;
     QTest::newRow("club, password smuggling another password")
-        << "club.mdb" << "x;Jet OLEDB:Database Password=gezi2009" << false;
-    QTest::newRow("no-password file, no password") << "club-nopass.mdb" << "" << true;
-    QTest::newRow("no-password file, any password") << "club-nopass.mdb" << "gezi2009" << true;
-    QTest::newRow("no-password file, special characters")
-        << "club-nopass.mdb" << "p;w\"d=1 x" << true;
+        << "club.mdb"
+        << "x;Jet OLEDB:Database Password=gezi2009" << false;
+    QTest::newRow("no-password file, no password") << "club-nopass.mdb"
+                                                   << "" << true;
+    QTest::newRow("no-password file, any password") << "club-nopass.mdb"
+                                                    << "gezi2009" << true;
+    QTest::newRow("no-password file, special characters") << "club-nopass.mdb"
+                                                          << "p;w\"d=1 x" << true;
 }
 
 void TestConnection::password() {
@@ -169,12 +181,16 @@ void TestConnection::closeIsHarmless() {
 void TestConnection::rejectedStringTouchesNothing_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    const QString tail = ";Data Source=c:\\program files\\zelt\\data\\rova.mdb;"
-                         "Jet OLEDB:Database Password=gezi2009";
+    const QString tail =
+        ";Data Source=c:\\program files\\zelt\\data\\rova.mdb;"
+        "Jet OLEDB:Database Password=gezi2009";
     QTest::newRow("other provider") << "Provider=SQLOLEDB" + tail << "不支持的数据提供程序";
-    QTest::newRow("other engine type") << "Jet OLEDB:Engine Type=6" + tail << "不支持的数据库引擎类型";
-    QTest::newRow("malformed") << "Provider=\"Microsoft.Jet.OLEDB.4.0" + tail << "连接字符串格式错误";
-    QTest::newRow("empty") << "" << "连接字符串没有指定数据库文件";
+    QTest::newRow("other engine type")
+        << "Jet OLEDB:Engine Type=6" + tail << "不支持的数据库引擎类型";
+    QTest::newRow("malformed") << "Provider=\"Microsoft.Jet.OLEDB.4.0" + tail
+                               << "连接字符串格式错误";
+    QTest::newRow("empty") << ""
+                           << "连接字符串没有指定数据库文件";
 }
 
 void TestConnection::rejectedStringTouchesNothing() {

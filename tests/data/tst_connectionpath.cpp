@@ -10,7 +10,7 @@ using namespace data;
 
 class TestConnectionPath : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void underDriveC_data();
     void underDriveC();
@@ -20,7 +20,7 @@ private slots:
     void prefixFromEnvironment();
     void changesNothing();
 
-private:
+  private:
     QTemporaryDir prefix_;
     QString root() const { return prefix_.path(); }
 };
@@ -63,13 +63,15 @@ void TestConnectionPath::underDriveC_data() {
     QTest::addColumn<QString>("windowsPath");
     QTest::addColumn<QString>("expected");  // below the prefix when relative
     QTest::newRow("built-in path, every component in another case")
-        << "c:\\program files\\zelt\\data\\rova.mdb" << "drive_c/Program Files/Zelt/Data/Rova.mdb";
-    QTest::newRow("upper-case drive and names")
-        << "C:\\PROGRAM FILES\\ZELT\\DATA\\ROVA.MDB" << "drive_c/Program Files/Zelt/Data/Rova.mdb";
+        << "c:\\program files\\zelt\\data\\rova.mdb"
+        << "drive_c/Program Files/Zelt/Data/Rova.mdb";
+    QTest::newRow("upper-case drive and names") << "C:\\PROGRAM FILES\\ZELT\\DATA\\ROVA.MDB"
+                                                << "drive_c/Program Files/Zelt/Data/Rova.mdb";
     QTest::newRow("exact names") << "c:\\Program Files\\Zelt\\Data\\Rova.mdb"
                                  << "drive_c/Program Files/Zelt/Data/Rova.mdb";
     QTest::newRow("forward slashes and doubled separators")
-        << "c:/program files//zelt\\data\\\\rova.mdb" << "drive_c/Program Files/Zelt/Data/Rova.mdb";
+        << "c:/program files//zelt\\data\\\\rova.mdb"
+        << "drive_c/Program Files/Zelt/Data/Rova.mdb";
     QTest::newRow("dot and dot-dot") << "c:\\program files\\.\\zelt\\..\\zelt\\data\\rova.mdb"
                                      << "drive_c/Program Files/Zelt/Data/Rova.mdb";
     QTest::newRow("exact match wins over other cases") << "c:\\twins\\Data\\y.mdb"
@@ -77,13 +79,19 @@ void TestConnectionPath::underDriveC_data() {
     QTest::newRow("exact match wins, lower case") << "c:\\twins\\data\\x.mdb"
                                                   << "drive_c/Twins/data/x.mdb";
     QTest::newRow("several case matches and no exact one: kept as given")
-        << "c:\\twins\\DATA\\x.mdb" << "drive_c/Twins/DATA/x.mdb";
+        << "c:\\twins\\DATA\\x.mdb"
+        << "drive_c/Twins/DATA/x.mdb";
     QTest::newRow("missing component kept, rest as given")
-        << "c:\\program files\\other\\Data\\Rova.mdb" << "drive_c/Program Files/other/Data/Rova.mdb";
-    QTest::newRow("non-ascii names") << "c:\\赛鸽\\CAFÉ\\数据.MDB" << "drive_c/赛鸽/Café/数据.mdb";
-    QTest::newRow("drive root") << "c:\\" << "drive_c";
-    QTest::newRow("absolute unix path as it is") << "/tmp/Some\\Name.mdb" << "/tmp/Some\\Name.mdb";
-    QTest::newRow("relative path as it is") << "data\\rova.mdb" << "data\\rova.mdb";
+        << "c:\\program files\\other\\Data\\Rova.mdb"
+        << "drive_c/Program Files/other/Data/Rova.mdb";
+    QTest::newRow("non-ascii names") << "c:\\赛鸽\\CAFÉ\\数据.MDB"
+                                     << "drive_c/赛鸽/Café/数据.mdb";
+    QTest::newRow("drive root") << "c:\\"
+                                << "drive_c";
+    QTest::newRow("absolute unix path as it is") << "/tmp/Some\\Name.mdb"
+                                                 << "/tmp/Some\\Name.mdb";
+    QTest::newRow("relative path as it is") << "data\\rova.mdb"
+                                            << "data\\rova.mdb";
     QTest::newRow("network path as it is") << "\\\\server\\share\\rova.mdb"
                                            << "\\\\server\\share\\rova.mdb";
 }
@@ -93,9 +101,9 @@ void TestConnectionPath::underDriveC() {
     QFETCH(QString, expected);
     const bool drivePath = windowsPath.size() >= 2 && windowsPath[1] == ':';
     const QString want = drivePath ? root() + "/" + expected : expected;
-    QCOMPARE(QString::fromStdString(
-                 resolveWindowsPath(windowsPath.toStdString(), root().toStdString())),
-             want);
+    QCOMPARE(
+        QString::fromStdString(resolveWindowsPath(windowsPath.toStdString(), root().toStdString())),
+        want);
 }
 
 void TestConnectionPath::dosdevicesComesFirst() {
@@ -125,11 +133,13 @@ void TestConnectionPath::otherDriveLetters() {
     makeFile(p.path() + "/drive_c/Race/Rova.mdb");
     QVERIFY(QDir().mkpath(p.path() + "/dosdevices"));
     QVERIFY(QFile::link("../d-drive", p.path() + "/dosdevices/d:"));
-    QCOMPARE(QString::fromStdString(resolveWindowsPath("D:\\race\\rova.mdb", p.path().toStdString())),
-             p.path() + "/dosdevices/d:/Race/Rova.mdb");
+    QCOMPARE(
+        QString::fromStdString(resolveWindowsPath("D:\\race\\rova.mdb", p.path().toStdString())),
+        p.path() + "/dosdevices/d:/Race/Rova.mdb");
     // A drive Wine does not know is not looked for on C:.
-    QCOMPARE(QString::fromStdString(resolveWindowsPath("e:\\race\\rova.mdb", p.path().toStdString())),
-             p.path() + "/dosdevices/e:/race/rova.mdb");
+    QCOMPARE(
+        QString::fromStdString(resolveWindowsPath("e:\\race\\rova.mdb", p.path().toStdString())),
+        p.path() + "/dosdevices/e:/race/rova.mdb");
 }
 
 void TestConnectionPath::prefixFromEnvironment() {
@@ -158,8 +168,10 @@ void TestConnectionPath::prefixFromEnvironment() {
 void TestConnectionPath::changesNothing() {
     const QStringList before = snapshot(root());
     const char* const paths[] = {
-        "c:\\program files\\zelt\\data\\rova.mdb", "c:\\new\\folder\\file.mdb",
-        "c:\\twins\\DATA\\x.mdb", "q:\\x.mdb",
+        "c:\\program files\\zelt\\data\\rova.mdb",
+        "c:\\new\\folder\\file.mdb",
+        "c:\\twins\\DATA\\x.mdb",
+        "q:\\x.mdb",
     };
     for (const char* p : paths) resolveWindowsPath(p, root().toStdString());
     QCOMPARE(snapshot(root()), before);

@@ -10,7 +10,7 @@ using namespace data;
 
 class TestConnectionString : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void split_data();
     void split();
     void malformed_data();
@@ -48,22 +48,38 @@ const char* const kPlainPrefix =
 void TestConnectionString::split_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "a=1;b=2" << "a|1\nb|2";
-    QTest::newRow("keys trimmed and folded") << "  Data Source =x; MODE=Read" << "data source|x\nmode|Read";
-    QTest::newRow("unquoted value trimmed") << "a=  x y  ;b=2" << "a|x y\nb|2";
-    QTest::newRow("empty value") << "a=;b=" << "a|\nb|";
-    QTest::newRow("empty pairs skipped") << ";;a=1;;;b=2;" << "a|1\nb|2";
-    QTest::newRow("double-quoted") << "a=\"x;y=z\";b=2" << "a|x;y=z\nb|2";
-    QTest::newRow("single-quoted") << "a='x;\"y'" << "a|x;\"y";
-    QTest::newRow("doubled double quote") << "a=\"p\"\"q\"" << "a|p\"q";
-    QTest::newRow("doubled single quote") << "a='p''q'" << "a|p'q";
-    QTest::newRow("quoted keeps spaces") << "a=\"  x  \"  ;b=1" << "a|  x  \nb|1";
-    QTest::newRow("empty quoted") << "Extended Properties=\"\"" << "extended properties|";
-    QTest::newRow("quote inside unquoted") << "a=p\"q" << "a|p\"q";
-    QTest::newRow("equals inside value") << "a=x=y" << "a|x=y";
-    QTest::newRow("doubled equals in key") << "a==b=1" << "a=b|1";
-    QTest::newRow("repeated key kept in order") << "a=1;A=2" << "a|1\na|2";
-    QTest::newRow("chinese value") << "a=鸽子" << "a|鸽子";
+    QTest::newRow("plain") << "a=1;b=2"
+                           << "a|1\nb|2";
+    QTest::newRow("keys trimmed and folded") << "  Data Source =x; MODE=Read"
+                                             << "data source|x\nmode|Read";
+    QTest::newRow("unquoted value trimmed") << "a=  x y  ;b=2"
+                                            << "a|x y\nb|2";
+    QTest::newRow("empty value") << "a=;b="
+                                 << "a|\nb|";
+    QTest::newRow("empty pairs skipped") << ";;a=1;;;b=2;"
+                                         << "a|1\nb|2";
+    QTest::newRow("double-quoted") << "a=\"x;y=z\";b=2"
+                                   << "a|x;y=z\nb|2";
+    QTest::newRow("single-quoted") << "a='x;\"y'"
+                                   << "a|x;\"y";
+    QTest::newRow("doubled double quote") << "a=\"p\"\"q\""
+                                          << "a|p\"q";
+    QTest::newRow("doubled single quote") << "a='p''q'"
+                                          << "a|p'q";
+    QTest::newRow("quoted keeps spaces") << "a=\"  x  \"  ;b=1"
+                                         << "a|  x  \nb|1";
+    QTest::newRow("empty quoted") << "Extended Properties=\"\""
+                                  << "extended properties|";
+    QTest::newRow("quote inside unquoted") << "a=p\"q"
+                                           << "a|p\"q";
+    QTest::newRow("equals inside value") << "a=x=y"
+                                         << "a|x=y";
+    QTest::newRow("doubled equals in key") << "a==b=1"
+                                           << "a=b|1";
+    QTest::newRow("repeated key kept in order") << "a=1;A=2"
+                                                << "a|1\na|2";
+    QTest::newRow("chinese value") << "a=鸽子"
+                                   << "a|鸽子";
 }
 
 void TestConnectionString::split() {
@@ -96,25 +112,40 @@ void TestConnectionString::options_data() {
     QTest::addColumn<QString>("dataSource");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("built-in parts")
-        << QString(kPlainPrefix) + "gezi2009;Jet OLEDB:Engine Type=5"
-        << "c:\\program files\\zelt\\data\\rova.mdb" << "gezi2009" << "Read";
+    QTest::newRow("built-in parts") << QString(kPlainPrefix) + "gezi2009;Jet OLEDB:Engine Type=5"
+                                    << "c:\\program files\\zelt\\data\\rova.mdb"
+                                    << "gezi2009"
+                                    << "Read";
     QTest::newRow("keys in any case")
         << "PROVIDER=microsoft.jet.oledb.4.0;data source=x.mdb;JET OLEDB:DATABASE PASSWORD=pw"
-        << "x.mdb" << "pw" << "";
+        << "x.mdb"
+        << "pw"
+        << "";
     QTest::newRow("last repeated key wins")
         << "Data Source=a.mdb;Jet OLEDB:Database Password=1;data source=b.mdb;"
            "Jet OLEDB:Database Password=2"
-        << "b.mdb" << "2" << "";
+        << "b.mdb"
+        << "2"
+        << "";
     QTest::newRow("other keys ignored")
         << "User ID=Admin;Persist Security Info=False;Data Source=d.mdb;Locale Identifier=2052"
-        << "d.mdb" << "" << "";
+        << "d.mdb"
+        << ""
+        << "";
     QTest::newRow("no provider means the component's own")
-        << "Data Source=d.mdb;Mode=Share Deny None|Read" << "d.mdb" << "" << "Share Deny None|Read";
-    QTest::newRow("numeric mode") << "Data Source=d.mdb;Mode=16" << "d.mdb" << "" << "16";
+        << "Data Source=d.mdb;Mode=Share Deny None|Read"
+        << "d.mdb"
+        << ""
+        << "Share Deny None|Read";
+    QTest::newRow("numeric mode") << "Data Source=d.mdb;Mode=16"
+                                  << "d.mdb"
+                                  << ""
+                                  << "16";
     QTest::newRow("quoted password")
-        << "Data Source=d.mdb;Jet OLEDB:Database Password='a;Data Source=e.mdb'" << "d.mdb"
-        << "a;Data Source=e.mdb" << "";
+        << "Data Source=d.mdb;Jet OLEDB:Database Password='a;Data Source=e.mdb'"
+        << "d.mdb"
+        << "a;Data Source=e.mdb"
+        << "";
 }
 
 void TestConnectionString::options() {
@@ -128,19 +159,23 @@ void TestConnectionString::options() {
 void TestConnectionString::rejected_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("other provider")
-        << "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=d.mdb" << "不支持的数据提供程序";
-    QTest::newRow("older jet provider")
-        << "Provider=Microsoft.Jet.OLEDB.3.51;Data Source=d.mdb" << "不支持的数据提供程序";
-    QTest::newRow("engine type 4")
-        << "Data Source=d.mdb;Jet OLEDB:Engine Type=4" << "不支持的数据库引擎类型";
-    QTest::newRow("engine type text")
-        << "Data Source=d.mdb;Jet OLEDB:Engine Type=five" << "不支持的数据库引擎类型";
-    QTest::newRow("unknown mode") << "Data Source=d.mdb;Mode=Sometimes" << "连接字符串的访问模式无效";
-    QTest::newRow("no data source") << "Provider=Microsoft.Jet.OLEDB.4.0" << "连接字符串没有指定数据库文件";
-    QTest::newRow("empty string") << "" << "连接字符串没有指定数据库文件";
+    QTest::newRow("other provider") << "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=d.mdb"
+                                    << "不支持的数据提供程序";
+    QTest::newRow("older jet provider") << "Provider=Microsoft.Jet.OLEDB.3.51;Data Source=d.mdb"
+                                        << "不支持的数据提供程序";
+    QTest::newRow("engine type 4") << "Data Source=d.mdb;Jet OLEDB:Engine Type=4"
+                                   << "不支持的数据库引擎类型";
+    QTest::newRow("engine type text") << "Data Source=d.mdb;Jet OLEDB:Engine Type=five"
+                                      << "不支持的数据库引擎类型";
+    QTest::newRow("unknown mode") << "Data Source=d.mdb;Mode=Sometimes"
+                                  << "连接字符串的访问模式无效";
+    QTest::newRow("no data source") << "Provider=Microsoft.Jet.OLEDB.4.0"
+                                    << "连接字符串没有指定数据库文件";
+    QTest::newRow("empty string") << ""
+                                  << "连接字符串没有指定数据库文件";
     QTest::newRow("malformed, secret not echoed")
-        << "Data Source=d.mdb;Jet OLEDB:Database Password=\"gezi2009" << "连接字符串格式错误";
+        << "Data Source=d.mdb;Jet OLEDB:Database Password=\"gezi2009"
+        << "连接字符串格式错误";
 }
 
 void TestConnectionString::rejected() {
@@ -157,18 +192,30 @@ void TestConnectionString::rejected() {
 void TestConnectionString::quoting_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("quoted");
-    QTest::newRow("plain") << "gezi2009" << "gezi2009";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("inner space") << "a b" << "a b";
-    QTest::newRow("chinese") << "鸽子" << "鸽子";
-    QTest::newRow("semicolon") << "a;b" << "\"a;b\"";
-    QTest::newRow("equals") << "a=b" << "\"a=b\"";
-    QTest::newRow("single quote") << "it's" << "\"it's\"";
-    QTest::newRow("double quote") << "a\"b" << "'a\"b'";
-    QTest::newRow("both quotes") << "a\"b'c" << "\"a\"\"b'c\"";
-    QTest::newRow("leading space") << " x" << "\" x\"";
-    QTest::newRow("trailing space") << "x " << "\"x \"";
-    QTest::newRow("trailing tab") << "x\t" << "\"x\t\"";
+    QTest::newRow("plain") << "gezi2009"
+                           << "gezi2009";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("inner space") << "a b"
+                                 << "a b";
+    QTest::newRow("chinese") << "鸽子"
+                             << "鸽子";
+    QTest::newRow("semicolon") << "a;b"
+                               << "\"a;b\"";
+    QTest::newRow("equals") << "a=b"
+                            << "\"a=b\"";
+    QTest::newRow("single quote") << "it's"
+                                  << "\"it's\"";
+    QTest::newRow("double quote") << "a\"b"
+                                  << "'a\"b'";
+    QTest::newRow("both quotes") << "a\"b'c"
+                                 << "\"a\"\"b'c\"";
+    QTest::newRow("leading space") << " x"
+                                   << "\" x\"";
+    QTest::newRow("trailing space") << "x "
+                                    << "\"x \"";
+    QTest::newRow("trailing tab") << "x\t"
+                                  << "\"x\t\"";
 }
 
 void TestConnectionString::quoting() {
@@ -185,8 +232,8 @@ void TestConnectionString::builtInStringForPlainPassword_data() {
 
 void TestConnectionString::builtInStringForPlainPassword() {
     QFETCH(QString, password);
-    const std::string expected = std::string(kPlainPrefix) + password.toStdString() +
-                                 ";Jet OLEDB:Engine Type=5";
+    const std::string expected =
+        std::string(kPlainPrefix) + password.toStdString() + ";Jet OLEDB:Engine Type=5";
     QCOMPARE(buildConnectionString(password.toStdString()), expected);
 }
 
@@ -202,7 +249,8 @@ void TestConnectionString::passwordRoundTrip_data() {
 
 void TestConnectionString::passwordRoundTrip() {
     QFETCH(QString, password);
-    const ConnectionOptions o = parseConnectionString(buildConnectionString(password.toStdString()));
+    const ConnectionOptions o =
+        parseConnectionString(buildConnectionString(password.toStdString()));
     QCOMPARE(QString::fromStdString(o.password), password);
     QCOMPARE(QString::fromStdString(o.dataSource),
              QStringLiteral("c:\\program files\\zelt\\data\\rova.mdb"));
@@ -213,7 +261,8 @@ void TestConnectionString::passwordRoundTrip() {
 void TestConnectionString::smuggledPartsStayInsideThePassword() {
     const std::string password =
         "x;Data Source=/tmp/other.mdb;Provider=Other;Jet OLEDB:Engine Type=4";
-    const std::vector<ConnectionPair> pairs = splitConnectionString(buildConnectionString(password));
+    const std::vector<ConnectionPair> pairs =
+        splitConnectionString(buildConnectionString(password));
     QCOMPARE(pairs.size(), std::size_t{9});
     int dataSources = 0;
     for (const ConnectionPair& p : pairs) dataSources += p.key == "data source" ? 1 : 0;

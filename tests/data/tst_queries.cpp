@@ -62,8 +62,10 @@ QList<Selected> parseColumns(const QString& table, const QString& list) {
     for (const QString& item : list.split(',')) {
         const QStringList parts = item.split('=');
         const QString source = parts[1];
-        if (source.contains('.')) out << Selected{parts[0], source.section('.', 0, 0), source.section('.', 1)};
-        else out << Selected{parts[0], table, source};
+        if (source.contains('.'))
+            out << Selected{parts[0], source.section('.', 0, 0), source.section('.', 1)};
+        else
+            out << Selected{parts[0], table, source};
     }
     return out;
 }
@@ -127,9 +129,10 @@ Expected expectedFor(int kind, int race, int batch) {
                 },
                 "mc");
         case 2:
-            return selectFrom("handp", kHandInColumns, [race](const DumpTable& t, const QJsonArray& r) {
-                return r[t.column("rid")].toInt() == race;
-            });
+            return selectFrom("handp", kHandInColumns,
+                              [race](const DumpTable& t, const QJsonArray& r) {
+                                  return r[t.column("rid")].toInt() == race;
+                              });
         case 3: {
             const QString pigeon = QStringList{"pigeon", "pigeon2", "pigeon3"}[batch];
             Expected e;
@@ -184,7 +187,8 @@ bool sameValue(const TADOQuery& q, int c, const QString& type, const QJsonValue&
         return text.empty() && (type == "TEXT" || type == "MEMO" || q.valueAsDouble(c) == 0);
     }
     if (type == "TEXT" || type == "MEMO") {
-        why = "expected '" + v.toString() + "', got '" + QString::fromStdString(fromCp936(text)) + "'";
+        why = "expected '" + v.toString() + "', got '" + QString::fromStdString(fromCp936(text)) +
+              "'";
         return text == toCp936(v.toString().toStdString());
     }
     if (type == "BOOLEAN") {
@@ -207,7 +211,7 @@ bool sameValue(const TADOQuery& q, int c, const QString& type, const QJsonValue&
 
 class TestQueries : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void cleanupTestCase();
     void queries_data();
@@ -220,7 +224,7 @@ private slots:
     void suspensionsOutliveAResult();
     void databaseFileUnchanged();
 
-private:
+  private:
     QTemporaryDir prefix_;
     QByteArray oldPrefix_;
     bool hadPrefix_ = false;
@@ -236,7 +240,8 @@ void TestQueries::initTestCase() {
     // An old time, so that any write would show in the modification time.
     QFile f(databasePath());
     QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.setFileTime(QDateTime::fromSecsSinceEpoch(1262304000), QFileDevice::FileModificationTime));
+    QVERIFY(f.setFileTime(QDateTime::fromSecsSinceEpoch(1262304000),
+                          QFileDevice::FileModificationTime));
     f.close();
     QVERIFY(QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner));
     hadPrefix_ = qEnvironmentVariableIsSet("WINEPREFIX");
@@ -247,8 +252,10 @@ void TestQueries::initTestCase() {
 
 void TestQueries::cleanupTestCase() {
     connection_.close();
-    if (hadPrefix_) qputenv("WINEPREFIX", oldPrefix_);
-    else qunsetenv("WINEPREFIX");
+    if (hadPrefix_)
+        qputenv("WINEPREFIX", oldPrefix_);
+    else
+        qunsetenv("WINEPREFIX");
 }
 
 void TestQueries::queries_data() {
@@ -302,8 +309,10 @@ void TestQueries::queries() {
         QVERIFY(row < rows);
         for (int c = 0; c < q.columnCount(); ++c) {
             QString why;
-            QVERIFY2(sameValue(q, c, types[c], expected.rows[row][c], why),
-                     qPrintable(QString("row %1 column %2: %3").arg(row).arg(expected.columns[c].alias, why)));
+            QVERIFY2(
+                sameValue(q, c, types[c], expected.rows[row][c], why),
+                qPrintable(
+                    QString("row %1 column %2: %3").arg(row).arg(expected.columns[c].alias, why)));
         }
     }
     QCOMPARE(row, rows);
@@ -349,7 +358,8 @@ void TestQueries::switchingKinds() {
     q.open();
     QCOMPARE(q.recordCount(), 13);
     QCOMPARE(q.columnCount(), 7);
-    QCOMPARE(QByteArray::fromStdString(q.columnName(6)), QByteArray::fromStdString(toCp936("备注")));
+    QCOMPARE(QByteArray::fromStdString(q.columnName(6)),
+             QByteArray::fromStdString(toCp936("备注")));
     // A new text while open closes the old result first.
     SelectQuery(q, 5, 0, 0);
     QVERIFY(!q.active());

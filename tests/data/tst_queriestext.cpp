@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(std::optional<std::string>)
 
 class TestQueriesText : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void text_data();
     void text();
 };
