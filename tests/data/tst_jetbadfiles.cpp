@@ -1,0 +1,323 @@
+// Files that are not whole Jet 4.0 databases: a clear error every time, never a crash or a
+// hang, never a silently short table; and reading leaves every file as it was.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+
+#include "DataError.h"
+#include "Fixtures.h"
+#include "JetOracle.h"
+#include "jet/JetDatabase.h"
+
+using namespace testsupport;
+
+namespace {
+
+const char kClubPassword[] = "gezi2009";
+constexpr int kPage = 4096;
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+// What opening and reading every table, every column, gave.
+struct Outcome {
+    bool failed = false;
+    QString message;
+    std::size_t tables = 0;
+    std::size_t rows = 0;
+};
+
+Outcome openAndReadAll(const QString& path, const std::string& password) {
+    Outcome o;
+    try {
+        auto db = data::openJetDatabase(path.toStdString(), password);
+        for (const std::string& name : db->tableNames()) {
+            const data::TableDef* def = db->findTable(name);
+            if (def == nullptr) continue;
+            ++o.tables;
+            o.rows += readAllRows(*db, *def).size();
+        }
+    } catch (const data::DataError& e) {
+        o.failed = true;
+        o.message = QString::fromUtf8(e.what());
+    }
+    return o;
+}
+
+// The rows of every table of a dump.
+std::size_t dumpRows(const QString& dump) {
+    std::size_t rows = 0;
+    const QJsonObject tables = fixtureDump(dump).value("tables").toObject();
+    for (const QString& name : tables.keys()) rows += std::size_t(tables.value(name).toObject().value("rowCount").toInt());
+    return rows;
+}
+
+// The messages the reader may give for a damaged or foreign file.
+bool isKnownMessage(const QString& m) {
+    return m == QString::fromUtf8("数据库密码错误") || m.startsWith(QString::fromUtf8("数据库文件已损坏")) ||
+           m.startsWith(QString::fromUtf8("不是 Jet 4.0 数据库文件："));
+}
+
+// A copy of `bytes` with a few pages damaged in one of several ways, chosen by `seed`.
+QByteArray corrupted(const QByteArray& bytes, unsigned seed) {
+    std::mt19937 rng(seed);
+    QByteArray out = bytes;
+    const int pages = int(out.size() / kPage);
+    const int damagedPages = 1 + int(rng() % 3);
+    for (int k = 0; k < damagedPages; ++k) {
+        const int page = int(rng() % unsigned(pages));
+        char* p = out.data() + page * kPage;
+        switch (rng() % 7) {
+            case 0:  // a few bytes
+                for (int n = 1 + int(rng() % 8); n > 0; --n) p[rng() % kPage] = char(rng());
+                break;
+            case 1: {  // a run of random bytes
+                const int at = int(rng() % kPage);
+                const int len = std::min(kPage - at, 1 + int(rng() % 64));
+                for (int i = 0; i < len; ++i) p[at + i] = char(rng());
+                break;
+            }
+            case 2: {  // an extreme 16- or 32-bit word in the first bytes, where headers live
+                const int at = int(rng() % 64);
+                const char v = (rng() % 2) ? char(0xFF) : char(0x00);
+                for (int i = 0; i < ((rng() % 2) ? 2 : 4) && at + i < kPage; ++i) p[at + i] = v;
+                break;
+            }
+            case 3:  // a page of noise
+                for (int i = 0; i < kPage; ++i) p[i] = char(rng());
+                break;
+            case 4:  // a page of zeros
+                std::fill(p, p + kPage, char(0));
+                break;
+            case 5: {  // another page in its place (loops in page chains and maps)
+                const int other = int(rng() % unsigned(pages));
+                std::copy(bytes.constData() + other * kPage, bytes.constData() + (other + 1) * kPage, p);
+                break;
+            }
+            default: {  // a row offset table entry of a data page
+                const int at = 14 + 2 * int(rng() % 32);
+                p[at] = char(rng());
+                p[at + 1] = char(rng());
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// While alive, whatever is written to file descriptors 1 and 2 goes into a file.
+class CapturedOutput {
+public:
+    explicit CapturedOutput(const QString& path) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        file_ = std::fopen(path.toLocal8Bit().constData(), "w+");
+        savedOut_ = ::dup(1);
+        savedErr_ = ::dup(2);
+        ::dup2(::fileno(file_), 1);
+        ::dup2(::fileno(file_), 2);
+    }
+    ~CapturedOutput() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(savedOut_, 1);
+        ::dup2(savedErr_, 2);
+        ::close(savedOut_);
+        ::close(savedErr_);
+        std::fclose(file_);
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    int savedOut_ = -1;
+    int savedErr_ = -1;
+};
+
+}  // namespace
+
+class TestJetBadFiles : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QByteArray club_;
+    QByteArray types_;
+
+    QString temp(const QString& name) const { return dir_.filePath(name); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        club_ = readFile(fixturePath("club.mdb"));
+        types_ = readFile(fixturePath("types.mdb"));
+        QVERIFY(club_.size() > 3 * kPage);
+        QVERIFY(types_.size() > 3 * kPage);
+    }
+
+    // What the file is gets named; the password given never shows.
+    void foreignFile_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QByteArray jet3 = club_;
+        jet3[0x14] = 0;
+        QByteArray ace2 = club_;
+        ace2[0x14] = 2;
+        QByteArray ace5 = club_;
+        ace5[0x14] = 5;
+        QByteArray aceMagic = club_;
+        aceMagic.replace(4, 15, "Standard ACE DB");
+        aceMagic[0x14] = 2;
+        QTest::newRow("empty") << QByteArray() << "不是 Jet 4.0 数据库文件：空文件";
+        QTest::newRow("text") << QByteArray("hostid,name\r\n1,王强\r\n") << "不是 Jet 4.0 数据库文件：未知格式";
+        QTest::newRow("one zero byte") << QByteArray(1, '\0') << "不是 Jet 4.0 数据库文件：未知格式";
+        QTest::newRow("Jet 3") << jet3 << "不是 Jet 4.0 数据库文件：Jet 3 数据库";
+        QTest::newRow("ACE version 2") << ace2 << "不是 Jet 4.0 数据库文件：ACE (.accdb) 数据库";
+        QTest::newRow("ACE version 5") << ace5 << "不是 Jet 4.0 数据库文件：ACE (.accdb) 数据库";
+        QTest::newRow("ACE engine name") << aceMagic << "不是 Jet 4.0 数据库文件：ACE (.accdb) 数据库";
+        QTest::newRow("only the header page") << club_.left(kPage) << "数据库文件已损坏";
+        QTest::newRow("cut inside a page") << club_.left(club_.size() - 100) << "数据库文件已损坏";
+    }
+    void foreignFile() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const QString path = temp("foreign.mdb");
+        QVERIFY(writeFile(path, content));
+        const Outcome o = openAndReadAll(path, kClubPassword);
+        QVERIFY(o.failed);
+        QCOMPARE(o.message, message);
+        QVERIFY(!o.message.contains(kClubPassword));
+    }
+
+    void missingFile() {
+        const Outcome o = openAndReadAll(temp("no such file.mdb"), "Geheim-77");
+        QVERIFY(o.failed);
+        QCOMPARE(o.message, QString::fromUtf8("数据库文件不存在"));
+        const Outcome inMissingFolder = openAndReadAll(temp("no folder/club.mdb"), "Geheim-77");
+        QCOMPARE(inMissingFolder.message, QString::fromUtf8("数据库文件不存在"));
+    }
+
+    void folderIsNotADatabase() {
+        const Outcome o = openAndReadAll(dir_.path(), "");
+        QVERIFY(o.failed);
+        QVERIFY(o.message.startsWith(QString::fromUtf8("不是 Jet 4.0 数据库文件：")));
+    }
+
+    // A file cut short either fails with a clear error or still gives every row: never a
+    // table that is silently short.
+    void truncated_data() {
+        QTest::addColumn<int>("length");
+        for (int length : {1, 0x14, 0x98, kPage - 1, kPage, kPage + 1, 2 * kPage, 3 * kPage, 3 * kPage + 7, 10 * kPage,
+                           20 * kPage, 40 * kPage, int(club_.size()) - kPage, int(club_.size()) - 1})
+            QTest::newRow(qPrintable(QString::number(length))) << length;
+    }
+    void truncated() {
+        QFETCH(int, length);
+        const QString path = temp("truncated.mdb");
+        QVERIFY(writeFile(path, club_.left(length)));
+        const Outcome o = openAndReadAll(path, kClubPassword);
+        if (o.failed) {
+            QVERIFY2(isKnownMessage(o.message), qPrintable(o.message));
+        } else {
+            QCOMPARE(o.tables, std::size_t(7));
+            QCOMPARE(o.rows, dumpRows("club.json"));
+        }
+    }
+
+    // Reading never writes: the bytes and modification time stay, and no lock file appears.
+    void readingLeavesFileAlone_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("club") << "club.mdb" << kClubPassword;
+        QTest::newRow("club, wrong password") << "club.mdb" << "wrong";
+        QTest::newRow("types") << "types.mdb" << "";
+    }
+    void readingLeavesFileAlone() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, password);
+        QTemporaryDir own;
+        const QString path = own.filePath(fixture);
+        QVERIFY(QFile::copy(fixturePath(fixture), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        struct utimbuf old{1234567890, 1234567890};
+        QCOMPARE(::utime(path.toLocal8Bit().constData(), &old), 0);
+        const QByteArray before = QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
+        openAndReadAll(path, password.toStdString());
+        struct stat st{};
+        QCOMPARE(::stat(path.toLocal8Bit().constData(), &st), 0);
+        QCOMPARE(qint64(st.st_mtime), qint64(1234567890));
+        QCOMPARE(QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256), before);
+        QCOMPARE(QDir(own.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{fixture});
+    }
+
+    // A file that the process may read but not write opens as well.
+    void readOnlyFileOpens() {
+        const QString path = temp("readonly.mdb");
+        QFile::remove(path);
+        QVERIFY(QFile::copy(fixturePath("types.mdb"), path));
+        QFile::setPermissions(path, QFile::ReadOwner);
+        const Outcome o = openAndReadAll(path, "");
+        QVERIFY2(!o.failed, qPrintable(o.message));
+        QCOMPARE(o.rows, dumpRows("types.json"));
+    }
+
+    // Seeded damage to a few pages: rows or a clear error, never a crash or a hang.
+    void corruptedPages_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<unsigned>("seed");
+        for (unsigned seed = 1; seed <= 300; ++seed)
+            QTest::newRow(qPrintable(QString("club %1").arg(seed))) << "club.mdb" << seed;
+        for (unsigned seed = 1; seed <= 100; ++seed)
+            QTest::newRow(qPrintable(QString("types %1").arg(seed))) << "types.mdb" << seed;
+    }
+    void corruptedPages() {
+        QFETCH(QString, fixture);
+        QFETCH(unsigned, seed);
+        const QByteArray& original = fixture == "club.mdb" ? club_ : types_;
+        const QString path = temp("corrupted.mdb");
+        QVERIFY(writeFile(path, corrupted(original, seed)));
+        const Outcome o = openAndReadAll(path, kClubPassword);
+        if (o.failed) QVERIFY2(isKnownMessage(o.message), qPrintable(o.message));
+        QVERIFY(!o.message.contains(kClubPassword));
+    }
+
+    // libmdb's own warnings about damaged pages never reach the user's terminal.
+    void libraryMessagesStayQuiet() {
+        const QString path = temp("noisy.mdb");
+        const QString captured = temp("captured.txt");
+        int failures = 0;
+        {
+            CapturedOutput capture(captured);
+            for (unsigned seed = 1; seed <= 120; ++seed) {
+                writeFile(path, corrupted(club_, seed));
+                if (openAndReadAll(path, kClubPassword).failed) ++failures;
+            }
+            writeFile(path, club_.left(20 * kPage));
+            if (openAndReadAll(path, kClubPassword).failed) ++failures;
+        }
+        QVERIFY(failures > 0);
+        QCOMPARE(QString::fromLocal8Bit(readFile(captured)), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJetBadFiles)
+#include "tst_jetbadfiles.moc"
