@@ -10,15 +10,20 @@
 namespace data {
 namespace {
 
+// True when `text` holds `part` (an empty part is held nowhere).
+bool holds(const std::string& text, const std::string& part) {
+    return !part.empty() && text.find(part) != std::string::npos;
+}
+
 // The error to raise for a failed open: the reader's own text, unless it would reveal the
-// password or the connection string.
+// password or the connection string; then a plain one of two texts without a common character,
+// so that one of them never holds the password.
 DataError openFailure(const std::string& text, const ConnectionOptions& options,
                       const std::string& connectionString) {
-    const bool leaks =
-        text.empty() ||
-        (!options.password.empty() && text.find(options.password) != std::string::npos) ||
-        (!connectionString.empty() && text.find(connectionString) != std::string::npos);
-    return DataError(leaks ? "无法打开数据库" : text);
+    if (!text.empty() && !holds(text, options.password) && !holds(text, connectionString))
+        return DataError(text);
+    const std::string plain = "无法打开数据库";
+    return DataError(holds(plain, options.password) ? "连接失败" : plain);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ class TestConnection : public QObject {
     void cleanupTestCase();
     void password_data();
     void password();
+    void missingFile_data();
     void missingFile();
     void smuggledDataSourceIsNotOpened();
     void fileAppearingLaterIsOpened();
@@ -75,6 +76,13 @@ void TestConnection::password_data() {
     QTest::newRow("club, password smuggling another password")
         << "club.mdb"
         << "x;Jet OLEDB:Database Password=gezi2009" << false;
+    // Passwords that are words of the error texts themselves.
+    QTest::newRow("club, password is a word of the message") << "club.mdb"
+                                                             << "密码" << false;
+    QTest::newRow("club, password is another word") << "club.mdb"
+                                                    << "数据库" << false;
+    QTest::newRow("club, password is one character") << "club.mdb"
+                                                     << "错" << false;
     QTest::newRow("no-password file, no password") << "club-nopass.mdb"
                                                    << "" << true;
     QTest::newRow("no-password file, any password") << "club-nopass.mdb"
@@ -110,17 +118,25 @@ void TestConnection::password() {
     }
 }
 
+void TestConnection::missingFile_data() {
+    QTest::addColumn<QString>("password");
+    QTest::newRow("club password") << "gezi2009";
+    QTest::newRow("password is a word of the message") << "文件";
+    QTest::newRow("password is the whole message") << "数据库文件不存在";
+}
+
 void TestConnection::missingFile() {
+    QFETCH(QString, password);
     QFile::remove(databasePath());
     TADOConnection connection;
-    connection.setConnectionString(buildConnectionString("gezi2009"));
+    connection.setConnectionString(buildConnectionString(password.toStdString()));
     try {
         connection.open();
         QFAIL("opened a missing file");
     } catch (const DataError& e) {
         const std::string message = e.what();
         QVERIFY(!message.empty());
-        QVERIFY(message.find("gezi2009") == std::string::npos);
+        QVERIFY2(message.find(password.toStdString()) == std::string::npos, e.what());
     }
     QVERIFY(!connection.connected());
     QVERIFY_THROWS_EXCEPTION(DataError, connection.tables());
