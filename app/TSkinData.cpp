@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
 
 #include "AppIcon.h"
 
@@ -28,6 +29,8 @@ namespace {
 
 // The skin that is installed at the moment, if any.
 QPointer<TSkinData> installedSkin;
+// The style sheet a destroyed skin had replaced, while it waits to be put back.
+std::optional<QString> pendingRestore;
 
 // Whether the widget's tag exempts it from the skin.
 bool exempt(const QWidget* widget) {
@@ -71,9 +74,12 @@ TSkinData::~TSkinData() {
     qApp->removeEventFilter(this);
     if (installedSkin == this) installedSkin = nullptr;
     // The owner may be half destroyed now; the style sheet is put back once control returns to the loop.
-    const QString previous = previousStyleSheet_;
-    QTimer::singleShot(0, qApp, [previous] {
-        if (!installedSkin) uninstall(previous);
+    pendingRestore = previousStyleSheet_;
+    QTimer::singleShot(0, qApp, [] {
+        if (!pendingRestore || installedSkin) return;
+        const QString previous = *pendingRestore;
+        pendingRestore.reset();
+        uninstall(previous);
     });
 }
 
@@ -81,7 +87,9 @@ void TSkinData::setActive(bool active) {
     if (active == active_ || !qApp) return;
     active_ = active;
     if (active) {
-        previousStyleSheet_ = qApp->styleSheet();
+        // A skin destroyed just before has not yet put back the sheet it replaced: that one is ours to keep.
+        previousStyleSheet_ = pendingRestore ? *pendingRestore : qApp->styleSheet();
+        pendingRestore.reset();
         const QList<QWidget*> widgets = QApplication::allWidgets();
         for (QWidget* widget : widgets) mark(widget);
         qApp->installEventFilter(this);
