@@ -12,6 +12,7 @@
 #include <utime.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -241,6 +242,42 @@ private slots:
             QCOMPARE(o.tables, std::size_t(7));
             QCOMPARE(o.rows, dumpRows("club.json"));
         }
+    }
+
+    // A table whose definition counts other than the rows found is damaged, not short.
+    void rowCountDiffers_data() {
+        QTest::addColumn<int>("delta");
+        QTest::newRow("one more") << 1;
+        QTest::newRow("one fewer") << -1;
+        QTest::newRow("none") << -36;
+    }
+    void rowCountDiffers() {
+        QFETCH(int, delta);
+        // handp is the only table with 36 rows; its definition page (type 2) holds the count at 16.
+        QByteArray bytes = club_;
+        int changed = 0;
+        for (int page = 3; page < bytes.size() / kPage; ++page) {
+            char* p = bytes.data() + page * kPage;
+            quint32 rows = 0;
+            std::memcpy(&rows, p + 16, 4);
+            if (p[0] != 2 || rows != 36) continue;
+            rows = quint32(int(rows) + delta);
+            std::memcpy(p + 16, &rows, 4);
+            ++changed;
+        }
+        QCOMPARE(changed, 1);
+        const QString path = temp("rowcount.mdb");
+        QVERIFY(writeFile(path, bytes));
+        auto db = data::openJetDatabase(path.toStdString(), kClubPassword);
+        QString message;
+        std::size_t seen = 0;
+        try {
+            db->scan(*db->findTable("handp"), [&](data::RowView&) { ++seen; });
+        } catch (const data::DataError& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(message, QString::fromUtf8("数据库文件已损坏（表 handp）"));
+        QCOMPARE(readAllRows(*db, *db->findTable("host")).size(), std::size_t(13));
     }
 
     // Reading never writes: the bytes and modification time stay, and no lock file appears.

@@ -132,6 +132,10 @@ private slots:
                         if (v.isNull()) QVERIFY2(!f.quoted && f.text.isEmpty(), qPrintable(where));
                         else QCOMPARE(QString::fromStdString(v.bytes()), f.text);
                         break;
+                    case data::JetType::Numeric:  // scale 0 in these files, where both forms agree
+                        if (v.isNull()) QVERIFY2(f.text.isEmpty(), qPrintable(where));
+                        else QCOMPARE(QString::fromStdString(v.bytes()), f.text);
+                        break;
                     case data::JetType::Byte:
                     case data::JetType::Int:
                     case data::JetType::Long:
@@ -141,6 +145,35 @@ private slots:
                     default: break;
                 }
             }
+        }
+    }
+
+    // Definitions as Access wrote them: a fixed-length text column, NUMERIC precision and scale.
+    void accessDefinitions() {
+        const QString fixedText = sharedPath("fixtures/real/fixedTextTestV2000.mdb");
+        const QString numerics = sharedPath("fixtures/real/fixedNumericTestV2000.mdb");
+        if (fixedText.isEmpty() || numerics.isEmpty()) QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
+        try {
+            auto db = data::openJetDatabase(fixedText.toStdString(), "");
+            const data::TableDef* users = db->findTable("users");
+            QVERIFY(users);
+            for (const data::TableColumn& c : users->columns) {
+                if (c.type != data::JetType::Text) continue;
+                const int expected = c.name == "c_flag_" ? data::provider::WChar : data::provider::VarWChar;
+                QCOMPARE(data::providerColumnOf(c).type, expected);
+            }
+            auto num = data::openJetDatabase(numerics.toStdString(), "");
+            const data::TableDef* test = num->findTable("test");
+            QVERIFY(test);
+            QCOMPARE(test->columns.size(), std::size_t(7));
+            QCOMPARE(test->columns[0].type, data::JetType::Memo);
+            for (std::size_t c = 1; c < 7; ++c) {
+                QCOMPARE(test->columns[c].type, data::JetType::Numeric);
+                QCOMPARE(test->columns[c].precision, 18);
+                QCOMPARE(test->columns[c].scale, 0);
+            }
+        } catch (const data::DataError& e) {
+            QFAIL(e.what());
         }
     }
 
