@@ -118,6 +118,17 @@ private slots:
         if (!password.isEmpty()) QVERIFY(!error.contains(password));
     }
 
+    // The user tables in the catalog's order, the order they were made in; no system table.
+    void catalogOrder() {
+        auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        const std::vector<std::string> want = {"host", "pigeon", "pigeon2", "pigeon3", "handp", "xldj", "gsresult"};
+        QVERIFY(db->tableNames() == want);
+        QVERIFY(!db->findTable("MSysObjects"));
+        QVERIFY(!db->findTable("MSysACEs"));
+        QCOMPARE(db->findTable("XLDJ"), db->findTable("xldj"));
+        QVERIFY(!db->findTable("xldj "));
+    }
+
     // Each scan starts again at the first row; tables read one after the other stay apart.
     void repeatedAndAlternatingScans() {
         auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
