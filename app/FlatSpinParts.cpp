@@ -11,7 +11,9 @@
 
 TFlatSpinEdit::TFlatSpinEdit(TFlatSpinEditInteger* owner) : QLineEdit(owner), owner_(owner) {
     setFrame(false);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
+    // The box paints the background (window colour or white) itself; the edit only draws the text over it.
+    // A sheet of its own keeps that so under any application style sheet too.
+    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
 }
 
 bool TFlatSpinEdit::acceptsCharacter(QChar c) {

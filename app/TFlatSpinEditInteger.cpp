@@ -123,11 +123,9 @@ QColor TFlatSpinEditInteger::backgroundColor() const {
 }
 
 void TFlatSpinEditInteger::updateHighlight() {
-    highlighted_ = edit_->hasFocus() || underMouse();
-    QPalette colours = edit_->palette();
-    colours.setColor(QPalette::Base, backgroundColor());
-    colours.setColor(QPalette::Window, backgroundColor());
-    edit_->setPalette(colours);
+    const bool highlighted = edit_->hasFocus() || underMouse();
+    if (highlighted == highlighted_) return;
+    highlighted_ = highlighted;
     update();
 }
 
@@ -161,9 +159,6 @@ bool TFlatSpinEditInteger::event(QEvent* event) {
     case QEvent::HoverEnter:
     case QEvent::HoverLeave:
         updateHighlight();
-        break;
-    case QEvent::PaletteChange:
-        if (!highlighted_) updateHighlight();
         break;
     default:
         break;

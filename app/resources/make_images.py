@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the program's icon and the skin's small arrows, and writes them as PNG files here.
+"""Draws the program's icon and the skin's small arrows and tick, and writes them as PNG files here.
 
 The icon is 32 x 32 pixels in 16 colours: a blue floppy disk going into the slot of a grey
 drive, with a cyan arrow pointing up beside it. Run it again after changing a drawing:
@@ -174,11 +174,23 @@ def save_arrow(path, direction):
     write_png(path, len(grid[0]), len(grid), 6, 8, rows)
 
 
+def save_check(path):
+    """The tick of a checked check box in the skin (9 x 9)."""
+    ink = (47, 122, 50, 255)
+    clear = (0, 0, 0, 0)
+    marks = {(1, 4), (1, 5), (2, 5), (2, 6), (3, 6), (3, 7), (4, 5), (4, 6), (5, 4), (5, 5),
+             (6, 3), (6, 4), (7, 2), (7, 3), (8, 1), (8, 2), (1, 3), (2, 4), (3, 5), (4, 4),
+             (5, 3), (6, 2), (7, 1)}
+    rows = [b"".join(bytes(ink if (x, y) in marks else clear) for x in range(9)) for y in range(9)]
+    write_png(path, 9, 9, 6, 8, rows)
+
+
 def main():
     save_icon(draw_icon(), os.path.join(HERE, "programicon.png"))
     os.makedirs(os.path.join(HERE, "skin"), exist_ok=True)
     for direction in ("up", "down", "left", "right"):
         save_arrow(os.path.join(HERE, "skin", "arrow-%s.png" % direction), direction)
+    save_check(os.path.join(HERE, "skin", "check.png"))
 
 
 if __name__ == "__main__":

@@ -199,14 +199,27 @@ void TestSkin::kinds() {
 void TestSkin::racenumberBoxPartsUntouched() {
     TSkinData skin;
     skin.setActive(true);
-    TFlatSpinEditInteger box;
-    box.resize(70, 23);
-    box.show();
-    QCoreApplication::processEvents();
-    for (QWidget* part : {static_cast<QWidget*>(&box), static_cast<QWidget*>(box.editor()),
-                          static_cast<QWidget*>(box.upButton()), static_cast<QWidget*>(box.downButton())})
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(4, 40, 100, 24);
+    auto* box = new TFlatSpinEditInteger(&window);
+    box->setGeometry(4, 4, 70, 23);
+    window.setGeometry(300, 200, 200, 100);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus(Qt::OtherFocusReason);
+    for (QWidget* part : {static_cast<QWidget*>(box), static_cast<QWidget*>(box->editor()),
+                          static_cast<QWidget*>(box->upButton()), static_cast<QWidget*>(box->downButton())})
         QVERIFY(!part->property(TSkinData::skinProperty()).toBool());
-    QCOMPARE(box.grab().toImage().pixelColor(0, 0), QColor(160, 150, 131));
+    // Its own flat look: the border, the window's colour inside, white once it has the focus.
+    const auto inside = [box] {
+        return box->grab().toImage().pixelColor(box->editor()->x() + box->editor()->width() - 2, 3);
+    };
+    QCOMPARE(box->grab().toImage().pixelColor(0, 0), QColor(160, 150, 131));
+    QCOMPARE(inside(), box->palette().color(QPalette::Window));
+    box->editor()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(inside(), QColor(Qt::white));
 }
 
 void TestSkin::controlsMadeBeforeActivationAreCovered() {
