@@ -90,11 +90,19 @@ void TSkinData::setActive(bool active) {
         // A skin destroyed just before has not yet put back the sheet it replaced: that one is ours to keep.
         previousStyleSheet_ = pendingRestore ? *pendingRestore : qApp->styleSheet();
         pendingRestore.reset();
-        const QList<QWidget*> widgets = QApplication::allWidgets();
-        for (QWidget* widget : widgets) mark(widget);
         qApp->installEventFilter(this);
         installedSkin = this;
-        qApp->setStyleSheet(styleSheet());
+        const QString sheet = styleSheet();
+        const QList<QWidget*> widgets = QApplication::allWidgets();
+        if (qApp->styleSheet() == sheet) {
+            // Our sheet is still in place (its skin was destroyed just before): setting it again would have
+            // Qt work out the not yet shown controls anew and lose the fonts they take from their window.
+            for (QWidget* widget : widgets)
+                if (mark(widget)) repolish(widget);
+        } else {
+            for (QWidget* widget : widgets) mark(widget);
+            qApp->setStyleSheet(sheet);
+        }
     } else {
         qApp->removeEventFilter(this);
         if (installedSkin == this) installedSkin = nullptr;

@@ -146,6 +146,7 @@ private slots:
     void reachesMessageBox();
     void reachesFileDialog();
     void destroyedSkinLeavesNoSheet();
+    void nextWindowKeepsItsFont();
 };
 
 // Keeps the pointer off the samples, so that no control is drawn as hovered.
@@ -334,6 +335,33 @@ void TestSkin::destroyedSkinLeavesNoSheet() {
     QVERIFY(Sample(QStringLiteral("push button"), QVariant()).control->property(TSkinData::skinProperty()).toBool());
     next.setActive(false);
     QCOMPARE(qApp->styleSheet(), QStringLiteral("QLabel { color: #123456; }"));
+}
+
+void TestSkin::nextWindowKeepsItsFont() {
+    // A window with its own font and a skin of its own, made again right after the first one is gone.
+    struct Window : QWidget {
+        Window() {
+            QFont font(QStringLiteral("宋体"));
+            font.setPixelSize(16);
+            setFont(font);
+            label = new QLabel(QStringLiteral("文件保存为:"), this);
+            button = new QPushButton(QStringLiteral("退出"), this);
+            (new TSkinData(this))->setActive(true);
+            show();
+        }
+        QLabel* label;
+        QPushButton* button;
+    };
+    for (int round = 0; round < 3; ++round) {
+        auto window = std::make_unique<Window>();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->label->font(), window->font());
+        QCOMPARE(window->button->font(), window->font());
+        QVERIFY(window->button->property(TSkinData::skinProperty()).toBool());
+        QCOMPARE(qApp->styleSheet(), TSkinData().styleSheet());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(qApp->styleSheet(), QString());
 }
 
 QTEST_MAIN(TestSkin)
