@@ -37,7 +37,10 @@ void whenModalOpens(std::function<void(QWidget*)> act, bool* seen) {
         delete waited;
         if (modal) {
             *seen = true;
+            QPointer<QWidget> opened = modal;
             act(modal);
+            // Never leave a box open: a test that failed inside `act` must not hang.
+            if (opened && opened->isVisible()) opened->close();
         }
     });
     timer->start();
@@ -112,7 +115,12 @@ private slots:
         ClubPrefix prefix;
         QVERIFY(prefix.installDatabase());
         QVERIFY(prefix.writePassword("gezi2009"));
-        QPointer<TForm1> form = new TForm1;
+        QPointer<TForm1> form;
+        {
+            ScriptedDialogs startUp;  // the start-up must not open a real box here
+            form = new TForm1;
+            QCOMPARE(startUp.texts(), QStringList());
+        }
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
 
@@ -184,7 +192,12 @@ private slots:
             QFile existing(prefix.outputPath(QStringLiteral("report.xls")));
             QVERIFY(existing.open(QIODevice::WriteOnly));
         }
-        QPointer<TForm1> form = new TForm1;
+        QPointer<TForm1> form;
+        {
+            ScriptedDialogs startUp;  // the start-up must not open a real box here
+            form = new TForm1;
+            QCOMPARE(startUp.texts(), QStringList());
+        }
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         auto* speed = form->findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
@@ -199,8 +212,11 @@ private slots:
             QVERIFY(dialog);
             filters = dialog->nameFilters();
             native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
-            dialog->selectFile(prefix.outputPath(QStringLiteral("report.xls")));
-            dialog->accept();
+            // Typed into the name box and confirmed with Enter, as a person would.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(prefix.outputPath(QStringLiteral("report.xls")));
+            QTest::keyClick(name, Qt::Key_Return);
         }, &seen);
         QTest::mouseClick(speed, Qt::LeftButton);
         QVERIFY(seen);

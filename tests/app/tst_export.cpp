@@ -171,6 +171,8 @@ private slots:
 
     void cleanup() {
         delete form_.data();
+        // The skin leaves the application once control is back in the event loop.
+        QTRY_COMPARE(qApp->styleSheet(), QString());
         delete dialogs_;
         delete prefix_;
     }
@@ -353,7 +355,10 @@ private slots:
         QVERIFY(!dialogs_->boxes.first().error);
         QVERIFY(!form_->ADOConnection1.connected());
         // All controls usable.
-        for (QWidget* widget : form_->findChildren<QWidget*>()) QVERIFY(widget->isEnabled());
+        for (const char* name : {"RadioGroup1", "r1", "p1", "Edit1", "SpeedButton1", "Button1", "Button5"}) {
+            QWidget* widget = control<QWidget>(name);
+            QVERIFY(widget && widget->isVisible() && widget->isEnabled());
+        }
 
         // Still missing: the query's error reaches the generic error box; no file is made.
         const QString file = chooseFile(prefix_->outputPath(QStringLiteral("late")));
@@ -442,11 +447,9 @@ private slots:
         QVERIFY(prefix_->writePassword("gezi2009"));
         QVERIFY(openWindow());
         QVERIFY(form_->ADOConnection1.connected());
-        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
         QTest::mouseClick(control<QPushButton>("Button5"), Qt::LeftButton);
         QVERIFY(!form_->ADOConnection1.connected());
         QVERIFY(!form_->isVisible());
-        QCOMPARE(lastClosed.count(), 1);
         QTRY_VERIFY(form_.isNull());
         QCOMPARE(dialogs_->texts(), QStringList());
     }

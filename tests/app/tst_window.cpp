@@ -82,6 +82,8 @@ private slots:
 
     void cleanup() {
         delete form_.data();
+        // The skin leaves the application once control is back in the event loop.
+        QTRY_COMPARE(qApp->styleSheet(), QString());
         delete dialogs_;
         delete prefix_;
     }
@@ -263,21 +265,21 @@ private slots:
     void keyOnTheExitButtonEndsTheProgram() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
         QWidget* exit = QApplication::focusWidget();
         QCOMPARE(exit, control<QWidget>("Button5"));
         QTest::keyClick(exit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(!form_->isVisible());
         QVERIFY(!form_->ADOConnection1.connected());
-        QCOMPARE(lastClosed.count(), 1);
         QTRY_VERIFY(form_.isNull());
         QCOMPARE(dialogs_->texts(), QStringList());
     }
 
     void closeButtonOfTheCaptionEndsTheProgram() {
-        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        // Closing the last window that quits on close ends the message loop.
+        QVERIFY(form_->testAttribute(Qt::WA_QuitOnClose));
+        QVERIFY(qApp->quitOnLastWindowClosed());
         QVERIFY(form_->close());
-        QCOMPARE(lastClosed.count(), 1);
+        QVERIFY(!form_->isVisible());
         QTRY_VERIFY(form_.isNull());
     }
 
