@@ -47,7 +47,9 @@ public:
     // Whether the box shows its white background (it has the focus or the mouse is over it).
     bool highlighted() const;
 
+    // The box's usual size: 70 pixels wide, one line of text high.
     QSize sizeHint() const override;
+    // The smallest size that still shows some text and both buttons.
     QSize minimumSizeHint() const override;
 
 signals:
@@ -57,9 +59,13 @@ signals:
     void beeped();
 
 protected:
+    // Draws the one-pixel border and the background (window colour, or white while highlighted).
     void paintEvent(QPaintEvent* event) override;
+    // Keeps the edit and the buttons inside the border.
     void resizeEvent(QResizeEvent* event) override;
+    // Follows the mouse entering and leaving the box.
     bool event(QEvent* event) override;
+    // Repaints when the edit is enabled or disabled.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -8,6 +8,7 @@ class QWidget;
 class TSkinData : public QObject {
     Q_OBJECT
 public:
+    // Creates the skin, not yet active.
     explicit TSkinData(QObject* parent = nullptr);
     // Removes the skin if it is still active.
     ~TSkinData() override;
@@ -25,6 +26,7 @@ public:
     static bool covers(const QWidget* widget);
 
 protected:
+    // Marks new controls before their first look is worked out, and follows changes of their tag.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
