@@ -24,7 +24,7 @@ QString applicationTitle(const QString& programPath) {
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (dot >= 0) name.truncate(dot);
     const qsizetype first = !name.isEmpty() && name.front().isHighSurrogate() ? 2 : 1;
-    return name.left(first).toUpper() + name.mid(first).toLower();
+    return name.left(first) + name.mid(first).toLower();
 }
 
 QString errorBoxText(const QString& message) {

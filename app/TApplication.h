@@ -15,7 +15,7 @@ public:
 };
 
 // The application title: the program file's name without folder and without anything from its
-// first "." on, its first character in upper case and every other in lower case.
+// first "." on, every character after the first in lower case.
 QString applicationTitle(const QString& programPath);
 
 // The error's text as the generic error box shows it: a "." appended when its last character

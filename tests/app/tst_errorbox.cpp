@@ -55,12 +55,12 @@ private slots:
     void applicationTitle_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("program") << "/usr/local/bin/raceexport" << "Raceexport";
+        QTest::newRow("program") << "/usr/local/bin/raceexport" << "raceexport";
         QTest::newRow("upper case with suffix") << "C:/Tools/RACEEXPORT.EXE" << "Raceexport";
-        QTest::newRow("cut at the first dot") << "/opt/v1.2/race.export.bin" << "Race";
-        QTest::newRow("first letter kept") << "/bin/raceExport" << "Raceexport";
-        QTest::newRow("no folder") << "raceexport" << "Raceexport";
-        QTest::newRow("one letter") << "/bin/x" << "X";
+        QTest::newRow("cut at the first dot") << "/opt/v1.2/race.export.bin" << "race";
+        QTest::newRow("first letter kept") << "/bin/RaceExport" << "Raceexport";
+        QTest::newRow("no folder") << "raceexport" << "raceexport";
+        QTest::newRow("one letter") << "/bin/x" << "x";
         QTest::newRow("leading dot") << "/bin/.hidden" << "";
         QTest::newRow("Chinese name") << "/bin/导出ABC" << "导出abc";
     }
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(dialogs.boxes.size(), 2);
         for (const ScriptedDialogs::Box& box : dialogs.boxes) {
             QVERIFY(box.error);
-            QCOMPARE(box.caption, QStringLiteral("Tst_errorbox"));
+            QCOMPARE(box.caption, QStringLiteral("tst_errorbox"));
             QCOMPARE(box.owner.data(), &window);
         }
         QCOMPARE(dialogs.boxes[0].text, QStringLiteral("打开数据库失败."));
@@ -177,7 +177,7 @@ private slots:
         }, &seen);
         handleException(std::make_exception_ptr(std::runtime_error("数据库")));
         QVERIFY(seen);
-        QCOMPARE(title, QStringLiteral("Tst_errorbox"));
+        QCOMPARE(title, QStringLiteral("tst_errorbox"));
         QCOMPARE(text, QStringLiteral("数据库."));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, 1);
