@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   g++ cmake make pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   mdbtools-dev mdbtools libglib2.0-dev
   python3 python3-xlrd
   fonts-arphic-uming

@@ -30,6 +30,11 @@ protected:
 class TstApplication : public QObject {
     Q_OBJECT
 private slots:
+    void toolkitTextsAreChinese() {
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("另存为"));
+    }
+
     void errorFromAHandlerIsReported_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
