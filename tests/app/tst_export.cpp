@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(dialogs_->boxes.size(), 2);
         const ScriptedDialogs::Box box = dialogs_->boxes.last();
         QVERIFY(box.error);
-        QCOMPARE(box.caption, QStringLiteral("Tst_export"));
+        QCOMPARE(box.caption, QStringLiteral("tst_export"));
         QVERIFY(!box.text.isEmpty());
         QVERIFY(box.text.back() <= QLatin1Char('.'));
         QVERIFY(!box.text.contains(QStringLiteral("gezi2009")));
@@ -392,7 +392,7 @@ private slots:
         clickExport();
         QCOMPARE(dialogs_->boxes.size(), 1);
         QVERIFY(dialogs_->boxes.first().error);
-        QCOMPARE(dialogs_->boxes.first().caption, QStringLiteral("Tst_export"));
+        QCOMPARE(dialogs_->boxes.first().caption, QStringLiteral("tst_export"));
         QCOMPARE(dialogs_->boxes.first().text, QStringLiteral("不能创建文件 ") + file + QStringLiteral("."));
         QCOMPARE(dialogs_->boxes.first().owner.data(), form_.data());
 
