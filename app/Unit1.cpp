@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include "AppIcon.h"
@@ -58,6 +59,18 @@ void substituteWindowFont() {
     }();
     (void)done;
 }
+
+// Draws the items of a drop-down list at one fixed height.
+class FixedHeightItems : public QStyledItemDelegate {
+public:
+    FixedHeightItems(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), height_);
+    }
+
+private:
+    int height_;
+};
 
 }  // namespace
 
@@ -133,6 +146,7 @@ void TForm1::createControls() {
     p1->setEditable(false);
     p1->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     p1->setCurrentIndex(0);
+    p1->setItemDelegate(new FixedHeightItems(scaled(16), p1));
 
     Label1 = new QLabel(QStringLiteral("文件保存为:"), this);
     place(Label1, "Label1", 25, 164, 88, 16);

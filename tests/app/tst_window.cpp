@@ -202,6 +202,7 @@ private slots:
         QCOMPARE(batch->itemText(1), QStringLiteral("2"));
         QCOMPARE(batch->itemText(2), QStringLiteral("3"));
         QCOMPARE(batch->currentIndex(), 0);
+        QCOMPARE(batch->view()->sizeHintForRow(0), 16);
 
         auto* edit = control<QLineEdit>("Edit1");
         QVERIFY(edit);
