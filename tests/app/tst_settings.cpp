@@ -29,6 +29,8 @@ private slots:
         QTest::newRow("comma") << QByteArray("[General]\nDatabasePassword=a,b\n") << 0600u << QByteArray("a,b") << 0;
         QTest::newRow("quoted") << QByteArray("[General]\nDatabasePassword=\"a;b c\"\n") << 0600u
                                 << QByteArray("a;b c") << 0;
+        QTest::newRow("quoted with escapes") << QByteArray("[General]\nDatabasePassword=\" p;w\\\"d=1 x\\\\ \"\n")
+                                             << 0600u << QByteArray(" p;w\"d=1 x\\ ") << 0;
         QTest::newRow("Chinese") << QByteArray("[General]\nDatabasePassword=鸽子2009\n") << 0600u
                                  << QByteArray("鸽子2009") << 0;
     }
