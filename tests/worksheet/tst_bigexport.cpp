@@ -1,0 +1,79 @@
+// The race-results list of the large club database written whole: the largest race that fits a
+// worksheet, and one that does not.
+#include <QtTest>
+
+#include "ExportQueries.h"
+#include "ExportToWorksheet.h"
+#include "Fixtures.h"
+#include "TADOConnection.h"
+#include "TADOQuery.h"
+#include "WorksheetCells.h"
+
+class TstBigExport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        big_ = testsupport::sharedPath(QStringLiteral("fixtures/big.mdb"));
+        if (big_.isEmpty()) QSKIP("../shared/fixtures/big.mdb is absent: the large export is not checked");
+        connection_.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
+                                        big_.toStdString() + ";Mode=Read");
+        connection_.open();
+    }
+
+    void fullestRaceFillsEveryWorksheetRow() {
+        data::TADOQuery query(connection_);
+        data::SelectQuery(query, 1, 1, 0);
+        query.open();
+        QCOMPARE(query.recordCount(), 65535);
+        const QString path = dir_.filePath(QStringLiteral("race1.xls"));
+        worksheet::ExportToWorksheet(path.toStdString(), true, query);
+
+        const testsupport::WorksheetCells cells = testsupport::readWorksheetCells(path);
+        QVERIFY(cells.readable && cells.startsWithBof && cells.endsWithEof);
+        QCOMPARE(cells.duplicateCells, 0);
+        QCOMPARE(cells.rows.size(), 65536);
+        QCOMPARE(cells.cell(0, 0).toString(), QStringLiteral("名次"));
+        QCOMPARE(cells.cell(0, 17).toString(), QStringLiteral("参赛卡号"));
+        // Sorted by placing, and the speed falls as the placing rises.
+        double previousSpeed = 1e300;
+        for (int r = 1; r < cells.rows.size(); ++r) {
+            QCOMPARE(cells.cell(r, 0).toInt(), r);
+            const double speed = cells.cell(r, 7).toDouble();
+            QVERIFY2(speed < previousSpeed, qPrintable(QString::number(r)));
+            previousSpeed = speed;
+        }
+        QVERIFY(query.bookmarkValid(query.bookmark()));
+        QVERIFY(!query.eof());
+    }
+
+    void raceBeyondTheRowLimitLeavesTheOldFile() {
+        const QString path = dir_.filePath(QStringLiteral("race2.xls"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        data::TADOQuery query(connection_);
+        data::SelectQuery(query, 1, 2, 0);
+        query.open();
+        QCOMPARE(query.recordCount(), 70000);
+        try {
+            worksheet::ExportToWorksheet(path.toStdString(), true, query);
+            QFAIL("a race of 70,000 rows was written");
+        } catch (const std::exception& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("数据行数超过工作表上限 65536 行,无法导出"));
+        }
+        QCOMPARE(testsupport::readWorksheetCells(path).readable, false);
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+    }
+
+private:
+    QString big_;
+    QTemporaryDir dir_;
+    data::TADOConnection connection_;
+};
+
+QTEST_GUILESS_MAIN(TstBigExport)
+#include "tst_bigexport.moc"
