@@ -57,14 +57,13 @@ void JetRowReader::run(const std::function<void(RowView&)>& onRow) {
     MdbTableDef* def = table_.def;
     const std::uint64_t expected = def->num_rows;
     std::uint64_t delivered = 0;
+    // One silencing for the whole scan: redirecting the output around every page would cost
+    // ten system calls a page.
+    QuietOutput quiet;
     mdb_rewind_table(def);
     for (;;) {
-        std::size_t rows = 0;
-        {
-            QuietOutput quiet;
-            if (mdb_read_next_dpg(def) == 0) break;
-            rows = crackPage();
-        }
+        if (mdb_read_next_dpg(def) == 0) break;
+        const std::size_t rows = crackPage();
         delivered += rows;
         if (delivered > expected) damaged();
         for (std::size_t r = 0; r < rows; ++r) {
