@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "CellCategory.h"
-#include "ColumnLabel.h"
+#include "Cp936.h"
 #include "ExportRun.h"
 #include "FileStream.h"
 #include "RecordStream.h"
@@ -66,7 +66,7 @@ bool stillValid(const data::ResultSet& resultSet, const data::Bookmark& mark) {
 void putText(RecordStream& stream, const data::ResultSet& resultSet, int column,
              const std::string& text) {
     if (text.size() > records::kMaxLabelText)
-        throw WorksheetError("字段 '" + columnLabel(resultSet.columnName(column)) +
+        throw WorksheetError("字段 '" + data::fromCp936(resultSet.columnName(column)) +
                              "' 的文本超过 65527 字节,无法写入工作表");
     stream.PutTextCell(text);
 }
