@@ -9,7 +9,7 @@ class QFileDialog;
 class QWidget;
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // A modal box owned by `parent`: caption "系统提示", one OK button, no icon.
     virtual void message(QWidget* parent, const QString& text) = 0;
@@ -21,7 +21,7 @@ public:
 
 // The real boxes and dialog.
 class QtDialogs : public Dialogs {
-public:
+  public:
     void message(QWidget* parent, const QString& text) override;
     void errorBox(QWidget* parent, const QString& caption, const QString& text) override;
     std::optional<QString> saveFileName(QFileDialog& dialog) override;

@@ -11,9 +11,10 @@
 
 TFlatSpinEdit::TFlatSpinEdit(TFlatSpinEditInteger* owner) : QLineEdit(owner), owner_(owner) {
     setFrame(false);
-    // The box paints the background (window colour or white) itself; the edit only draws the text over it.
-    // A sheet of its own keeps that so under any application style sheet too.
-    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
+    // The box paints the background (window colour or white) itself; the edit only draws the text
+    // over it. A sheet of its own keeps that so under any application style sheet too.
+    setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
 }
 
 bool TFlatSpinEdit::acceptsCharacter(QChar c) {
@@ -25,25 +26,26 @@ bool TFlatSpinEdit::acceptsCharacter(QChar c) {
 
 void TFlatSpinEdit::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Up:
-        event->accept();
-        owner_->step(1);
-        return;
-    case Qt::Key_Down:
-        event->accept();
-        owner_->step(-1);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Enter belongs to no one here: refused, and kept from the window.
-        event->accept();
-        owner_->beep();
-        return;
-    default:
-        break;
+        case Qt::Key_Up:
+            event->accept();
+            owner_->step(1);
+            return;
+        case Qt::Key_Down:
+            event->accept();
+            owner_->step(-1);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter belongs to no one here: refused, and kept from the window.
+            event->accept();
+            owner_->beep();
+            return;
+        default:
+            break;
     }
     // Shortcuts (Ctrl+V, Alt+letter and the like) are not typed characters.
-    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool shortcut =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (!shortcut) {
         const QString typed = event->text();
         for (const QChar c : typed) {
@@ -75,7 +77,8 @@ void TFlatSpinEdit::inputMethodEvent(QInputMethodEvent* event) {
 void TFlatSpinEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason)
         selectAll();
     owner_->updateHighlight();
 }
@@ -84,7 +87,8 @@ void TFlatSpinEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     const Qt::FocusReason reason = event->reason();
     // Only leaving for another control counts; a pop-up or another window keeps the box entered.
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) owner_->clampOnExit();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        owner_->clampOnExit();
     owner_->updateHighlight();
 }
 
@@ -112,11 +116,14 @@ void TFlatSpinButton::paintEvent(QPaintEvent*) {
     const int shift = isDown() ? 1 : 0;
     QPolygon arrow;
     if (up_)
-        arrow << QPoint(cx - half, cy + half / 2) << QPoint(cx + half, cy + half / 2) << QPoint(cx, cy - half / 2 - 1);
+        arrow << QPoint(cx - half, cy + half / 2) << QPoint(cx + half, cy + half / 2)
+              << QPoint(cx, cy - half / 2 - 1);
     else
-        arrow << QPoint(cx - half, cy - half / 2) << QPoint(cx + half, cy - half / 2) << QPoint(cx, cy + half / 2 + 1);
+        arrow << QPoint(cx - half, cy - half / 2) << QPoint(cx + half, cy - half / 2)
+              << QPoint(cx, cy + half / 2 + 1);
     arrow.translate(shift, shift);
-    const QColor ink = isEnabled() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Mid);
+    const QColor ink =
+        isEnabled() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Mid);
     painter.setPen(ink);
     painter.setBrush(ink);
     painter.drawPolygon(arrow);

@@ -5,17 +5,19 @@
 
 class TFlatSpinEditInteger;
 
-// The edit inside the spin box: refuses characters that cannot belong to a number, steps on Up/Down.
+// The edit inside the spin box: refuses characters that cannot belong to a number, steps on
+// Up/Down.
 class TFlatSpinEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     // Creates the frameless edit inside `owner`.
     explicit TFlatSpinEdit(TFlatSpinEditInteger* owner);
 
-    // Whether the typed character `c` may go into the text (digits, signs, decimal separator, controls).
+    // Whether the typed character `c` may go into the text (digits, signs, decimal separator,
+    // controls).
     static bool acceptsCharacter(QChar c);
 
-protected:
+  protected:
     // Steps on Up/Down, refuses Enter and characters that cannot belong to a number, with a beep.
     void keyPressEvent(QKeyEvent* event) override;
     // Refuses composed text holding such characters, with a beep.
@@ -25,24 +27,24 @@ protected:
     // Brings a whole number back into the bounds when the focus moves to another control.
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     TFlatSpinEditInteger* owner_;
 };
 
 // One small arrow button of the spin box; takes no focus and repeats while held.
 class TFlatSpinButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     // `up` chooses the arrow pointing up, otherwise down.
     TFlatSpinButton(bool up, QWidget* parent);
 
     // A small button: 11 pixels wide.
     QSize sizeHint() const override;
 
-protected:
+  protected:
     // Draws the separating line and the arrow, shifted while pressed.
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool up_;
 };

@@ -11,7 +11,8 @@
 QString settingsFilePath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The XDG rules ignore a relative value.
-    if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/raceexport/raceexport.conf");
 }
 
@@ -28,6 +29,7 @@ std::string databasePassword(std::ostream& warnings) {
     const QSettings settings(path, QSettings::IniFormat);
     const QVariant value = settings.value(QStringLiteral("DatabasePassword"));
     // An unquoted "," makes the INI reader split the value; the password is the whole line.
-    if (value.userType() == QMetaType::QStringList) return value.toStringList().join(QLatin1Char(',')).toStdString();
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(',')).toStdString();
     return value.toString().toStdString();
 }

@@ -13,7 +13,8 @@
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // The users are Chinese: the toolkit's own texts (the save dialog, the OK button) are too.
     auto* translator = new QTranslator(this);
-    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
 }
 

@@ -7,7 +7,7 @@
 
 class TApplication : public QApplication {
     Q_OBJECT
-public:
+  public:
     TApplication(int& argc, char** argv);
 
     // Dispatches the event; an error that escapes it is shown in the generic error box.

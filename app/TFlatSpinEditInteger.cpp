@@ -20,7 +20,8 @@ bool readWholeNumber(const QString& text, int* value) {
     if (!match.hasMatch()) return false;
     const bool negative = match.captured(1) == QLatin1String("-");
     const QString digits = match.captured(2);
-    const qint64 limit = negative ? -qint64(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
+    const qint64 limit =
+        negative ? -qint64(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
     qint64 magnitude = 0;
     for (const QChar d : digits) {
         magnitude = magnitude * 10 + (d.unicode() - '0');
@@ -108,8 +109,10 @@ void TFlatSpinEditInteger::step(int delta) {
 void TFlatSpinEditInteger::clampOnExit() {
     int number = 0;
     if (!readWholeNumber(edit_->text(), &number)) return;
-    if (number < minValue_) edit_->setText(QString::number(minValue_));
-    else if (number > maxValue_) edit_->setText(QString::number(maxValue_));
+    if (number < minValue_)
+        edit_->setText(QString::number(minValue_));
+    else if (number > maxValue_)
+        edit_->setText(QString::number(maxValue_));
 }
 
 void TFlatSpinEditInteger::beep() {
@@ -135,7 +138,8 @@ void TFlatSpinEditInteger::arrange() {
     const int editWidth = qMax(0, inner.width() - 2 * buttonWidth);
     edit_->setGeometry(inner.left() + 2, inner.top(), qMax(0, editWidth - 2), inner.height());
     up_->setGeometry(inner.left() + editWidth, inner.top(), buttonWidth, inner.height());
-    down_->setGeometry(inner.left() + editWidth + buttonWidth, inner.top(), buttonWidth, inner.height());
+    down_->setGeometry(inner.left() + editWidth + buttonWidth, inner.top(), buttonWidth,
+                       inner.height());
 }
 
 void TFlatSpinEditInteger::paintEvent(QPaintEvent*) {
@@ -154,14 +158,14 @@ void TFlatSpinEditInteger::resizeEvent(QResizeEvent* event) {
 bool TFlatSpinEditInteger::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     switch (event->type()) {
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-        updateHighlight();
-        break;
-    default:
-        break;
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+            updateHighlight();
+            break;
+        default:
+            break;
     }
     return handled;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The flat integer spin box: a bordered edit for whole numbers with two small arrow buttons at its right end.
+// The flat integer spin box: a bordered edit for whole numbers with two small arrow buttons at its
+// right end.
 #include <QString>
 #include <QWidget>
 
@@ -10,7 +11,7 @@ class TFlatSpinEdit;
 
 class TFlatSpinEditInteger : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Creates the box with minimum 0, maximum 10000 and the text "0".
     explicit TFlatSpinEditInteger(QWidget* parent = nullptr);
     ~TFlatSpinEditInteger() override;
@@ -52,13 +53,13 @@ public:
     // The smallest size that still shows some text and both buttons.
     QSize minimumSizeHint() const override;
 
-signals:
+  signals:
     // The text has changed, by typing, pasting, the arrows or a setter.
     void changed();
     // A key or character was refused and the beep was sounded.
     void beeped();
 
-protected:
+  protected:
     // Draws the one-pixel border and the background (window colour, or white while highlighted).
     void paintEvent(QPaintEvent* event) override;
     // Keeps the edit and the buttons inside the border.
@@ -68,7 +69,7 @@ protected:
     // Repaints when the edit is enabled or disabled.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     friend class TFlatSpinEdit;
     // Adds `delta` to the value and stores the result clamped into the bounds.
     void step(int delta);

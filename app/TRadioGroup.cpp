@@ -60,7 +60,7 @@ void TRadioGroup::arrangeButtons() {
     const int cellHeight = qMax(1, spare / perColumn);
     const int top = textHeight + (spare % perColumn) / 2;
     for (int i = 0; i < count(); ++i) {
-        buttons_[i]->setGeometry(margin + (i / perColumn) * cellWidth, top + (i % perColumn) * cellHeight,
-                                 cellWidth, cellHeight);
+        buttons_[i]->setGeometry(margin + (i / perColumn) * cellWidth,
+                                 top + (i % perColumn) * cellHeight, cellWidth, cellHeight);
     }
 }

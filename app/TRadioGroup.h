@@ -9,7 +9,7 @@ class QRadioButton;
 
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
-public:
+  public:
     explicit TRadioGroup(QWidget* parent = nullptr);
 
     // Replaces the items by one radio button per text; none is selected afterwards.
@@ -25,11 +25,11 @@ public:
     QRadioButton* button(int index) const { return buttons_.value(index); }
     int count() const { return static_cast<int>(buttons_.size()); }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     // Places the buttons in equal cells below the caption.
     void arrangeButtons();
 

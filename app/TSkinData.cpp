@@ -73,7 +73,8 @@ TSkinData::~TSkinData() {
     if (!active_ || !qApp) return;
     qApp->removeEventFilter(this);
     if (installedSkin == this) installedSkin = nullptr;
-    // The owner may be half destroyed now; the style sheet is put back once control returns to the loop.
+    // The owner may be half destroyed now; the style sheet is put back once control returns to the
+    // loop.
     pendingRestore = previousStyleSheet_;
     QTimer::singleShot(0, qApp, [] {
         if (!pendingRestore || installedSkin) return;
@@ -87,7 +88,8 @@ void TSkinData::setActive(bool active) {
     if (active == active_ || !qApp) return;
     active_ = active;
     if (active) {
-        // A skin destroyed just before has not yet put back the sheet it replaced: that one is ours to keep.
+        // A skin destroyed just before has not yet put back the sheet it replaced: that one is ours
+        // to keep.
         previousStyleSheet_ = pendingRestore ? *pendingRestore : qApp->styleSheet();
         pendingRestore.reset();
         qApp->installEventFilter(this);
@@ -95,8 +97,9 @@ void TSkinData::setActive(bool active) {
         const QString sheet = styleSheet();
         const QList<QWidget*> widgets = QApplication::allWidgets();
         if (qApp->styleSheet() == sheet) {
-            // Our sheet is still in place (its skin was destroyed just before): setting it again would have
-            // Qt work out the not yet shown controls anew and lose the fonts they take from their window.
+            // Our sheet is still in place (its skin was destroyed just before): setting it again
+            // would have Qt work out the not yet shown controls anew and lose the fonts they take
+            // from their window.
             for (QWidget* widget : widgets)
                 if (mark(widget)) repolish(widget);
         } else {
@@ -121,7 +124,9 @@ QString TSkinData::styleSheet() const {
 
 const char* TSkinData::skinProperty() { return "skinned"; }
 
-bool TSkinData::covers(const QWidget* widget) { return widget && ofSkinnedKind(widget) && !exempt(widget); }
+bool TSkinData::covers(const QWidget* widget) {
+    return widget && ofSkinnedKind(widget) && !exempt(widget);
+}
 
 bool TSkinData::mark(QWidget* widget) {
     const bool wanted = covers(widget);

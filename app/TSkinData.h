@@ -1,5 +1,6 @@
 #pragma once
-// The program's skin: one style sheet of our own over the application's buttons, lists, bars, menus and dialogs.
+// The program's skin: one style sheet of our own over the application's buttons, lists, bars, menus
+// and dialogs.
 #include <QObject>
 #include <QString>
 
@@ -7,13 +8,14 @@ class QWidget;
 
 class TSkinData : public QObject {
     Q_OBJECT
-public:
+  public:
     // Creates the skin, not yet active.
     explicit TSkinData(QObject* parent = nullptr);
     // Removes the skin if it is still active.
     ~TSkinData() override;
 
-    // Installs the skin application-wide (true) or removes it and restores the previous style sheet (false).
+    // Installs the skin application-wide (true) or removes it and restores the previous style sheet
+    // (false).
     void setActive(bool active);
     // Whether the skin is installed.
     bool active() const;
@@ -25,11 +27,11 @@ public:
     // Whether `widget` is of a kind the skin covers and not exempt (tag 99).
     static bool covers(const QWidget* widget);
 
-protected:
+  protected:
     // Marks new controls before their first look is worked out, and follows changes of their tag.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // Sets or clears the skin property of `widget` from its kind and tag; true when it changed.
     static bool mark(QWidget* widget);
 

@@ -52,9 +52,10 @@ QString trimSpacesAndControls(const QString& text) {
 // Gives the window's font family a Song/Ming-style stand-in where it is not installed.
 void substituteWindowFont() {
     static const bool done = [] {
-        QFont::insertSubstitutions(QStringLiteral("宋体"),
-                                   {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-                                    QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Serif CJK SC")});
+        QFont::insertSubstitutions(
+            QStringLiteral("宋体"),
+            {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+             QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Serif CJK SC")});
         return true;
     }();
     (void)done;
@@ -62,21 +63,22 @@ void substituteWindowFont() {
 
 // Draws the items of a drop-down list at one fixed height.
 class FixedHeightItems : public QStyledItemDelegate {
-public:
+  public:
     FixedHeightItems(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return QSize(QStyledItemDelegate::sizeHint(option, index).width(), height_);
     }
 
-private:
+  private:
     int height_;
 };
 
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       ADOQuery1(ADOConnection1) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("EXCEL格式导出工具9-4-21"));
@@ -112,10 +114,13 @@ double TForm1::screenScale() {
     return desktop ? desktop->logicalDotsPerInchY() / 96.0 : 1.0;
 }
 
-int TForm1::scaled(int pixels) const { return static_cast<int>(std::lround(pixels * screenScale())); }
+int TForm1::scaled(int pixels) const {
+    return static_cast<int>(std::lround(pixels * screenScale()));
+}
 
 void TForm1::createControls() {
-    const auto place = [this](QWidget* control, const char* name, int left, int top, int width, int height) {
+    const auto place = [this](QWidget* control, const char* name, int left, int top, int width,
+                              int height) {
         control->setObjectName(QString::fromLatin1(name));
         control->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
     };
@@ -124,8 +129,9 @@ void TForm1::createControls() {
     place(RadioGroup1, "RadioGroup1", 23, 4, 272, 83);
     RadioGroup1->setTitle(QStringLiteral("导出类型选择"));
     RadioGroup1->setColumns(2);
-    RadioGroup1->setItems({QStringLiteral("训放成绩"), QStringLiteral("比赛成绩"), QStringLiteral("交鸽资料"),
-                           QStringLiteral("赛鸽资料"), QStringLiteral("鸽主资料"), QStringLiteral("关赛成绩")});
+    RadioGroup1->setItems({QStringLiteral("训放成绩"), QStringLiteral("比赛成绩"),
+                           QStringLiteral("交鸽资料"), QStringLiteral("赛鸽资料"),
+                           QStringLiteral("鸽主资料"), QStringLiteral("关赛成绩")});
     RadioGroup1->setItemIndex(0);
 
     Label2 = new QLabel(QStringLiteral(" 赛事编号选择"), this);
@@ -183,9 +189,12 @@ void TForm1::createControls() {
     setTabOrder(r1, p1);
     Button5->setFocus();
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { dispatchGuarded([this] { SpeedButton1Click(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { dispatchGuarded([this] { Button1Click(); }); });
-    connect(Button5, &QPushButton::clicked, this, [this] { dispatchGuarded([this] { Button5Click(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { dispatchGuarded([this] { SpeedButton1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { dispatchGuarded([this] { Button1Click(); }); });
+    connect(Button5, &QPushButton::clicked, this,
+            [this] { dispatchGuarded([this] { Button5Click(); }); });
 }
 
 void TForm1::createSaveDialog() {
@@ -203,7 +212,8 @@ void TForm1::showMessage(const QString& text) { dialogs().message(this, text); }
 
 void TForm1::FormCreate() {
     try {
-        ADOConnection1.setConnectionString(data::buildConnectionString(databasePassword(std::cerr)));
+        ADOConnection1.setConnectionString(
+            data::buildConnectionString(databasePassword(std::cerr)));
         ADOConnection1.open();
     } catch (const std::exception&) {
         showMessage(QStringLiteral("数据库不存在,无法进行数据操作"));
@@ -237,7 +247,8 @@ void TForm1::Button1Click() {
     }
 }
 
-void TForm1::ExportToWorksheet(const std::string& fileName, bool withHeadings, data::ResultSet& resultSet) {
+void TForm1::ExportToWorksheet(const std::string& fileName, bool withHeadings,
+                               data::ResultSet& resultSet) {
     worksheet::ExportToWorksheet(fileName, withHeadings, resultSet);
 }
 
@@ -258,8 +269,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         auto* button = qobject_cast<QPushButton*>(watched);
-        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat() &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !key->isAutoRepeat() && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             button->click();
             return true;
         }

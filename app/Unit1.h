@@ -20,7 +20,7 @@ class TSkinData;
 
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Loads the window and its controls with their first values, then runs FormCreate.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -50,16 +50,17 @@ public:
     // Closes the database connection, then the window.
     void Button5Click();
     // Writes `resultSet` to the worksheet file `fileName` (UTF-8 path).
-    void ExportToWorksheet(const std::string& fileName, bool withHeadings, data::ResultSet& resultSet);
+    void ExportToWorksheet(const std::string& fileName, bool withHeadings,
+                           data::ResultSet& resultSet);
 
     // The factor that turns sizes given for 96 pixels per inch into this screen's.
     static double screenScale();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // Leaves the close as it is and has the window destroyed after the queued messages.
     void FormClose(QCloseEvent* event);
     // Creates the controls with their places, texts and settings.

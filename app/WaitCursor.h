@@ -4,7 +4,7 @@
 #include <QCursor>
 
 class WaitCursor {
-public:
+  public:
     // Shows the wait cursor over the whole application.
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { restore(); }
@@ -17,6 +17,6 @@ public:
         active_ = false;
     }
 
-private:
+  private:
     bool active_ = true;
 };

@@ -62,8 +62,10 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() == b.size()) {
         bool plain = true;
         for (std::size_t i = 0; i < a.size() && plain; ++i) {
-            unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-            if (x >= 0x80 || y >= 0x80) plain = false;
+            unsigned char x = static_cast<unsigned char>(a[i]),
+                          y = static_cast<unsigned char>(b[i]);
+            if (x >= 0x80 || y >= 0x80)
+                plain = false;
             else if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y))
                 return false;
         }

@@ -34,7 +34,7 @@ std::size_t singleByte(unsigned char) { return 1; }
 
 // One conversion direction, opened once and reused for every call.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
         if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
@@ -81,7 +81,7 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 

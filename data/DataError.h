@@ -6,7 +6,7 @@
 namespace data {
 
 class DataError : public std::runtime_error {
-public:
+  public:
     explicit DataError(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -73,28 +73,50 @@ std::optional<DataType> dataTypeOf(const ProviderColumn& column) {
 
 const char* dataTypeName(DataType type) {
     switch (type) {
-        case DataType::SmallInt: return "SmallInt";
-        case DataType::Integer: return "Integer";
-        case DataType::AutoInc: return "AutoInc";
-        case DataType::Word: return "Word";
-        case DataType::Bytes: return "Bytes";
-        case DataType::Float: return "Float";
-        case DataType::Bcd: return "BCD";
-        case DataType::Boolean: return "Boolean";
-        case DataType::DateTime: return "DateTime";
-        case DataType::Date: return "Date";
-        case DataType::Time: return "Time";
-        case DataType::FixedChar: return "FixedChar";
-        case DataType::String: return "String";
-        case DataType::WideString: return "WideString";
-        case DataType::Memo: return "Memo";
-        case DataType::VarBytes: return "VarBytes";
-        case DataType::Blob: return "Blob";
-        case DataType::LargeInt: return "LargeInt";
-        case DataType::Guid: return "Guid";
-        case DataType::Variant: return "Variant";
-        case DataType::Interface: return "Interface";
-        case DataType::DataSet: return "DataSet";
+        case DataType::SmallInt:
+            return "SmallInt";
+        case DataType::Integer:
+            return "Integer";
+        case DataType::AutoInc:
+            return "AutoInc";
+        case DataType::Word:
+            return "Word";
+        case DataType::Bytes:
+            return "Bytes";
+        case DataType::Float:
+            return "Float";
+        case DataType::Bcd:
+            return "BCD";
+        case DataType::Boolean:
+            return "Boolean";
+        case DataType::DateTime:
+            return "DateTime";
+        case DataType::Date:
+            return "Date";
+        case DataType::Time:
+            return "Time";
+        case DataType::FixedChar:
+            return "FixedChar";
+        case DataType::String:
+            return "String";
+        case DataType::WideString:
+            return "WideString";
+        case DataType::Memo:
+            return "Memo";
+        case DataType::VarBytes:
+            return "VarBytes";
+        case DataType::Blob:
+            return "Blob";
+        case DataType::LargeInt:
+            return "LargeInt";
+        case DataType::Guid:
+            return "Guid";
+        case DataType::Variant:
+            return "Variant";
+        case DataType::Interface:
+            return "Interface";
+        case DataType::DataSet:
+            return "DataSet";
     }
     return "Unknown";
 }

@@ -6,41 +6,73 @@
 namespace data {
 
 enum class DataType {
-    SmallInt,       // 16-bit signed integer
-    Integer,        // 32-bit signed integer
-    AutoInc,        // auto-increment integer
-    Word,           // 16-bit unsigned integer
-    Bytes,          // fixed-length binary
-    Float,          // floating point
-    Bcd,            // binary-coded decimal (currency, decimal, numeric)
-    Boolean,        // boolean
-    DateTime,       // date-time
-    Date,           // date
-    Time,           // time
-    FixedChar,      // fixed-length text
-    String,         // text
-    WideString,     // wide text
-    Memo,           // memo
-    VarBytes,       // variable-length binary
-    Blob,           // binary large object
-    LargeInt,       // 64-bit integer
-    Guid,           // GUID text
-    Variant,        // variant
-    Interface,      // interface
-    DataSet,        // nested result
+    SmallInt,    // 16-bit signed integer
+    Integer,     // 32-bit signed integer
+    AutoInc,     // auto-increment integer
+    Word,        // 16-bit unsigned integer
+    Bytes,       // fixed-length binary
+    Float,       // floating point
+    Bcd,         // binary-coded decimal (currency, decimal, numeric)
+    Boolean,     // boolean
+    DateTime,    // date-time
+    Date,        // date
+    Time,        // time
+    FixedChar,   // fixed-length text
+    String,      // text
+    WideString,  // wide text
+    Memo,        // memo
+    VarBytes,    // variable-length binary
+    Blob,        // binary large object
+    LargeInt,    // 64-bit integer
+    Guid,        // GUID text
+    Variant,     // variant
+    Interface,   // interface
+    DataSet,     // nested result
 };
 
 // ADO data type numbers that a provider reports for a column.
 namespace provider {
 enum : int {
-    Empty = 0, SmallInt = 2, Integer = 3, Single = 4, Double = 5, Currency = 6, Date = 7,
-    BSTR = 8, IDispatch = 9, Error = 10, Boolean = 11, Variant = 12, IUnknown = 13,
-    Decimal = 14, TinyInt = 16, UnsignedTinyInt = 17, UnsignedSmallInt = 18,
-    UnsignedInt = 19, BigInt = 20, UnsignedBigInt = 21, FileTime = 64, GUID = 72,
-    Binary = 128, Char = 129, WChar = 130, Numeric = 131, UserDefined = 132, DBDate = 133,
-    DBTime = 134, DBTimeStamp = 135, Chapter = 136, DBFileTime = 137, PropVariant = 138,
-    VarNumeric = 139, VarChar = 200, LongVarChar = 201, VarWChar = 202, LongVarWChar = 203,
-    VarBinary = 204, LongVarBinary = 205,
+    Empty = 0,
+    SmallInt = 2,
+    Integer = 3,
+    Single = 4,
+    Double = 5,
+    Currency = 6,
+    Date = 7,
+    BSTR = 8,
+    IDispatch = 9,
+    Error = 10,
+    Boolean = 11,
+    Variant = 12,
+    IUnknown = 13,
+    Decimal = 14,
+    TinyInt = 16,
+    UnsignedTinyInt = 17,
+    UnsignedSmallInt = 18,
+    UnsignedInt = 19,
+    BigInt = 20,
+    UnsignedBigInt = 21,
+    FileTime = 64,
+    GUID = 72,
+    Binary = 128,
+    Char = 129,
+    WChar = 130,
+    Numeric = 131,
+    UserDefined = 132,
+    DBDate = 133,
+    DBTime = 134,
+    DBTimeStamp = 135,
+    Chapter = 136,
+    DBFileTime = 137,
+    PropVariant = 138,
+    VarNumeric = 139,
+    VarChar = 200,
+    LongVarChar = 201,
+    VarWChar = 202,
+    LongVarWChar = 203,
+    VarBinary = 204,
+    LongVarBinary = 205,
 };
 }  // namespace provider
 

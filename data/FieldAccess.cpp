@@ -39,11 +39,15 @@ double toFourPlaces(double d) {
 double numberOf(const Column& column, const Value& v, const char* asType) {
     switch (v.kind()) {
         case Value::Kind::Boolean:
-        case Value::Kind::Integer: return static_cast<double>(v.number());
-        case Value::Kind::Currency: return static_cast<double>(v.number()) / 10000.0;
+        case Value::Kind::Integer:
+            return static_cast<double>(v.number());
+        case Value::Kind::Currency:
+            return static_cast<double>(v.number()) / 10000.0;
         case Value::Kind::Double:
-        case Value::Kind::Date: return v.real();
-        case Value::Kind::Decimal: return decimalToDouble(v.bytes());
+        case Value::Kind::Date:
+            return v.real();
+        case Value::Kind::Decimal:
+            return decimalToDouble(v.bytes());
         case Value::Kind::Text: {
             const std::string& s = v.bytes();
             double d = 0;
@@ -54,7 +58,8 @@ double numberOf(const Column& column, const Value& v, const char* asType) {
             if (r.ec == std::errc() && r.ptr == s.data() + e + 1) return d;
             throw DataError("'" + s + "' 不是有效的数值");
         }
-        default: break;
+        default:
+            break;
     }
     cannotAccess(column, asType);
 }
@@ -67,7 +72,8 @@ std::int32_t fieldAsInteger(const Column& column, const Value& value) {
     if (column.type == DataType::Boolean) cannotAccess(column, "Integer");
     if (value.kind() == Value::Kind::Integer) {
         const std::int64_t n = value.number();
-        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+        if (n < std::numeric_limits<std::int32_t>::min() ||
+            n > std::numeric_limits<std::int32_t>::max())
             throw DataError("字段 '" + fromCp936(column.name) + "' 的值超出 Integer 范围");
         return static_cast<std::int32_t>(n);
     }
@@ -84,26 +90,36 @@ double fieldAsDouble(const Column& column, const Value& value) {
     if (value.isNull()) return 0;
     if (column.type == DataType::Boolean) cannotAccess(column, "Float");
     const double d = numberOf(column, value, "Float");
-    if (column.type == DataType::Bcd && value.kind() == Value::Kind::Decimal) return toFourPlaces(d);
+    if (column.type == DataType::Bcd && value.kind() == Value::Kind::Decimal)
+        return toFourPlaces(d);
     return d;
 }
 
 std::string fieldAsText(const Column& column, const Value& v) {
     switch (v.kind()) {
-        case Value::Kind::Null: return std::string();
-        case Value::Kind::Boolean: return booleanText(v.number() != 0);
-        case Value::Kind::Integer: return largeIntText(v.number());
-        case Value::Kind::Currency: return currencyText(v.number());
-        case Value::Kind::Double: return doubleText(v.real());
+        case Value::Kind::Null:
+            return std::string();
+        case Value::Kind::Boolean:
+            return booleanText(v.number() != 0);
+        case Value::Kind::Integer:
+            return largeIntText(v.number());
+        case Value::Kind::Currency:
+            return currencyText(v.number());
+        case Value::Kind::Double:
+            return doubleText(v.real());
         case Value::Kind::Date: {
             DataType t = column.type;
             if (t != DataType::Date && t != DataType::Time) t = DataType::DateTime;
             return dateTimeText(v.real(), t);
         }
-        case Value::Kind::Decimal: return v.bytes();
-        case Value::Kind::Text: return toCp936(v.bytes());
-        case Value::Kind::Bytes: return v.bytes();
-        case Value::Kind::Guid: return guidText(v.bytes());
+        case Value::Kind::Decimal:
+            return v.bytes();
+        case Value::Kind::Text:
+            return toCp936(v.bytes());
+        case Value::Kind::Bytes:
+            return v.bytes();
+        case Value::Kind::Guid:
+            return guidText(v.bytes());
     }
     return std::string();
 }

@@ -7,7 +7,9 @@ namespace data {
 MemoryResultSet::MemoryResultSet(std::vector<Column> columns, std::vector<Row> rows)
     : columns_(std::move(columns)), rows_(std::move(rows)) {}
 
-void MemoryResultSet::moveTo(std::size_t row) { position_ = row < rows_.size() ? row : rows_.size(); }
+void MemoryResultSet::moveTo(std::size_t row) {
+    position_ = row < rows_.size() ? row : rows_.size();
+}
 
 const Value& MemoryResultSet::value(int column) const {
     if (column < 0 || column >= columnCount()) throw DataError("列序号超出范围");

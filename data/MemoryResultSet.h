@@ -9,7 +9,7 @@
 namespace data {
 
 class MemoryResultSet : public ResultSet {
-public:
+  public:
     using Row = std::vector<Value>;
 
     MemoryResultSet() = default;
@@ -39,7 +39,7 @@ public:
     bool bookmarkValid(const Bookmark& mark) const override;
     void gotoBookmark(const Bookmark& mark) override;
 
-private:
+  private:
     std::vector<Column> columns_;
     std::vector<Row> rows_;
     std::size_t position_ = 0;

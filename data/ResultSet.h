@@ -12,7 +12,7 @@ namespace data {
 using Bookmark = std::optional<std::uint64_t>;
 
 class ResultSet {
-public:
+  public:
     virtual ~ResultSet() = default;
 
     virtual int columnCount() const = 0;

@@ -8,7 +8,7 @@
 namespace data {
 
 class TADOConnection {
-public:
+  public:
     TADOConnection();
     ~TADOConnection();
     TADOConnection(const TADOConnection&) = delete;
@@ -30,7 +30,7 @@ public:
     // The open database's tables; throws DataError when the connection is closed.
     TableSource& tables();
 
-private:
+  private:
     std::string connectionString_;
     bool loginPrompt_ = false;
     std::unique_ptr<TableSource> database_;

@@ -8,7 +8,7 @@
 namespace data {
 
 class TADOQuery : public ResultSet {
-public:
+  public:
     explicit TADOQuery(TADOConnection& connection);
 
     // Closes the current result, if any; the connection stays open.
@@ -39,7 +39,7 @@ public:
     bool bookmarkValid(const Bookmark& mark) const override;
     void gotoBookmark(const Bookmark& mark) override;
 
-private:
+  private:
     TADOConnection& connection_;
     std::string commandText_;
     bool active_ = false;

@@ -11,7 +11,22 @@
 namespace data {
 
 // Column types of a Jet 4.0 table.
-enum class JetType { Boolean, Byte, Int, Long, Money, Float, Double, DateTime, Binary, Text, Ole, Memo, Guid, Numeric };
+enum class JetType {
+    Boolean,
+    Byte,
+    Int,
+    Long,
+    Money,
+    Float,
+    Double,
+    DateTime,
+    Binary,
+    Text,
+    Ole,
+    Memo,
+    Guid,
+    Numeric
+};
 
 struct TableColumn {
     std::string name;  // UTF-8
@@ -29,14 +44,14 @@ struct TableDef {
 
 // The current row of a scan; a value is decoded only when asked for.
 class RowView {
-public:
+  public:
     virtual ~RowView() = default;
     // The value of column `column` (an index into TableDef::columns); throws DataError.
     virtual Value value(std::size_t column) = 0;
 };
 
 class TableSource {
-public:
+  public:
     virtual ~TableSource() = default;
     // The user tables, in catalog order.
     virtual std::vector<std::string> tableNames() const = 0;

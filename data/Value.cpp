@@ -7,13 +7,17 @@ namespace data {
 bool Value::operator==(const Value& o) const {
     if (kind_ != o.kind_) return false;
     switch (kind_) {
-        case Kind::Null: return true;
+        case Kind::Null:
+            return true;
         case Kind::Boolean:
         case Kind::Integer:
-        case Kind::Currency: return n_.i == o.n_.i;
+        case Kind::Currency:
+            return n_.i == o.n_.i;
         case Kind::Double:
-        case Kind::Date: return std::memcmp(&n_.d, &o.n_.d, sizeof(double)) == 0;
-        default: return s_ == o.s_;
+        case Kind::Date:
+            return std::memcmp(&n_.d, &o.n_.d, sizeof(double)) == 0;
+        default:
+            return s_ == o.s_;
     }
 }
 

@@ -7,7 +7,7 @@
 namespace data {
 
 class Value {
-public:
+  public:
     enum class Kind : std::uint8_t {
         Null,
         Boolean,   // number(): 0 or 1
@@ -24,13 +24,17 @@ public:
     Value() = default;
     static Value boolean(bool v) { return Value(Kind::Boolean, std::int64_t{v ? 1 : 0}); }
     static Value integer(std::int64_t v) { return Value(Kind::Integer, v); }
-    static Value currency(std::int64_t tenThousandths) { return Value(Kind::Currency, tenThousandths); }
+    static Value currency(std::int64_t tenThousandths) {
+        return Value(Kind::Currency, tenThousandths);
+    }
     static Value real(double v) { return Value(Kind::Double, v); }
     static Value date(double jetDate) { return Value(Kind::Date, jetDate); }
     static Value decimal(std::string text) { return Value(Kind::Decimal, std::move(text)); }
     static Value text(std::string utf8) { return Value(Kind::Text, std::move(utf8)); }
     static Value bytes(std::string raw) { return Value(Kind::Bytes, std::move(raw)); }
-    static Value guid(std::string sixteenBytes) { return Value(Kind::Guid, std::move(sixteenBytes)); }
+    static Value guid(std::string sixteenBytes) {
+        return Value(Kind::Guid, std::move(sixteenBytes));
+    }
 
     Kind kind() const { return kind_; }
     bool isNull() const { return kind_ == Kind::Null; }
@@ -41,7 +45,7 @@ public:
     bool operator==(const Value& o) const;
     bool operator!=(const Value& o) const { return !(*this == o); }
 
-private:
+  private:
     Value(Kind k, std::int64_t v) : kind_(k) { n_.i = v; }
     Value(Kind k, double v) : kind_(k) { n_.d = v; }
     Value(Kind k, std::string s) : kind_(k), s_(std::move(s)) {}

@@ -9,10 +9,13 @@ CellCategory cellCategoryOf(data::DataType type) {
         case DataType::Integer:
         case DataType::Word:
         case DataType::Bytes:
-        case DataType::AutoInc: return CellCategory::Integer;
+        case DataType::AutoInc:
+            return CellCategory::Integer;
         case DataType::Float:
-        case DataType::Bcd: return CellCategory::Float;
-        default: return CellCategory::Text;
+        case DataType::Bcd:
+            return CellCategory::Float;
+        default:
+            return CellCategory::Text;
     }
 }
 

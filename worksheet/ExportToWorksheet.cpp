@@ -16,7 +16,7 @@ namespace {
 
 // Closes the output, then resumes the result set's notifications, whatever happened.
 class RunGuard {
-public:
+  public:
     RunGuard(OutputDevice& device, data::ResultSet& resultSet)
         : device_(device), resultSet_(resultSet) {}
     ~RunGuard() {
@@ -29,14 +29,14 @@ public:
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
 
-private:
+  private:
     OutputDevice& device_;
     data::ResultSet& resultSet_;
 };
 
 // Suspends the result set's notifications for one scope.
 class NotificationPause {
-public:
+  public:
     explicit NotificationPause(data::ResultSet& resultSet) : resultSet_(resultSet) {
         resultSet_.disableControls();
     }
@@ -49,7 +49,7 @@ public:
     NotificationPause(const NotificationPause&) = delete;
     NotificationPause& operator=(const NotificationPause&) = delete;
 
-private:
+  private:
     data::ResultSet& resultSet_;
 };
 
@@ -74,9 +74,15 @@ void putText(RecordStream& stream, const data::ResultSet& resultSet, int column,
 // Writes the current row's value of `column` as the cell its data type calls for.
 void putCell(RecordStream& stream, const data::ResultSet& resultSet, int column) {
     switch (cellCategoryOf(resultSet.columnType(column))) {
-        case CellCategory::Integer: stream.PutIntegerCell(resultSet.valueAsInteger(column)); break;
-        case CellCategory::Float: stream.PutFloatCell(resultSet.valueAsDouble(column)); break;
-        case CellCategory::Text: putText(stream, resultSet, column, resultSet.valueAsText(column)); break;
+        case CellCategory::Integer:
+            stream.PutIntegerCell(resultSet.valueAsInteger(column));
+            break;
+        case CellCategory::Float:
+            stream.PutFloatCell(resultSet.valueAsDouble(column));
+            break;
+        case CellCategory::Text:
+            putText(stream, resultSet, column, resultSet.valueAsText(column));
+            break;
     }
 }
 

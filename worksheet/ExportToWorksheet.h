@@ -9,7 +9,7 @@ namespace worksheet {
 
 // A failure of an export; its text is UTF-8 and meant for the user.
 class WorksheetError : public std::runtime_error {
-public:
+  public:
     explicit WorksheetError(const std::string& message) : std::runtime_error(message) {}
 };
 

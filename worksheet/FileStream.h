@@ -7,7 +7,7 @@
 namespace worksheet {
 
 class FileStream : public OutputDevice {
-public:
+  public:
     // Creates (or empties) `fileName` for reading and writing; throws WorksheetError
     // "不能创建文件 <fileName>" when it cannot be created or someone else holds it locked.
     explicit FileStream(const std::string& fileName);
@@ -22,7 +22,7 @@ public:
     // Whether the file is still open.
     bool isOpen() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 

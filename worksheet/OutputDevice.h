@@ -5,7 +5,7 @@
 namespace worksheet {
 
 class OutputDevice {
-public:
+  public:
     virtual ~OutputDevice() = default;
     // Writes `size` bytes at the end of the output; throws WorksheetError ("写流出错") when the
     // output does not take all of them.

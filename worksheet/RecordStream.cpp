@@ -18,8 +18,8 @@ void RecordStream::WriteBof() {
 void RecordStream::PutTextCell(std::string_view text) {
     if (text.size() > records::kMaxLabelText)
         throw WorksheetError("文本超过 65527 字节,无法写入工作表");
-    const auto head = records::labelHead(cursor_.row, cursor_.column,
-                                         static_cast<std::uint16_t>(text.size()));
+    const auto head =
+        records::labelHead(cursor_.row, cursor_.column, static_cast<std::uint16_t>(text.size()));
     device_.write(head.data(), head.size());
     if (!text.empty())
         device_.write(reinterpret_cast<const unsigned char*>(text.data()), text.size());

@@ -10,7 +10,7 @@
 namespace worksheet {
 
 class RecordStream {
-public:
+  public:
     // The width of a row, asked afresh at every advance.
     using RowWidth = std::function<int()>;
 
@@ -34,7 +34,7 @@ public:
     // The cursor, for the export run to set and read.
     CellCursor& cursor() { return cursor_; }
 
-private:
+  private:
     OutputDevice& device_;
     RowWidth rowWidth_;
     CellCursor cursor_;

@@ -76,7 +76,8 @@ std::array<Byte, 8> doubleValue(double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);  // the bit pattern; the byte order follows below
     std::array<Byte, 8> payload{};
-    for (int i = 0; i < 8; ++i) payload[static_cast<std::size_t>(i)] = static_cast<Byte>(bits >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        payload[static_cast<std::size_t>(i)] = static_cast<Byte>(bits >> (8 * i));
     return payload;
 }
 

@@ -42,7 +42,9 @@ data::MemoryResultSet syntheticResultSet() {
     static const char* const names[] = {"张三", "李四", "王五", "赵六", "鸽王一号", "Blue Bar"};
     std::vector<Column> columns;
     for (int c = 0; c < kColumns; ++c) {
-        const DataType type = c % 3 == 0 ? DataType::String : c % 3 == 1 ? DataType::Integer : DataType::Float;
+        const DataType type = c % 3 == 0   ? DataType::String
+                              : c % 3 == 1 ? DataType::Integer
+                                           : DataType::Float;
         columns.push_back({"col" + std::to_string(c), type});
     }
     std::vector<data::MemoryResultSet::Row> rows(kRows);
@@ -62,7 +64,7 @@ data::MemoryResultSet syntheticResultSet() {
 
 // Keeps only the size of every write.
 class SizeRecorder : public worksheet::OutputDevice {
-public:
+  public:
     std::vector<unsigned short> sizes;
     void write(const unsigned char*, std::size_t size) override {
         sizes.push_back(static_cast<unsigned short>(size));
@@ -84,7 +86,8 @@ void bareLoop(const std::string& path, const std::vector<unsigned short>& sizes)
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    const std::string folder = argc > 1 ? argv[1] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    const std::string folder =
+        argc > 1 ? argv[1] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const std::string exportPath = folder + "/bench-export.xls";
     const std::string barePath = folder + "/bench-bare.bin";
@@ -109,7 +112,8 @@ int main(int argc, char** argv) {
     ::unlink(exportPath.c_str());
     ::unlink(barePath.c_str());
 
-    std::printf("rows x columns      : %d x %d (+ heading row), output in %s\n", kRows, kColumns, folder.c_str());
+    std::printf("rows x columns      : %d x %d (+ heading row), output in %s\n", kRows, kColumns,
+                folder.c_str());
     std::printf("write calls         : %zu\n", recorder.sizes.size());
     std::printf("export wall time    : %.3f s (best of %d)\n", bestExport, rounds);
     std::printf("bare write loop     : %.3f s (best of %d)\n", bestBare, rounds);

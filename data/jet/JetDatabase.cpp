@@ -6,7 +6,8 @@
 
 namespace data {
 
-std::unique_ptr<data::TableSource> openJetDatabase(const std::string& path, const std::string& password) {
+std::unique_ptr<data::TableSource> openJetDatabase(const std::string& path,
+                                                   const std::string& password) {
     jet::JetHeader header = jet::readJetHeader(path);
     jet::unmaskHeader(header.page.data());
     const std::optional<std::string> stored = jet::storedPassword(header.page.data());

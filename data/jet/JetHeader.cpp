@@ -61,7 +61,7 @@ JetHeader readJetHeader(const std::string& path) {
         throw DataError("无法读取数据库文件");
     }
     FileCloser closer{fd};
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) throw DataError("无法读取数据库文件");
     if (S_ISDIR(st.st_mode)) notJet4("文件夹");
     if (!S_ISREG(st.st_mode)) notJet4("不是普通文件");
@@ -80,7 +80,8 @@ JetHeader readJetHeader(const std::string& path) {
     if (version >= 2) notJet4("ACE (.accdb) 数据库");
     // A Jet 4.0 file is made of whole pages, at least the header, a map and the catalog.
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (got < kPageSize || size % kPageSize != 0 || size < 3 * kPageSize) throw DataError("数据库文件已损坏");
+    if (got < kPageSize || size % kPageSize != 0 || size < 3 * kPageSize)
+        throw DataError("数据库文件已损坏");
     header.pageCount = size / kPageSize;
     return header;
 }
@@ -106,13 +107,18 @@ std::optional<std::string> storedPassword(const unsigned char* page0) {
     // The mask is the integer part of the creation date, clamped as a 32-bit integer.
     const double created = readDouble(page0 + kCreationDateOffset);
     std::int32_t maskValue = 0;
-    if (std::isnan(created)) maskValue = 0;
-    else if (created >= 2147483647.0) maskValue = std::numeric_limits<std::int32_t>::max();
-    else if (created <= -2147483648.0) maskValue = std::numeric_limits<std::int32_t>::min();
-    else maskValue = static_cast<std::int32_t>(created);
+    if (std::isnan(created))
+        maskValue = 0;
+    else if (created >= 2147483647.0)
+        maskValue = std::numeric_limits<std::int32_t>::max();
+    else if (created <= -2147483648.0)
+        maskValue = std::numeric_limits<std::int32_t>::min();
+    else
+        maskValue = static_cast<std::int32_t>(created);
     const auto m = static_cast<std::uint32_t>(maskValue);
-    const unsigned char mask[4] = {static_cast<unsigned char>(m), static_cast<unsigned char>(m >> 8),
-                                   static_cast<unsigned char>(m >> 16), static_cast<unsigned char>(m >> 24)};
+    const unsigned char mask[4] = {
+        static_cast<unsigned char>(m), static_cast<unsigned char>(m >> 8),
+        static_cast<unsigned char>(m >> 16), static_cast<unsigned char>(m >> 24)};
     unsigned char bytes[kPasswordLength];
     std::size_t units = 0;
     bool ended = false;
@@ -123,8 +129,10 @@ std::optional<std::string> storedPassword(const unsigned char* page0) {
     }
     if (!any) return std::nullopt;
     for (std::size_t i = 0; i + 1 < kPasswordLength && !ended; i += 2) {
-        if (bytes[i] == 0 && bytes[i + 1] == 0) ended = true;
-        else ++units;
+        if (bytes[i] == 0 && bytes[i + 1] == 0)
+            ended = true;
+        else
+            ++units;
     }
     std::string utf8;
     appendUtf16LeAsUtf8(bytes, units * 2, utf8);

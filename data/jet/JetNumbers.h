@@ -7,7 +7,9 @@
 namespace data::jet {
 
 // The unsigned 16-bit little-endian integer at p.
-inline std::uint16_t readU16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint16_t readU16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 // The unsigned 32-bit little-endian integer at p.
 inline std::uint32_t readU32(const unsigned char* p) {
@@ -17,7 +19,8 @@ inline std::uint32_t readU32(const unsigned char* p) {
 
 // The unsigned 64-bit little-endian integer at p.
 inline std::uint64_t readU64(const unsigned char* p) {
-    return static_cast<std::uint64_t>(readU32(p)) | (static_cast<std::uint64_t>(readU32(p + 4)) << 32);
+    return static_cast<std::uint64_t>(readU32(p)) |
+           (static_cast<std::uint64_t>(readU32(p + 4)) << 32);
 }
 
 // The little-endian IEEE single at p.

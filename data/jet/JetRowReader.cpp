@@ -24,7 +24,10 @@ constexpr std::size_t kChunkSize = 2 * 4096;
 }  // namespace
 
 JetRowReader::JetRowReader(MdbHandle* mdb, JetTable& table, std::uint64_t pageCount)
-    : mdb_(mdb), table_(table), pageCount_(pageCount), width_(table.def != nullptr ? table.def->num_cols : 0) {}
+    : mdb_(mdb),
+      table_(table),
+      pageCount_(pageCount),
+      width_(table.def != nullptr ? table.def->num_cols : 0) {}
 
 void JetRowReader::damaged() const { throw DataError(damagedMessage(table_.table.name)); }
 
@@ -32,7 +35,8 @@ std::size_t JetRowReader::crackPage() {
     const int pageSize = static_cast<int>(mdb_->fmt->pg_size);
     const int rowCount = mdb_get_int16(mdb_->pg_buf, mdb_->fmt->row_count_offset);
     if (rowCount < 0 || rowCount > kMaxRowsPerPage) damaged();
-    if (fields_.size() < static_cast<std::size_t>(rowCount) * width_) fields_.resize(static_cast<std::size_t>(rowCount) * width_);
+    if (fields_.size() < static_cast<std::size_t>(rowCount) * width_)
+        fields_.resize(static_cast<std::size_t>(rowCount) * width_);
     std::size_t cracked = 0;
     for (int r = 0; r < rowCount; ++r) {
         int start = 0;
@@ -97,7 +101,8 @@ std::string JetRowReader::longValue(const MdbField& field, MdbColumn* column) {
         // A chain that comes back to a row it has read loops: the file is damaged.
         std::unordered_set<std::uint32_t> seen;
         while (n > 0 && n <= kChunkSize) {
-            bytes.append(reinterpret_cast<const char*>(chunk_.data()), std::min(n, declared - bytes.size()));
+            bytes.append(reinterpret_cast<const char*>(chunk_.data()),
+                         std::min(n, declared - bytes.size()));
             if (bytes.size() >= declared || inline_) break;
             const std::uint32_t next = column->cur_blob_pg_row;
             if (next == 0 || !seen.insert(next).second || (next >> 8) >= pageCount_) break;
@@ -119,22 +124,36 @@ Value JetRowReader::value(std::size_t column) {
     const auto n = static_cast<std::size_t>(f.siz);
     if (f.siz < slot.minimumSize) damaged();
     switch (slot.type) {
-        case JetType::Boolean: break;
-        case JetType::Byte: return Value::integer(p[0]);
-        case JetType::Int: return Value::integer(static_cast<std::int16_t>(readU16(p)));
-        case JetType::Long: return Value::integer(static_cast<std::int32_t>(readU32(p)));
-        case JetType::Money: return Value::currency(static_cast<std::int64_t>(readU64(p)));
-        case JetType::Float: return Value::real(static_cast<double>(readFloat(p)));
-        case JetType::Double: return Value::real(readDouble(p));
-        case JetType::DateTime: return Value::date(readDouble(p));
-        case JetType::Binary: return Value::bytes(std::string(reinterpret_cast<const char*>(p), n));
-        case JetType::Text: return Value::text(decodeJetText(p, n));
-        case JetType::Guid: return Value::guid(std::string(reinterpret_cast<const char*>(p), 16));
-        case JetType::Numeric: return Value::decimal(numericText(p, slot.scale));
-        case JetType::Ole: return Value::bytes(longValue(f, slot.column));
+        case JetType::Boolean:
+            break;
+        case JetType::Byte:
+            return Value::integer(p[0]);
+        case JetType::Int:
+            return Value::integer(static_cast<std::int16_t>(readU16(p)));
+        case JetType::Long:
+            return Value::integer(static_cast<std::int32_t>(readU32(p)));
+        case JetType::Money:
+            return Value::currency(static_cast<std::int64_t>(readU64(p)));
+        case JetType::Float:
+            return Value::real(static_cast<double>(readFloat(p)));
+        case JetType::Double:
+            return Value::real(readDouble(p));
+        case JetType::DateTime:
+            return Value::date(readDouble(p));
+        case JetType::Binary:
+            return Value::bytes(std::string(reinterpret_cast<const char*>(p), n));
+        case JetType::Text:
+            return Value::text(decodeJetText(p, n));
+        case JetType::Guid:
+            return Value::guid(std::string(reinterpret_cast<const char*>(p), 16));
+        case JetType::Numeric:
+            return Value::decimal(numericText(p, slot.scale));
+        case JetType::Ole:
+            return Value::bytes(longValue(f, slot.column));
         case JetType::Memo: {
             const std::string stored = longValue(f, slot.column);
-            return Value::text(decodeJetText(reinterpret_cast<const unsigned char*>(stored.data()), stored.size()));
+            return Value::text(decodeJetText(reinterpret_cast<const unsigned char*>(stored.data()),
+                                             stored.size()));
         }
     }
     return Value();

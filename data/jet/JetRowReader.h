@@ -9,7 +9,7 @@
 namespace data::jet {
 
 class JetRowReader final : public RowView {
-public:
+  public:
     // A reader of `table` on `mdb`; `pageCount` is the number of pages of the file.
     JetRowReader(MdbHandle* mdb, JetTable& table, std::uint64_t pageCount);
 
@@ -20,7 +20,7 @@ public:
     // The value of our column `column` in the current row, decoded from its stored bytes.
     Value value(std::size_t column) override;
 
-private:
+  private:
     // Cracks every live row of the data page in libmdb's buffer into fields_; returns how many.
     std::size_t crackPage();
     // The bytes of a MEMO or OLE value, read through its page chain up to the declared length.
@@ -31,8 +31,8 @@ private:
     JetTable& table_;
     std::uint64_t pageCount_;
     std::size_t width_;
-    std::vector<MdbField> fields_;     // width_ fields per cracked row of the current page
-    const MdbField* row_ = nullptr;    // the current row's fields
+    std::vector<MdbField> fields_;      // width_ fields per cracked row of the current page
+    const MdbField* row_ = nullptr;     // the current row's fields
     std::vector<unsigned char> chunk_;  // where libmdb copies each piece of a long value
 };
 

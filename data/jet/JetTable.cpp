@@ -11,37 +11,60 @@ namespace {
 // Our type for a libmdb column type, or none for a type this reader does not know.
 std::optional<JetType> jetTypeOf(int mdbType) {
     switch (mdbType) {
-        case MDB_BOOL: return JetType::Boolean;
-        case MDB_BYTE: return JetType::Byte;
-        case MDB_INT: return JetType::Int;
-        case MDB_LONGINT: return JetType::Long;
-        case MDB_MONEY: return JetType::Money;
-        case MDB_FLOAT: return JetType::Float;
-        case MDB_DOUBLE: return JetType::Double;
-        case MDB_DATETIME: return JetType::DateTime;
-        case MDB_BINARY: return JetType::Binary;
-        case MDB_TEXT: return JetType::Text;
-        case MDB_OLE: return JetType::Ole;
-        case MDB_MEMO: return JetType::Memo;
-        case MDB_REPID: return JetType::Guid;
-        case MDB_NUMERIC: return JetType::Numeric;
-        default: return std::nullopt;
+        case MDB_BOOL:
+            return JetType::Boolean;
+        case MDB_BYTE:
+            return JetType::Byte;
+        case MDB_INT:
+            return JetType::Int;
+        case MDB_LONGINT:
+            return JetType::Long;
+        case MDB_MONEY:
+            return JetType::Money;
+        case MDB_FLOAT:
+            return JetType::Float;
+        case MDB_DOUBLE:
+            return JetType::Double;
+        case MDB_DATETIME:
+            return JetType::DateTime;
+        case MDB_BINARY:
+            return JetType::Binary;
+        case MDB_TEXT:
+            return JetType::Text;
+        case MDB_OLE:
+            return JetType::Ole;
+        case MDB_MEMO:
+            return JetType::Memo;
+        case MDB_REPID:
+            return JetType::Guid;
+        case MDB_NUMERIC:
+            return JetType::Numeric;
+        default:
+            return std::nullopt;
     }
 }
 
 // Bytes a stored value of the type needs at least.
 int minimumSizeOf(JetType type) {
     switch (type) {
-        case JetType::Byte: return 1;
-        case JetType::Int: return 2;
-        case JetType::Long: return 4;
-        case JetType::Float: return 4;
+        case JetType::Byte:
+            return 1;
+        case JetType::Int:
+            return 2;
+        case JetType::Long:
+            return 4;
+        case JetType::Float:
+            return 4;
         case JetType::Money:
         case JetType::Double:
-        case JetType::DateTime: return 8;
-        case JetType::Guid: return 16;
-        case JetType::Numeric: return 17;
-        default: return 0;
+        case JetType::DateTime:
+            return 8;
+        case JetType::Guid:
+            return 16;
+        case JetType::Numeric:
+            return 17;
+        default:
+            return 0;
     }
 }
 

@@ -47,7 +47,8 @@ namespace {
 
 // The user tables listed in the catalog (MSysObjects, on page 2), in catalog order.
 std::vector<CatalogEntry> readCatalog(JetFile& file) {
-    std::unique_ptr<JetTable> catalog = loadJetTable(file.mdb, "MSysObjects", kCatalogPage, file.pageCount);
+    std::unique_ptr<JetTable> catalog =
+        loadJetTable(file.mdb, "MSysObjects", kCatalogPage, file.pageCount);
     if (!catalog->readable) throw DataError(damagedMessage());
     const TableDef& def = catalog->table;
     const auto id = catalogColumn(def, "Id");
@@ -63,11 +64,14 @@ std::vector<CatalogEntry> readCatalog(JetFile& file) {
             const Value t = row.value(*type);
             if (t.kind() != Value::Kind::Integer || t.number() != 1) return;
             const Value f = row.value(*flags);
-            const auto flagBits = f.kind() == Value::Kind::Integer ? static_cast<std::uint32_t>(f.number()) : 0u;
+            const auto flagBits =
+                f.kind() == Value::Kind::Integer ? static_cast<std::uint32_t>(f.number()) : 0u;
             if ((flagBits & kSystemObjectFlags) != 0) return;
             const Value i = row.value(*id);
             const Value n = row.value(*name);
-            if (i.kind() != Value::Kind::Integer || n.kind() != Value::Kind::Text || n.bytes().empty()) return;
+            if (i.kind() != Value::Kind::Integer || n.kind() != Value::Kind::Text ||
+                n.bytes().empty())
+                return;
             entries.push_back({n.bytes(), static_cast<std::uint32_t>(i.number()) & 0x00ffffffu});
         });
     } catch (const DataError&) {
@@ -78,14 +82,16 @@ std::vector<CatalogEntry> readCatalog(JetFile& file) {
 
 }  // namespace
 
-JetTableSource::JetTableSource(const std::string& path, std::uint64_t pageCount) : file_(std::make_unique<JetFile>()) {
+JetTableSource::JetTableSource(const std::string& path, std::uint64_t pageCount)
+    : file_(std::make_unique<JetFile>()) {
     prepareMdbEnvironment();
     file_->pageCount = pageCount;
     {
         QuietOutput quiet;
         file_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
     }
-    if (file_->mdb == nullptr || file_->mdb->f->jet_version != MDB_VER_JET4 || file_->mdb->fmt->pg_size != 4096)
+    if (file_->mdb == nullptr || file_->mdb->f->jet_version != MDB_VER_JET4 ||
+        file_->mdb->fmt->pg_size != 4096)
         throw DataError(damagedMessage());
     for (const CatalogEntry& e : readCatalog(*file_))
         file_->tables.push_back(loadJetTable(file_->mdb, e.name, e.page, pageCount));

@@ -13,7 +13,7 @@ struct JetTable;
 struct JetFile;
 
 class JetTableSource final : public TableSource {
-public:
+  public:
     // Opens the file (whose page 0 has been checked) and reads its catalog and table
     // definitions; throws DataError when the file is damaged.
     JetTableSource(const std::string& path, std::uint64_t pageCount);
@@ -23,7 +23,7 @@ public:
     const TableDef* findTable(std::string_view name) const override;
     void scan(const TableDef& table, const std::function<void(RowView&)>& onRow) override;
 
-private:
+  private:
     std::unique_ptr<JetFile> file_;
     bool scanning_ = false;
 };

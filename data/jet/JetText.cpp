@@ -25,12 +25,13 @@ void appendCodePoint(char32_t c, std::string& out) {
 // Joins UTF-16 code units into code points across calls, so that a pair split between two
 // runs of the compressed form still joins.
 class Utf16Joiner {
-public:
+  public:
     explicit Utf16Joiner(std::string& out) : out_(out) {}
     void unit(char16_t u) {
         if (high_ != 0) {
             if (u >= 0xDC00 && u <= 0xDFFF) {
-                appendCodePoint(0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (u - 0xDC00), out_);
+                appendCodePoint(
+                    0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (u - 0xDC00), out_);
                 high_ = 0;
                 return;
             }
@@ -50,7 +51,7 @@ public:
         high_ = 0;
     }
 
-private:
+  private:
     std::string& out_;
     char16_t high_ = 0;
 };

@@ -10,13 +10,13 @@ void prepareMdbEnvironment();
 
 // While alive, libmdb's own messages on stdout and stderr go to /dev/null; nests harmlessly.
 class QuietOutput {
-public:
+  public:
     QuietOutput();
     ~QuietOutput();
     QuietOutput(const QuietOutput&) = delete;
     QuietOutput& operator=(const QuietOutput&) = delete;
 
-private:
+  private:
     int savedOut_ = -1;
     int savedErr_ = -1;
     bool outer_ = false;

@@ -61,7 +61,7 @@ struct StoredTable {
 constexpr std::size_t noRow = static_cast<std::size_t>(-1);
 
 class Executor {
-public:
+  public:
     Executor(QueryPlan& plan, TableSource& source) : plan_(plan), source_(source) {
         bindings_.resize(plan.tables.size());
         for (std::size_t t = 0; t < plan.tables.size(); ++t) {
@@ -91,7 +91,7 @@ public:
         return result;
     }
 
-private:
+  private:
     const Value& valueOf(const ResolvedOperand& o) {
         return o.isColumn ? bindings_[o.slot.table].get(o.slot.slot) : o.literal;
     }
@@ -125,8 +125,10 @@ private:
                 if (x == Truth::Unknown) return x;
                 return x == Truth::True ? Truth::False : Truth::True;
             }
-            case Condition::Kind::IsNull: return valueOf(c.left).isNull() ? Truth::True : Truth::False;
-            case Condition::Kind::IsNotNull: return valueOf(c.left).isNull() ? Truth::False : Truth::True;
+            case Condition::Kind::IsNull:
+                return valueOf(c.left).isNull() ? Truth::True : Truth::False;
+            case Condition::Kind::IsNotNull:
+                return valueOf(c.left).isNull() ? Truth::False : Truth::True;
             case Condition::Kind::Truth: {
                 const Value& v = valueOf(c.left);
                 if (v.isNull()) return Truth::Unknown;
@@ -197,14 +199,17 @@ private:
     }
 
     void emit() {
-        for (const OrderKey& k : plan_.orderBy) orderKeys_.push_back(orderForm(bindings_[k.slot.table].get(k.slot.slot)));
+        for (const OrderKey& k : plan_.orderBy)
+            orderKeys_.push_back(orderForm(bindings_[k.slot.table].get(k.slot.slot)));
         std::vector<Value> row;
         row.reserve(plan_.outputs.size());
         for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
             const Slot& s = plan_.outputs[i];
             // A one-table query emits each row once: its last use of a field may take the value.
-            if (moveOutput_[i]) row.push_back(bindings_[s.table].take(s.slot));
-            else row.push_back(bindings_[s.table].get(s.slot));
+            if (moveOutput_[i])
+                row.push_back(bindings_[s.table].take(s.slot));
+            else
+                row.push_back(bindings_[s.table].get(s.slot));
         }
         rows_.push_back(std::move(row));
     }
@@ -254,16 +259,20 @@ private:
         std::vector<Key> k(orderKeys_.size());
         for (std::size_t i = 0; i < orderKeys_.size(); ++i) {
             const Value& v = orderKeys_[i];
-            if (v.kind() == Value::Kind::Integer) k[i] = Key{true, v.number()};
-            else if (v.isNull()) k[i] = Key{false, 0};
-            else return false;
+            if (v.kind() == Value::Kind::Integer)
+                k[i] = Key{true, v.number()};
+            else if (v.isNull())
+                k[i] = Key{false, 0};
+            else
+                return false;
         }
         const auto less = [&k](std::size_t a, std::size_t b) {
             if (k[a].present != k[b].present) return !k[a].present;  // NULL first
             return k[a].n < k[b].n;
         };
         if (plan_.orderBy[0].descending)
-            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return less(b, a); });
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::size_t a, std::size_t b) { return less(b, a); });
         else
             std::stable_sort(order.begin(), order.end(), less);
         return true;

@@ -11,7 +11,7 @@ namespace data::sql {
 
 // A column as written: `column` or `table.column`.
 struct ColumnName {
-    std::string table;    // empty when unqualified
+    std::string table;  // empty when unqualified
     std::string column;
     std::string written;  // the text as it stands in the SQL, for messages
 };
@@ -45,10 +45,10 @@ struct Condition {
 };
 
 struct SelectItem {
-    bool star = false;       // `*` or `table.*`
-    std::string starTable;   // the table of `table.*`; empty for `*`
-    ColumnName column;       // when not a star
-    std::string alias;       // empty when none was given
+    bool star = false;      // `*` or `table.*`
+    std::string starTable;  // the table of `table.*`; empty for `*`
+    ColumnName column;      // when not a star
+    std::string alias;      // empty when none was given
 };
 
 struct OrderItem {

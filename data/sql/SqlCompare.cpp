@@ -19,7 +19,8 @@ int threeWay(const T& a, const T& b) {
 int compareText(const std::string& a, const std::string& b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        const unsigned char x = static_cast<unsigned char>(a[i]),
+                            y = static_cast<unsigned char>(b[i]);
         if (x >= 0x80 || y >= 0x80) return threeWay(foldCase(a), foldCase(b));
         const char lx = asciiLower(static_cast<char>(x)), ly = asciiLower(static_cast<char>(y));
         if (lx != ly) return lx < ly ? -1 : 1;
@@ -38,7 +39,9 @@ int compareBytes(const std::string& a, const std::string& b) {
     return threeWay(a.size(), b.size());
 }
 
-bool isExactInteger(Value::Kind k) { return k == Value::Kind::Integer || k == Value::Kind::Boolean; }
+bool isExactInteger(Value::Kind k) {
+    return k == Value::Kind::Integer || k == Value::Kind::Boolean;
+}
 
 // Jet's integer for an integer or a boolean (true is -1).
 std::int64_t exactInteger(const Value& v) {
@@ -47,7 +50,8 @@ std::int64_t exactInteger(const Value& v) {
 }
 
 int compareNumbers(const Value& a, const Value& b) {
-    if (isExactInteger(a.kind()) && isExactInteger(b.kind())) return threeWay(exactInteger(a), exactInteger(b));
+    if (isExactInteger(a.kind()) && isExactInteger(b.kind()))
+        return threeWay(exactInteger(a), exactInteger(b));
     if (a.kind() == Value::Kind::Currency && b.kind() == Value::Kind::Currency)
         return threeWay(a.number(), b.number());
     const double x = numericValue(a), y = numericValue(b);
@@ -60,49 +64,66 @@ int classRank(ValueClass c) { return static_cast<int>(c); }
 
 ValueClass classOf(const Value& v) {
     switch (v.kind()) {
-        case Value::Kind::Null: return ValueClass::Null;
-        case Value::Kind::Text: return ValueClass::Text;
-        case Value::Kind::Bytes: return ValueClass::Binary;
-        case Value::Kind::Guid: return ValueClass::Guid;
-        default: return ValueClass::Number;
+        case Value::Kind::Null:
+            return ValueClass::Null;
+        case Value::Kind::Text:
+            return ValueClass::Text;
+        case Value::Kind::Bytes:
+            return ValueClass::Binary;
+        case Value::Kind::Guid:
+            return ValueClass::Guid;
+        default:
+            return ValueClass::Number;
     }
 }
 
 ValueClass classOf(JetType type) {
     switch (type) {
         case JetType::Text:
-        case JetType::Memo: return ValueClass::Text;
+        case JetType::Memo:
+            return ValueClass::Text;
         case JetType::Binary:
-        case JetType::Ole: return ValueClass::Binary;
-        case JetType::Guid: return ValueClass::Guid;
-        default: return ValueClass::Number;
+        case JetType::Ole:
+            return ValueClass::Binary;
+        case JetType::Guid:
+            return ValueClass::Guid;
+        default:
+            return ValueClass::Number;
     }
 }
 
 double numericValue(const Value& v) {
     switch (v.kind()) {
         case Value::Kind::Boolean:
-        case Value::Kind::Integer: return static_cast<double>(exactInteger(v));
-        case Value::Kind::Currency: return static_cast<double>(v.number()) / 10000.0;
+        case Value::Kind::Integer:
+            return static_cast<double>(exactInteger(v));
+        case Value::Kind::Currency:
+            return static_cast<double>(v.number()) / 10000.0;
         case Value::Kind::Double:
-        case Value::Kind::Date: return v.real();
+        case Value::Kind::Date:
+            return v.real();
         case Value::Kind::Decimal: {
             double d = 0;
             const std::string& s = v.bytes();
             std::from_chars(s.data(), s.data() + s.size(), d);
             return d;
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
 int compareValues(const Value& a, const Value& b) {
     switch (classOf(a)) {
-        case ValueClass::Number: return compareNumbers(a, b);
-        case ValueClass::Text: return compareText(a.bytes(), b.bytes());
+        case ValueClass::Number:
+            return compareNumbers(a, b);
+        case ValueClass::Text:
+            return compareText(a.bytes(), b.bytes());
         case ValueClass::Binary:
-        case ValueClass::Guid: return compareBytes(a.bytes(), b.bytes());
-        case ValueClass::Null: break;
+        case ValueClass::Guid:
+            return compareBytes(a.bytes(), b.bytes());
+        case ValueClass::Null:
+            break;
     }
     return 0;
 }
@@ -112,12 +133,24 @@ Truth compareWith(const Value& a, CompareOp op, const Value& b) {
     const int c = compareValues(a, b);
     bool r = false;
     switch (op) {
-        case CompareOp::Equal: r = c == 0; break;
-        case CompareOp::NotEqual: r = c != 0; break;
-        case CompareOp::Less: r = c < 0; break;
-        case CompareOp::Greater: r = c > 0; break;
-        case CompareOp::LessEqual: r = c <= 0; break;
-        case CompareOp::GreaterEqual: r = c >= 0; break;
+        case CompareOp::Equal:
+            r = c == 0;
+            break;
+        case CompareOp::NotEqual:
+            r = c != 0;
+            break;
+        case CompareOp::Less:
+            r = c < 0;
+            break;
+        case CompareOp::Greater:
+            r = c > 0;
+            break;
+        case CompareOp::LessEqual:
+            r = c <= 0;
+            break;
+        case CompareOp::GreaterEqual:
+            r = c >= 0;
+            break;
     }
     return r ? Truth::True : Truth::False;
 }
@@ -131,9 +164,12 @@ int orderCompare(const Value& a, const Value& b) {
     const ValueClass ca = classOf(a), cb = classOf(b);
     if (ca != cb) return threeWay(classRank(ca), classRank(cb));
     switch (ca) {
-        case ValueClass::Null: return 0;
-        case ValueClass::Number: return compareNumbers(a, b);
-        default: return compareBytes(a.bytes(), b.bytes());
+        case ValueClass::Null:
+            return 0;
+        case ValueClass::Number:
+            return compareNumbers(a, b);
+        default:
+            return compareBytes(a.bytes(), b.bytes());
     }
 }
 
@@ -148,10 +184,14 @@ std::string joinKey(const Value& v) {
             std::memcpy(&key[1], &d, sizeof d);
             return key;
         }
-        case ValueClass::Text: return "t" + foldCase(v.bytes());
-        case ValueClass::Binary: return "b" + v.bytes();
-        case ValueClass::Guid: return "g" + v.bytes();
-        case ValueClass::Null: break;
+        case ValueClass::Text:
+            return "t" + foldCase(v.bytes());
+        case ValueClass::Binary:
+            return "b" + v.bytes();
+        case ValueClass::Guid:
+            return "g" + v.bytes();
+        case ValueClass::Null:
+            break;
     }
     return key;
 }

@@ -10,7 +10,9 @@ bool isNameByte(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isSpace(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 // The token's kind for a one- or two-character operator at `i`, with its length; End if none.
 TokenKind symbolAt(std::string_view sql, std::size_t i, std::size_t& length) {
@@ -18,23 +20,42 @@ TokenKind symbolAt(std::string_view sql, std::size_t i, std::size_t& length) {
     const char n = i + 1 < sql.size() ? sql[i + 1] : '\0';
     length = 1;
     switch (c) {
-        case ',': return TokenKind::Comma;
-        case '.': return TokenKind::Dot;
-        case '*': return TokenKind::Star;
-        case '(': return TokenKind::LeftParen;
-        case ')': return TokenKind::RightParen;
-        case ';': return TokenKind::Semicolon;
-        case '+': return TokenKind::Plus;
-        case '-': return TokenKind::Minus;
-        case '=': return TokenKind::Equal;
+        case ',':
+            return TokenKind::Comma;
+        case '.':
+            return TokenKind::Dot;
+        case '*':
+            return TokenKind::Star;
+        case '(':
+            return TokenKind::LeftParen;
+        case ')':
+            return TokenKind::RightParen;
+        case ';':
+            return TokenKind::Semicolon;
+        case '+':
+            return TokenKind::Plus;
+        case '-':
+            return TokenKind::Minus;
+        case '=':
+            return TokenKind::Equal;
         case '<':
-            if (n == '>') { length = 2; return TokenKind::NotEqual; }
-            if (n == '=') { length = 2; return TokenKind::LessEqual; }
+            if (n == '>') {
+                length = 2;
+                return TokenKind::NotEqual;
+            }
+            if (n == '=') {
+                length = 2;
+                return TokenKind::LessEqual;
+            }
             return TokenKind::Less;
         case '>':
-            if (n == '=') { length = 2; return TokenKind::GreaterEqual; }
+            if (n == '=') {
+                length = 2;
+                return TokenKind::GreaterEqual;
+            }
             return TokenKind::Greater;
-        default: return TokenKind::End;
+        default:
+            return TokenKind::End;
     }
 }
 
@@ -63,12 +84,14 @@ std::vector<Token> tokenize(std::string_view sql) {
         if (std::isdigit(c)) {
             std::size_t j = i;
             while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
-            if (j + 1 < sql.size() && sql[j] == '.' && std::isdigit(static_cast<unsigned char>(sql[j + 1]))) {
+            if (j + 1 < sql.size() && sql[j] == '.' &&
+                std::isdigit(static_cast<unsigned char>(sql[j + 1]))) {
                 ++j;
                 while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
             }
             // "1abc" is neither a number nor a name.
-            if (j < sql.size() && (std::isalpha(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
+            if (j < sql.size() &&
+                (std::isalpha(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
                 throw syntaxError(sql.substr(i, j + 1 - i));
             t.kind = TokenKind::Number;
             t.text = std::string(sql.substr(i, j - i));
@@ -81,7 +104,8 @@ std::vector<Token> tokenize(std::string_view sql) {
             i = j;
         } else if (c == '[') {
             const std::size_t close = sql.find(']', i + 1);
-            if (close == std::string_view::npos) throw syntaxErrorDetail("方括号未闭合", sql.substr(i));
+            if (close == std::string_view::npos)
+                throw syntaxErrorDetail("方括号未闭合", sql.substr(i));
             if (close == i + 1) throw syntaxError("[]");
             t.kind = TokenKind::QuotedName;
             t.text = std::string(sql.substr(i + 1, close - i - 1));

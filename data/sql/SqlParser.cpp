@@ -12,8 +12,8 @@ namespace {
 // ones the grammar needs to tell clauses apart, and a few of clauses that are not supported, so
 // that the error names them. BY, ASC and DESC are recognised only where they can stand.
 constexpr std::string_view reservedWords[] = {
-    "select", "from", "where", "order", "as", "and", "or", "not", "is", "null", "true", "false",
-    "distinct", "top", "group", "having", "union", "like", "between", "join",
+    "select", "from",  "where",    "order", "as",    "and",    "or",    "not",  "is",      "null",
+    "true",   "false", "distinct", "top",   "group", "having", "union", "like", "between", "join",
 };
 
 bool isReserved(const Token& t) {
@@ -29,12 +29,18 @@ bool isComparison(TokenKind k) {
 
 CompareOp compareOpOf(TokenKind k) {
     switch (k) {
-        case TokenKind::NotEqual: return CompareOp::NotEqual;
-        case TokenKind::Less: return CompareOp::Less;
-        case TokenKind::Greater: return CompareOp::Greater;
-        case TokenKind::LessEqual: return CompareOp::LessEqual;
-        case TokenKind::GreaterEqual: return CompareOp::GreaterEqual;
-        default: return CompareOp::Equal;
+        case TokenKind::NotEqual:
+            return CompareOp::NotEqual;
+        case TokenKind::Less:
+            return CompareOp::Less;
+        case TokenKind::Greater:
+            return CompareOp::Greater;
+        case TokenKind::LessEqual:
+            return CompareOp::LessEqual;
+        case TokenKind::GreaterEqual:
+            return CompareOp::GreaterEqual;
+        default:
+            return CompareOp::Equal;
     }
 }
 
@@ -53,7 +59,7 @@ Value numberValue(const std::string& digits, bool negative) {
 }
 
 class Parser {
-public:
+  public:
     Parser(std::string_view sql) : sql_(sql), tokens_(tokenize(sql)) {}
 
     SelectStatement statement() {
@@ -75,7 +81,7 @@ public:
         return s;
     }
 
-private:
+  private:
     const Token& peek(std::size_t ahead = 0) const {
         const std::size_t i = pos_ + ahead;
         return i < tokens_.size() ? tokens_[i] : tokens_.back();
@@ -157,20 +163,24 @@ private:
     OrderItem orderItem() {
         OrderItem item;
         item.name = columnName();
-        if (acceptKeyword("desc")) item.descending = true;
-        else acceptKeyword("asc");
+        if (acceptKeyword("desc"))
+            item.descending = true;
+        else
+            acceptKeyword("asc");
         return item;
     }
 
     std::unique_ptr<Condition> condition() {
         auto left = conjunction();
-        while (acceptKeyword("or")) left = joined(Condition::Kind::Or, std::move(left), conjunction());
+        while (acceptKeyword("or"))
+            left = joined(Condition::Kind::Or, std::move(left), conjunction());
         return left;
     }
 
     std::unique_ptr<Condition> conjunction() {
         auto left = negation();
-        while (acceptKeyword("and")) left = joined(Condition::Kind::And, std::move(left), negation());
+        while (acceptKeyword("and"))
+            left = joined(Condition::Kind::And, std::move(left), negation());
         return left;
     }
 

@@ -37,7 +37,7 @@ void collectConjuncts(const Condition& c, std::vector<const Condition*>& out) {
 }
 
 class Planner {
-public:
+  public:
     Planner(const SelectStatement& statement, std::string_view sql, TableSource& source)
         : statement_(statement), sql_(sql), source_(source) {}
 
@@ -51,7 +51,7 @@ public:
         return std::move(plan_);
     }
 
-private:
+  private:
     void addTables() {
         if (statement_.tables.size() > maxTables) throw DataError("FROM 中的表太多");
         for (const TableName& name : statement_.tables) {
@@ -97,7 +97,8 @@ private:
         if (!name.table.empty()) {
             const long t = tableIndexOf(name.table);
             if (t < 0) throw unknownColumn(name.written);
-            const long c = columnIndexOf(*plan_.tables[static_cast<std::size_t>(t)].def, name.column);
+            const long c =
+                columnIndexOf(*plan_.tables[static_cast<std::size_t>(t)].def, name.column);
             if (c < 0) throw unknownColumn(name.written);
             return slotFor(static_cast<std::size_t>(t), static_cast<std::size_t>(c));
         }
@@ -132,7 +133,8 @@ private:
             }
             for (std::size_t t = 0; t < plan_.tables.size(); ++t) {
                 if (only >= 0 && t != static_cast<std::size_t>(only)) continue;
-                for (std::size_t c = 0; c < plan_.tables[t].def->columns.size(); ++c) addOutput(slotFor(t, c), {});
+                for (std::size_t c = 0; c < plan_.tables[t].def->columns.size(); ++c)
+                    addOutput(slotFor(t, c), {});
             }
         }
     }
@@ -144,7 +146,8 @@ private:
         if (found.size() == 1) return slotFor(found[0].first, found[0].second);
         for (std::size_t i = 0; i < plan_.columns.size(); ++i) {
             const SelectItem* item = itemOfOutput(i);
-            if (item != nullptr && !item->alias.empty() && equalsIgnoringCase(item->alias, name.column))
+            if (item != nullptr && !item->alias.empty() &&
+                equalsIgnoringCase(item->alias, name.column))
                 return plan_.outputs[i];
         }
         if (found.empty()) throw unknownColumn(name.written);
@@ -158,7 +161,8 @@ private:
             if (item.star) {
                 std::size_t width = 0;
                 for (std::size_t t = 0; t < plan_.tables.size(); ++t)
-                    if (item.starTable.empty() || equalsIgnoringCase(statement_.tables[t].name, item.starTable))
+                    if (item.starTable.empty() ||
+                        equalsIgnoringCase(statement_.tables[t].name, item.starTable))
                         width += plan_.tables[t].def->columns.size();
                 if (i < at + width) return nullptr;
                 at += width;
@@ -214,7 +218,8 @@ private:
                 break;
             case Condition::Kind::Truth:
                 r->left = resolveOperand(c.left, left, r->tables);
-                if (left != ValueClass::Null && left != ValueClass::Number) throw typeMismatch(r->text);
+                if (left != ValueClass::Null && left != ValueClass::Number)
+                    throw typeMismatch(r->text);
                 break;
             case Condition::Kind::IsNull:
             case Condition::Kind::IsNotNull:
@@ -236,8 +241,8 @@ private:
     void chooseJoins() {
         for (std::size_t k = 1; k < plan_.tables.size(); ++k) {
             for (const auto& c : plan_.conjuncts) {
-                if (c->kind != Condition::Kind::Compare || c->op != CompareOp::Equal || !c->left.isColumn ||
-                    !c->right.isColumn)
+                if (c->kind != Condition::Kind::Compare || c->op != CompareOp::Equal ||
+                    !c->left.isColumn || !c->right.isColumn)
                     continue;
                 Slot mine = c->left.slot, other = c->right.slot;
                 if (other.table == k) std::swap(mine, other);
@@ -253,9 +258,14 @@ private:
 
     void placeConditions() {
         for (const auto& c : plan_.conjuncts) {
-            if (c->tables == 0) plan_.tables[0].scanFilters.push_back(c.get());
-            else if (singleBit(c->tables)) plan_.tables[static_cast<std::size_t>(highestBit(c->tables))].scanFilters.push_back(c.get());
-            else plan_.tables[static_cast<std::size_t>(highestBit(c->tables))].joinFilters.push_back(c.get());
+            if (c->tables == 0)
+                plan_.tables[0].scanFilters.push_back(c.get());
+            else if (singleBit(c->tables))
+                plan_.tables[static_cast<std::size_t>(highestBit(c->tables))].scanFilters.push_back(
+                    c.get());
+            else
+                plan_.tables[static_cast<std::size_t>(highestBit(c->tables))].joinFilters.push_back(
+                    c.get());
         }
     }
 

@@ -56,9 +56,9 @@ struct OrderKey {
 };
 
 struct QueryPlan {
-    std::vector<TablePlan> tables;         // in FROM order
-    std::vector<ProviderColumn> columns;   // the result's columns
-    std::vector<Slot> outputs;             // where each result column's value comes from
+    std::vector<TablePlan> tables;        // in FROM order
+    std::vector<ProviderColumn> columns;  // the result's columns
+    std::vector<Slot> outputs;            // where each result column's value comes from
     std::vector<OrderKey> orderBy;
     std::vector<std::unique_ptr<ResolvedCondition>> conjuncts;  // the WHERE's AND-ed parts
 };

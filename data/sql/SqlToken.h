@@ -8,13 +8,25 @@
 namespace data::sql {
 
 enum class TokenKind {
-    Name,         // a plain word: a keyword or a name (letters, digits, '_', any non-ASCII)
-    QuotedName,   // a [bracketed name]; never a keyword
-    Number,       // digits, optionally '.' and more digits
-    String,       // a text constant in '...' or "..." (the quote doubled inside)
-    Comma, Dot, Star, LeftParen, RightParen, Semicolon, Plus, Minus,
-    Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
-    End,          // past the last token
+    Name,        // a plain word: a keyword or a name (letters, digits, '_', any non-ASCII)
+    QuotedName,  // a [bracketed name]; never a keyword
+    Number,      // digits, optionally '.' and more digits
+    String,      // a text constant in '...' or "..." (the quote doubled inside)
+    Comma,
+    Dot,
+    Star,
+    LeftParen,
+    RightParen,
+    Semicolon,
+    Plus,
+    Minus,
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    End,  // past the last token
 };
 
 struct Token {

@@ -9,7 +9,7 @@
 class TestAppIcon : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void isOne32By32Image();
     void usesAtMostSixteenColours();
     void showsTheDiskAndTheCyanArrow();
@@ -23,7 +23,8 @@ void TestAppIcon::isOne32By32Image() {
 }
 
 void TestAppIcon::usesAtMostSixteenColours() {
-    const QImage image = programIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image =
+        programIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
     QSet<QRgb> colours;
     bool transparent = false;
     for (int y = 0; y < image.height(); ++y) {
@@ -42,7 +43,8 @@ void TestAppIcon::usesAtMostSixteenColours() {
 }
 
 void TestAppIcon::showsTheDiskAndTheCyanArrow() {
-    const QImage image = programIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image =
+        programIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
     int cyan = 0;
     int blue = 0;
     int cyanTop = 32;

@@ -11,11 +11,11 @@ namespace {
 
 // An object whose handling of one kind of event fails.
 class Failing : public QObject {
-public:
+  public:
     QString message;
     int handled = 0;
 
-protected:
+  protected:
     bool event(QEvent* e) override {
         if (e->type() == QEvent::User) {
             ++handled;
@@ -29,7 +29,7 @@ protected:
 
 class TstApplication : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void toolkitTextsAreChinese() {
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("另存为"));
@@ -38,9 +38,12 @@ private slots:
     void errorFromAHandlerIsReported_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("ends in a letter") << "写流出错" << "写流出错.";
-        QTest::newRow("ends in a full stop") << "不能创建文件 a.xls." << "不能创建文件 a.xls.";
-        QTest::newRow("ends in a bang") << "x!" << "x!";
+        QTest::newRow("ends in a letter") << "写流出错"
+                                          << "写流出错.";
+        QTest::newRow("ends in a full stop") << "不能创建文件 a.xls."
+                                             << "不能创建文件 a.xls.";
+        QTest::newRow("ends in a bang") << "x!"
+                                        << "x!";
     }
 
     void errorFromAHandlerIsReported() {

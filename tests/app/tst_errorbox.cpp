@@ -51,18 +51,26 @@ void whenModalOpens(std::function<void(QWidget*)> act, bool* seen) {
 class TstErrorBox : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void applicationTitle_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("program") << "/usr/local/bin/raceexport" << "raceexport";
-        QTest::newRow("upper case with suffix") << "C:/Tools/RACEEXPORT.EXE" << "Raceexport";
-        QTest::newRow("cut at the first dot") << "/opt/v1.2/race.export.bin" << "race";
-        QTest::newRow("first letter kept") << "/bin/RaceExport" << "Raceexport";
-        QTest::newRow("no folder") << "raceexport" << "raceexport";
-        QTest::newRow("one letter") << "/bin/x" << "x";
-        QTest::newRow("leading dot") << "/bin/.hidden" << "";
-        QTest::newRow("Chinese name") << "/bin/导出ABC" << "导出abc";
+        QTest::newRow("program") << "/usr/local/bin/raceexport"
+                                 << "raceexport";
+        QTest::newRow("upper case with suffix") << "C:/Tools/RACEEXPORT.EXE"
+                                                << "Raceexport";
+        QTest::newRow("cut at the first dot") << "/opt/v1.2/race.export.bin"
+                                              << "race";
+        QTest::newRow("first letter kept") << "/bin/RaceExport"
+                                           << "Raceexport";
+        QTest::newRow("no folder") << "raceexport"
+                                   << "raceexport";
+        QTest::newRow("one letter") << "/bin/x"
+                                    << "x";
+        QTest::newRow("leading dot") << "/bin/.hidden"
+                                     << "";
+        QTest::newRow("Chinese name") << "/bin/导出ABC"
+                                      << "导出abc";
     }
 
     void applicationTitle() {
@@ -74,16 +82,26 @@ private slots:
     void errorBoxText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "abc" << "abc.";
-        QTest::newRow("full stop") << "abc." << "abc.";
-        QTest::newRow("Chinese sorts after the full stop") << "数据库" << "数据库.";
-        QTest::newRow("exclamation mark sorts before it") << "x!" << "x!";
-        QTest::newRow("hyphen sorts before it") << "x-" << "x-";
-        QTest::newRow("slash sorts after it") << "a/b/" << "a/b/.";
-        QTest::newRow("digit") << "错误 42" << "错误 42.";
-        QTest::newRow("trailing space") << "abc " << "abc ";
-        QTest::newRow("outside the BMP") << "信鸽🕊" << "信鸽🕊.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "abc"
+                                << "abc.";
+        QTest::newRow("full stop") << "abc."
+                                   << "abc.";
+        QTest::newRow("Chinese sorts after the full stop") << "数据库"
+                                                           << "数据库.";
+        QTest::newRow("exclamation mark sorts before it") << "x!"
+                                                          << "x!";
+        QTest::newRow("hyphen sorts before it") << "x-"
+                                                << "x-";
+        QTest::newRow("slash sorts after it") << "a/b/"
+                                              << "a/b/.";
+        QTest::newRow("digit") << "错误 42"
+                               << "错误 42.";
+        QTest::newRow("trailing space") << "abc "
+                                        << "abc ";
+        QTest::newRow("outside the BMP") << "信鸽🕊"
+                                         << "信鸽🕊.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void errorBoxText() {
@@ -130,19 +148,21 @@ private slots:
         QWidget* owner = nullptr;
         bool modal = false;
         bool seen = false;
-        whenModalOpens([&](QWidget* widget) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            QVERIFY(box);
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = static_cast<int>(box->buttons().size());
-            owner = box->parentWidget();
-            modal = box->isModal();
-            QAbstractButton* ok = box->button(QMessageBox::Ok);
-            QVERIFY(ok);
-            QTest::mouseClick(ok, Qt::LeftButton);
-        }, &seen);
+        whenModalOpens(
+            [&](QWidget* widget) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                QVERIFY(box);
+                title = box->windowTitle();
+                text = box->text();
+                icon = box->icon();
+                buttons = static_cast<int>(box->buttons().size());
+                owner = box->parentWidget();
+                modal = box->isModal();
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                QVERIFY(ok);
+                QTest::mouseClick(ok, Qt::LeftButton);
+            },
+            &seen);
         // Export with no file chosen: the program's own message.
         QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
         QVERIFY(seen);
@@ -166,15 +186,17 @@ private slots:
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         int buttons = -1;
         bool seen = false;
-        whenModalOpens([&](QWidget* widget) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            QVERIFY(box);
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = static_cast<int>(box->buttons().size());
-            QTest::keyClick(box, Qt::Key_Return);
-        }, &seen);
+        whenModalOpens(
+            [&](QWidget* widget) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                QVERIFY(box);
+                title = box->windowTitle();
+                text = box->text();
+                icon = box->icon();
+                buttons = static_cast<int>(box->buttons().size());
+                QTest::keyClick(box, Qt::Key_Return);
+            },
+            &seen);
         handleException(std::make_exception_ptr(std::runtime_error("数据库")));
         QVERIFY(seen);
         QCOMPARE(title, QStringLiteral("tst_errorbox"));
@@ -207,17 +229,19 @@ private slots:
         bool seen = false;
         QStringList filters;
         bool native = true;
-        whenModalOpens([&](QWidget* widget) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            QVERIFY(dialog);
-            filters = dialog->nameFilters();
-            native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
-            // Typed into the name box and confirmed with Enter, as a person would.
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            QVERIFY(name);
-            name->setText(prefix.outputPath(QStringLiteral("report.xls")));
-            QTest::keyClick(name, Qt::Key_Return);
-        }, &seen);
+        whenModalOpens(
+            [&](QWidget* widget) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                QVERIFY(dialog);
+                filters = dialog->nameFilters();
+                native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+                // Typed into the name box and confirmed with Enter, as a person would.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(prefix.outputPath(QStringLiteral("report.xls")));
+                QTest::keyClick(name, Qt::Key_Return);
+            },
+            &seen);
         QTest::mouseClick(speed, Qt::LeftButton);
         QVERIFY(seen);
         QVERIFY(!native);
@@ -228,12 +252,14 @@ private slots:
         // Opened again, it shows the last choice; cancelling changes nothing.
         seen = false;
         QStringList selected;
-        whenModalOpens([&](QWidget* widget) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            QVERIFY(dialog);
-            selected = dialog->selectedFiles();
-            dialog->reject();
-        }, &seen);
+        whenModalOpens(
+            [&](QWidget* widget) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                QVERIFY(dialog);
+                selected = dialog->selectedFiles();
+                dialog->reject();
+            },
+            &seen);
         QTest::mouseClick(speed, Qt::LeftButton);
         QVERIFY(seen);
         QCOMPARE(selected, QStringList{prefix.outputPath(QStringLiteral("report.xls"))});

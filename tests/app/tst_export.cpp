@@ -54,7 +54,8 @@ struct DumpTable {
 
 DumpTable dumpTable(const QString& name) {
     static const QJsonObject tables = testsupport::fixtureDump(QStringLiteral("club.json"))
-                                          .value(QStringLiteral("tables")).toObject();
+                                          .value(QStringLiteral("tables"))
+                                          .toObject();
     const QJsonObject table = tables.value(name).toObject();
     DumpTable result;
     for (const QJsonValue& column : table.value(QStringLiteral("columns")).toArray())
@@ -66,44 +67,49 @@ DumpTable dumpTable(const QString& name) {
 // The number of rows each kind selects, counted in the dump by the kind's conditions.
 int expectedRowCount(int kind, int race, int batch) {
     switch (kind) {
-    case 0: {
-        const DumpTable xldj = dumpTable(QStringLiteral("xldj"));
-        int count = 0;
-        for (int r = 0; r < xldj.rows.size(); ++r) {
-            const QJsonValue arrive = xldj.value(r, QStringLiteral("arrive"));
-            const QJsonValue mc = xldj.value(r, QStringLiteral("MC"));
-            // Jet compares text without regard to case: "NO" and "No" are "no" too.
-            if (arrive.isString() && arrive.toString().compare(QLatin1String("no"), Qt::CaseInsensitive) != 0 &&
-                mc.isDouble() && mc.toInt() != 0)
-                ++count;
+        case 0: {
+            const DumpTable xldj = dumpTable(QStringLiteral("xldj"));
+            int count = 0;
+            for (int r = 0; r < xldj.rows.size(); ++r) {
+                const QJsonValue arrive = xldj.value(r, QStringLiteral("arrive"));
+                const QJsonValue mc = xldj.value(r, QStringLiteral("MC"));
+                // Jet compares text without regard to case: "NO" and "No" are "no" too.
+                if (arrive.isString() &&
+                    arrive.toString().compare(QLatin1String("no"), Qt::CaseInsensitive) != 0 &&
+                    mc.isDouble() && mc.toInt() != 0)
+                    ++count;
+            }
+            return count;
         }
-        return count;
-    }
-    case 1:
-    case 2: {
-        const DumpTable handp = dumpTable(QStringLiteral("handp"));
-        int count = 0;
-        for (int r = 0; r < handp.rows.size(); ++r) {
-            if (handp.value(r, QStringLiteral("rid")).toInt(-1) != race) continue;
-            const QJsonValue mc = handp.value(r, QStringLiteral("mc"));
-            if (kind == 2 || (mc.isDouble() && mc.toInt() != 0)) ++count;
+        case 1:
+        case 2: {
+            const DumpTable handp = dumpTable(QStringLiteral("handp"));
+            int count = 0;
+            for (int r = 0; r < handp.rows.size(); ++r) {
+                if (handp.value(r, QStringLiteral("rid")).toInt(-1) != race) continue;
+                const QJsonValue mc = handp.value(r, QStringLiteral("mc"));
+                if (kind == 2 || (mc.isDouble() && mc.toInt() != 0)) ++count;
+            }
+            return count;
         }
-        return count;
-    }
-    case 3: {
-        const DumpTable pigeons = dumpTable(batch == 0 ? QStringLiteral("pigeon") : QStringLiteral("pigeon%1").arg(batch + 1));
-        const DumpTable hosts = dumpTable(QStringLiteral("host"));
-        QSet<int> hostIds;
-        for (int r = 0; r < hosts.rows.size(); ++r) hostIds.insert(hosts.value(r, QStringLiteral("hostid")).toInt());
-        int count = 0;
-        for (int r = 0; r < pigeons.rows.size(); ++r) {
-            const QJsonValue id = pigeons.value(r, QStringLiteral("hostid"));
-            if (id.isDouble() && hostIds.contains(id.toInt())) ++count;
+        case 3: {
+            const DumpTable pigeons = dumpTable(
+                batch == 0 ? QStringLiteral("pigeon") : QStringLiteral("pigeon%1").arg(batch + 1));
+            const DumpTable hosts = dumpTable(QStringLiteral("host"));
+            QSet<int> hostIds;
+            for (int r = 0; r < hosts.rows.size(); ++r)
+                hostIds.insert(hosts.value(r, QStringLiteral("hostid")).toInt());
+            int count = 0;
+            for (int r = 0; r < pigeons.rows.size(); ++r) {
+                const QJsonValue id = pigeons.value(r, QStringLiteral("hostid"));
+                if (id.isDouble() && hostIds.contains(id.toInt())) ++count;
+            }
+            return count;
         }
-        return count;
-    }
-    case 4: return static_cast<int>(dumpTable(QStringLiteral("host")).rows.size());
-    case 5: return static_cast<int>(dumpTable(QStringLiteral("gsresult")).rows.size());
+        case 4:
+            return static_cast<int>(dumpTable(QStringLiteral("host")).rows.size());
+        case 5:
+            return static_cast<int>(dumpTable(QStringLiteral("gsresult")).rows.size());
     }
     return -1;
 }
@@ -160,13 +166,15 @@ class TstExport : public QObject {
 
     void clickExport() { QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton); }
 
-private slots:
+  private slots:
     void init() {
         prefix_ = new ClubPrefix;
         QVERIFY(prefix_->isValid());
         dialogs_ = new ScriptedDialogs;
         // No box may leave the wait cursor on.
-        dialogs_->whileShown = [](const ScriptedDialogs::Box&) { QVERIFY(!QApplication::overrideCursor()); };
+        dialogs_->whileShown = [](const ScriptedDialogs::Box&) {
+            QVERIFY(!QApplication::overrideCursor());
+        };
     }
 
     void cleanup() {
@@ -182,16 +190,23 @@ private slots:
         QTest::addColumn<int>("race");
         QTest::addColumn<int>("batch");
         QTest::addColumn<QStringList>("headings");
-        const QStringList kind0 = {"名次", "所属地区", "鸽主姓名", "足环号码", "羽色", "归巢时间", "分速", "电子环号", "参赛卡号"};
-        const QStringList kind1 = QStringList{"名次", "姓名", "所属地区", "足环号码", "羽色", "归巢时间", "毫秒", "分速", "电子环号"} +
+        const QStringList kind0 = {"名次",     "所属地区", "鸽主姓名", "足环号码", "羽色",
+                                   "归巢时间", "分速",     "电子环号", "参赛卡号"};
+        const QStringList kind1 = QStringList{"名次",     "姓名", "所属地区", "足环号码", "羽色",
+                                              "归巢时间", "毫秒", "分速",     "电子环号"} +
                                   poolGroups() + QStringList{"参赛卡号"};
-        const QStringList kind2 = QStringList{"姓名", "所属地区", "足环号码", "羽色", "电子足环", "鸽主编号", "参赛卡号"} +
+        const QStringList kind2 = QStringList{"姓名",     "所属地区", "足环号码", "羽色",
+                                              "电子足环", "鸽主编号", "参赛卡号"} +
                                   poolGroups() + QStringList{"交鸽时间"};
-        const QStringList kind3 = QStringList{"姓名", "所属地区", "足环号码", "羽色", "电子足环", "鸽主编号", "参赛卡号", "交鸽时间", "备注"} +
-                                  poolGroups();
-        const QStringList kind4 = {"鸽主编号", "所属地区", "鸽主姓名", "家庭住址", "联系电话", "邮政编码", "备注"};
+        const QStringList kind3 =
+            QStringList{"姓名",     "所属地区", "足环号码", "羽色", "电子足环",
+                        "鸽主编号", "参赛卡号", "交鸽时间", "备注"} +
+            poolGroups();
+        const QStringList kind4 = {"鸽主编号", "所属地区", "鸽主姓名", "家庭住址",
+                                   "联系电话", "邮政编码", "备注"};
         QStringList kind5 = {"名次", "会员姓名", "足环号码"};
-        for (int i = 1; i <= 6; ++i) kind5 << QStringLiteral("名次%1").arg(i) << QStringLiteral("分速%1").arg(i);
+        for (int i = 1; i <= 6; ++i)
+            kind5 << QStringLiteral("名次%1").arg(i) << QStringLiteral("分速%1").arg(i);
         kind5 << QStringLiteral("累计分速");
         QTest::newRow("训放成绩") << 0 << 0 << 0 << kind0;
         QTest::newRow("比赛成绩 race 1") << 1 << 1 << 0 << kind1;
@@ -355,7 +370,8 @@ private slots:
         QVERIFY(!dialogs_->boxes.first().error);
         QVERIFY(!form_->ADOConnection1.connected());
         // All controls usable.
-        for (const char* name : {"RadioGroup1", "r1", "p1", "Edit1", "SpeedButton1", "Button1", "Button5"}) {
+        for (const char* name :
+             {"RadioGroup1", "r1", "p1", "Edit1", "SpeedButton1", "Button1", "Button5"}) {
             QWidget* widget = control<QWidget>(name);
             QVERIFY(widget && widget->isVisible() && widget->isEnabled());
         }
@@ -393,7 +409,8 @@ private slots:
         QCOMPARE(dialogs_->boxes.size(), 1);
         QVERIFY(dialogs_->boxes.first().error);
         QCOMPARE(dialogs_->boxes.first().caption, QStringLiteral("tst_export"));
-        QCOMPARE(dialogs_->boxes.first().text, QStringLiteral("不能创建文件 ") + file + QStringLiteral("."));
+        QCOMPARE(dialogs_->boxes.first().text,
+                 QStringLiteral("不能创建文件 ") + file + QStringLiteral("."));
         QCOMPARE(dialogs_->boxes.first().owner.data(), form_.data());
 
         // The window goes on working.

@@ -11,7 +11,7 @@ using testsupport::ClubPrefix;
 class TstSettings : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void readsThePassword_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<uint>("mode");
@@ -25,12 +25,15 @@ private slots:
         QTest::newRow("writable by group") << plain << 0620u << QByteArray() << 1;
         QTest::newRow("writable by others") << plain << 0602u << QByteArray() << 1;
         QTest::newRow("no key") << QByteArray("[General]\nOther=1\n") << 0600u << QByteArray() << 0;
-        QTest::newRow("key in another group") << QByteArray("[Other]\nDatabasePassword=x\n") << 0600u << QByteArray() << 0;
-        QTest::newRow("comma") << QByteArray("[General]\nDatabasePassword=a,b\n") << 0600u << QByteArray("a,b") << 0;
+        QTest::newRow("key in another group")
+            << QByteArray("[Other]\nDatabasePassword=x\n") << 0600u << QByteArray() << 0;
+        QTest::newRow("comma") << QByteArray("[General]\nDatabasePassword=a,b\n") << 0600u
+                               << QByteArray("a,b") << 0;
         QTest::newRow("quoted") << QByteArray("[General]\nDatabasePassword=\"a;b c\"\n") << 0600u
                                 << QByteArray("a;b c") << 0;
-        QTest::newRow("quoted with escapes") << QByteArray("[General]\nDatabasePassword=\" p;w\\\"d=1 x\\\\ \"\n")
-                                             << 0600u << QByteArray(" p;w\"d=1 x\\ ") << 0;
+        QTest::newRow("quoted with escapes")
+            << QByteArray("[General]\nDatabasePassword=\" p;w\\\"d=1 x\\\\ \"\n") << 0600u
+            << QByteArray(" p;w\"d=1 x\\ ") << 0;
         QTest::newRow("Chinese") << QByteArray("[General]\nDatabasePassword=鸽子2009\n") << 0600u
                                  << QByteArray("鸽子2009") << 0;
     }
@@ -60,16 +63,22 @@ private slots:
     void fileLocation_data() {
         QTest::addColumn<QByteArray>("configHome");
         QTest::addColumn<QString>("path");
-        QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/srv/conf") << "/srv/conf/raceexport/raceexport.conf";
-        QTest::newRow("unset") << QByteArray() << QDir::homePath() + "/.config/raceexport/raceexport.conf";
-        QTest::newRow("relative is ignored") << QByteArray("conf") << QDir::homePath() + "/.config/raceexport/raceexport.conf";
+        QTest::newRow("XDG_CONFIG_HOME")
+            << QByteArray("/srv/conf") << "/srv/conf/raceexport/raceexport.conf";
+        QTest::newRow("unset") << QByteArray()
+                               << QDir::homePath() + "/.config/raceexport/raceexport.conf";
+        QTest::newRow("relative is ignored")
+            << QByteArray("conf") << QDir::homePath() + "/.config/raceexport/raceexport.conf";
     }
 
     void fileLocation() {
         QFETCH(QByteArray, configHome);
         QFETCH(QString, path);
         ClubPrefix prefix;  // restores XDG_CONFIG_HOME afterwards
-        if (configHome.isEmpty()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", configHome);
+        if (configHome.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
         QCOMPARE(settingsFilePath(), path);
     }
 };

@@ -30,7 +30,8 @@ namespace {
 
 // One control of the kind named `kind`, with some content so that its look shows.
 QWidget* makeControl(const QString& kind, QWidget* parent) {
-    if (kind == QLatin1String("push button")) return new QPushButton(QStringLiteral("导数据"), parent);
+    if (kind == QLatin1String("push button"))
+        return new QPushButton(QStringLiteral("导数据"), parent);
     if (kind == QLatin1String("tool button")) {
         auto* button = new QToolButton(parent);
         button->setText(QStringLiteral("……"));
@@ -51,7 +52,8 @@ QWidget* makeControl(const QString& kind, QWidget* parent) {
         box->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
         return box;
     }
-    if (kind == QLatin1String("group box")) return new QGroupBox(QStringLiteral("导出类型选择"), parent);
+    if (kind == QLatin1String("group box"))
+        return new QGroupBox(QStringLiteral("导出类型选择"), parent);
     if (kind == QLatin1String("scroll bar")) {
         auto* bar = new QScrollBar(Qt::Vertical, parent);
         bar->setRange(0, 100);
@@ -83,7 +85,8 @@ QWidget* makeControl(const QString& kind, QWidget* parent) {
         bar->showMessage(QStringLiteral("就绪"));
         return bar;
     }
-    if (kind == QLatin1String("edit box")) return new QLineEdit(QStringLiteral("report.xls"), parent);
+    if (kind == QLatin1String("edit box"))
+        return new QLineEdit(QStringLiteral("report.xls"), parent);
     if (kind == QLatin1String("spin box")) return new QSpinBox(parent);
     if (kind == QLatin1String("race-number box")) return new TFlatSpinEditInteger(parent);
     if (kind == QLatin1String("slider")) return new QSlider(Qt::Horizontal, parent);
@@ -107,7 +110,8 @@ struct Sample {
         window.setGeometry(300, 200, 200, 140);
         window.show();
         window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window)) qWarning("the sample window did not become active");
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the sample window did not become active");
     }
     QImage look() const { return control->grab().toImage(); }
 
@@ -130,7 +134,7 @@ std::pair<QImage, QImage> looksOf(const QString& kind, const QVariant& tag = QVa
 class TestSkin : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
 
@@ -179,8 +183,9 @@ void TestSkin::restoresThePreviousStyleSheet() {
 void TestSkin::kinds_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("skinned");
-    const char* covered[] = {"push button", "tool button", "check box",  "radio button", "combo box", "group box",
-                             "scroll bar",  "progress bar", "tab bar",   "menu bar",     "tool bar",  "status bar"};
+    const char* covered[] = {"push button", "tool button", "check box",  "radio button",
+                             "combo box",   "group box",   "scroll bar", "progress bar",
+                             "tab bar",     "menu bar",    "tool bar",   "status bar"};
     for (const char* kind : covered) QTest::newRow(kind) << QString::fromLatin1(kind) << true;
     const char* kept[] = {"edit box", "spin box", "race-number box", "slider", "label"};
     for (const char* kind : kept) QTest::newRow(kind) << QString::fromLatin1(kind) << false;
@@ -210,8 +215,9 @@ void TestSkin::racenumberBoxPartsUntouched() {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     other->setFocus(Qt::OtherFocusReason);
-    for (QWidget* part : {static_cast<QWidget*>(box), static_cast<QWidget*>(box->editor()),
-                          static_cast<QWidget*>(box->upButton()), static_cast<QWidget*>(box->downButton())})
+    for (QWidget* part :
+         {static_cast<QWidget*>(box), static_cast<QWidget*>(box->editor()),
+          static_cast<QWidget*>(box->upButton()), static_cast<QWidget*>(box->downButton())})
         QVERIFY(!part->property(TSkinData::skinProperty()).toBool());
     // Its own flat look: the border, the window's colour inside, white once it has the focus.
     const auto inside = [box] {
@@ -240,12 +246,13 @@ void TestSkin::tag99Exempt_data() {
     QTest::addColumn<bool>("exempt");
     for (const char* kind : {"push button", "check box", "combo box", "group box", "tool button"}) {
         QTest::addRow("%s, tag 99", kind) << QString::fromLatin1(kind) << QVariant(99) << true;
-        QTest::addRow("%s, tag \"99\"", kind) << QString::fromLatin1(kind) << QVariant(QStringLiteral("99")) << true;
+        QTest::addRow("%s, tag \"99\"", kind)
+            << QString::fromLatin1(kind) << QVariant(QStringLiteral("99")) << true;
         QTest::addRow("%s, tag 98", kind) << QString::fromLatin1(kind) << QVariant(98) << false;
         QTest::addRow("%s, tag 0", kind) << QString::fromLatin1(kind) << QVariant(0) << false;
     }
-    QTest::newRow("push button, tag \"99x\"") << QStringLiteral("push button") << QVariant(QStringLiteral("99x"))
-                                              << false;
+    QTest::newRow("push button, tag \"99x\"")
+        << QStringLiteral("push button") << QVariant(QStringLiteral("99x")) << false;
 }
 
 void TestSkin::tag99Exempt() {
@@ -274,8 +281,8 @@ void TestSkin::tagSetLaterTakesEffect() {
 
 void TestSkin::reachesMessageBox() {
     const auto boxLook = [] {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("系统提示"), QStringLiteral("文件转存成功!"),
-                        QMessageBox::Ok);
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("系统提示"),
+                        QStringLiteral("文件转存成功!"), QMessageBox::Ok);
         box.show();
         QCoreApplication::processEvents();
         QAbstractButton* ok = box.button(QMessageBox::Ok);
@@ -300,7 +307,8 @@ void TestSkin::reachesFileDialog() {
     QVERIFY(dialog.property(TSkinData::skinProperty()).toBool());
     const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
     QVERIFY(!buttons.isEmpty());
-    for (QPushButton* button : buttons) QVERIFY(button->property(TSkinData::skinProperty()).toBool());
+    for (QPushButton* button : buttons)
+        QVERIFY(button->property(TSkinData::skinProperty()).toBool());
     const QList<QComboBox*> lists = dialog.findChildren<QComboBox*>();
     QVERIFY(!lists.isEmpty());
     for (QComboBox* list : lists) QVERIFY(list->property(TSkinData::skinProperty()).toBool());
@@ -323,7 +331,8 @@ void TestSkin::destroyedSkinLeavesNoSheet() {
     QCoreApplication::processEvents();
     QCOMPARE(qApp->styleSheet(), QString());
 
-    // A skin installed before the old one has cleaned up keeps its sheet, and later puts back the original.
+    // A skin installed before the old one has cleaned up keeps its sheet, and later puts back the
+    // original.
     qApp->setStyleSheet(QStringLiteral("QLabel { color: #123456; }"));
     owner = std::make_unique<QWidget>();
     (new TSkinData(owner.get()))->setActive(true);
@@ -332,13 +341,16 @@ void TestSkin::destroyedSkinLeavesNoSheet() {
     next.setActive(true);
     QCoreApplication::processEvents();
     QCOMPARE(qApp->styleSheet(), next.styleSheet());
-    QVERIFY(Sample(QStringLiteral("push button"), QVariant()).control->property(TSkinData::skinProperty()).toBool());
+    QVERIFY(Sample(QStringLiteral("push button"), QVariant())
+                .control->property(TSkinData::skinProperty())
+                .toBool());
     next.setActive(false);
     QCOMPARE(qApp->styleSheet(), QStringLiteral("QLabel { color: #123456; }"));
 }
 
 void TestSkin::nextWindowKeepsItsFont() {
-    // A window with its own font and a skin of its own, made again right after the first one is gone.
+    // A window with its own font and a skin of its own, made again right after the first one is
+    // gone.
     struct Window : QWidget {
         Window() {
             QFont font(QStringLiteral("宋体"));

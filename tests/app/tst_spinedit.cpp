@@ -14,9 +14,10 @@
 
 namespace {
 
-// The window around the box: an edit before it and one after it, and a count of the keys that reach it.
+// The window around the box: an edit before it and one after it, and a count of the keys that reach
+// it.
 class Host : public QWidget {
-public:
+  public:
     Host() {
         QPalette colours = palette();
         colours.setColor(QPalette::Window, QColor(212, 208, 200));
@@ -37,7 +38,7 @@ public:
     QLineEdit* after;
     int keysReceived = 0;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override {
         ++keysReceived;
         QWidget::keyPressEvent(event);
@@ -59,7 +60,7 @@ void typeText(QWidget* widget, const QString& text) {
 class TestSpinEdit : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
 
@@ -92,7 +93,7 @@ private slots:
     void whiteWhileFocusedOrHovered();
     void buttonsSitInsideTheRightEnd();
 
-private:
+  private:
     // Gives the box the focus the way the Tab key does, with an empty text.
     void enterEmpty();
 
@@ -300,7 +301,8 @@ void TestSpinEdit::keyboardEntrySelectsAll() {
     QCOMPARE(host_->box->text(), QStringLiteral("56"));
 
     // The box is one stop in the tab order.
-    QTest::keyClick(host_->box->editor(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QTest::keyClick(host_->box->editor(), Qt::Key_Tab,
+                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
     QVERIFY((backwards ? host_->before : host_->after)->hasFocus());
 }
 
@@ -308,7 +310,8 @@ void TestSpinEdit::mouseEntryDoesNotSelectAll() {
     host_->box->setText(QStringLiteral("1234"));
     host_->before->setFocus(Qt::OtherFocusReason);
     QLineEdit* editor = host_->box->editor();
-    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, QPoint(editor->width() / 2, editor->height() / 2));
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(editor->width() / 2, editor->height() / 2));
     QVERIFY(editor->hasFocus());
     QVERIFY(!editor->hasSelectedText());
 }
@@ -359,19 +362,32 @@ void TestSpinEdit::setValueClamps() {
 void TestSpinEdit::clampOnLeaving_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("afterLeaving");
-    QTest::newRow("above the maximum") << "99999" << "10000";
-    QTest::newRow("just above") << "10001" << "10000";
-    QTest::newRow("signed, above") << "+20000" << "10000";
-    QTest::newRow("too long for a number") << "99999999999" << "10000";
-    QTest::newRow("below the minimum") << "-3" << "0";
-    QTest::newRow("far below") << "-99999999999" << "0";
-    QTest::newRow("the maximum") << "10000" << "10000";
-    QTest::newRow("the minimum") << "0" << "0";
-    QTest::newRow("inside, signed") << "+7" << "+7";
-    QTest::newRow("inside, leading zeros") << "0042" << "0042";
-    QTest::newRow("empty stays empty") << "" << "";
-    QTest::newRow("fraction stays") << "1.5" << "1.5";
-    QTest::newRow("sign alone stays") << "-" << "-";
+    QTest::newRow("above the maximum") << "99999"
+                                       << "10000";
+    QTest::newRow("just above") << "10001"
+                                << "10000";
+    QTest::newRow("signed, above") << "+20000"
+                                   << "10000";
+    QTest::newRow("too long for a number") << "99999999999"
+                                           << "10000";
+    QTest::newRow("below the minimum") << "-3"
+                                       << "0";
+    QTest::newRow("far below") << "-99999999999"
+                               << "0";
+    QTest::newRow("the maximum") << "10000"
+                                 << "10000";
+    QTest::newRow("the minimum") << "0"
+                                 << "0";
+    QTest::newRow("inside, signed") << "+7"
+                                    << "+7";
+    QTest::newRow("inside, leading zeros") << "0042"
+                                           << "0042";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
+    QTest::newRow("fraction stays") << "1.5"
+                                    << "1.5";
+    QTest::newRow("sign alone stays") << "-"
+                                      << "-";
 }
 
 void TestSpinEdit::clampOnLeaving() {
@@ -441,13 +457,16 @@ void TestSpinEdit::lookAtRest() {
     QCOMPARE(image.pixelColor(0, box->height() / 2), border);
     // Inside the border, away from the digits: the window's colour.
     QCOMPARE(image.pixelColor(1, 1), QColor(212, 208, 200));
-    QCOMPARE(image.pixelColor(box->editor()->x() + box->editor()->width() - 2, 2), QColor(212, 208, 200));
+    QCOMPARE(image.pixelColor(box->editor()->x() + box->editor()->width() - 2, 2),
+             QColor(212, 208, 200));
 }
 
 void TestSpinEdit::whiteWhileFocusedOrHovered() {
     TFlatSpinEditInteger* box = host_->box;
     const QColor white(Qt::white);
-    const auto inside = [box] { return box->grab().toImage().pixelColor(box->editor()->x() + box->editor()->width() - 2, 2); };
+    const auto inside = [box] {
+        return box->grab().toImage().pixelColor(box->editor()->x() + box->editor()->width() - 2, 2);
+    };
 
     box->editor()->setFocus(Qt::TabFocusReason);
     QVERIFY(box->highlighted());

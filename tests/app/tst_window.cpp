@@ -67,7 +67,7 @@ class TstWindow : public QObject {
         return found;
     }
 
-private slots:
+  private slots:
     void init() {
         prefix_ = new ClubPrefix;
         QVERIFY(prefix_->isValid());
@@ -118,7 +118,8 @@ private slots:
         QVERIFY(widget);
         QVERIFY2(widget->inherits(kind.toLatin1()), widget->metaObject()->className());
         QCOMPARE(widget->parentWidget(), form_.data());
-        QCOMPARE(widget->geometry(), QRect(px(place.x()), px(place.y()), px(place.width()), px(place.height())));
+        QCOMPARE(widget->geometry(),
+                 QRect(px(place.x()), px(place.y()), px(place.width()), px(place.height())));
         QCOMPARE(controlText(widget), text);
         QVERIFY(widget->isVisible());
         QVERIFY(widget->isEnabled());
@@ -154,7 +155,8 @@ private slots:
         // Where "宋体" is missing a Ming/Song face draws the Chinese texts.
         const QString family = QFontInfo(form_->font()).family();
         QVERIFY2(family == QStringLiteral("宋体") || family.contains(QStringLiteral("Ming")) ||
-                     family.contains(QStringLiteral("SimSun")) || family.contains(QStringLiteral("Song")) ||
+                     family.contains(QStringLiteral("SimSun")) ||
+                     family.contains(QStringLiteral("Song")) ||
                      family.contains(QStringLiteral("Serif CJK")),
                  qPrintable(family));
     }
@@ -162,7 +164,8 @@ private slots:
     void radioGroupItems() {
         auto* group = control<TRadioGroup>("RadioGroup1");
         QVERIFY(group);
-        const QStringList items = {"训放成绩", "比赛成绩", "交鸽资料", "赛鸽资料", "鸽主资料", "关赛成绩"};
+        const QStringList items = {"训放成绩", "比赛成绩", "交鸽资料",
+                                   "赛鸽资料", "鸽主资料", "关赛成绩"};
         QCOMPARE(group->count(), items.size());
         QCOMPARE(group->findChildren<QRadioButton*>().size(), items.size());
         for (int i = 0; i < items.size(); ++i) QCOMPARE(group->button(i)->text(), items[i]);
@@ -230,7 +233,8 @@ private slots:
     }
 
     void tabOrder() {
-        const QStringList expected = {"Button5", "Button1", "RadioGroup1", "Edit1", "r1", "p1", "Button5"};
+        const QStringList expected = {"Button5", "Button1", "RadioGroup1", "Edit1",
+                                      "r1",      "p1",      "Button5"};
         QStringList forward;
         forward << ownerName(QApplication::focusWidget());
         for (int i = 1; i < expected.size(); ++i) {
@@ -303,7 +307,8 @@ private slots:
 
         QWidget* target = form_->findChild<QWidget*>(name);
         QVERIFY(target);
-        if (auto* group = qobject_cast<TRadioGroup*>(target)) target = group->button(group->itemIndex());
+        if (auto* group = qobject_cast<TRadioGroup*>(target))
+            target = group->button(group->itemIndex());
         target->setFocus();
         QTRY_COMPARE(ownerName(QApplication::focusWidget()), name);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -366,11 +371,13 @@ private slots:
     void cancelKeepsTheName() {
         dialogs_->nextFileNames << prefix_->outputPath(QStringLiteral("first"));
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
-        QCOMPARE(control<QLineEdit>("Edit1")->text(), prefix_->outputPath(QStringLiteral("first.xls")));
+        QCOMPARE(control<QLineEdit>("Edit1")->text(),
+                 prefix_->outputPath(QStringLiteral("first.xls")));
         dialogs_->nextFileNames << std::nullopt;
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
         QCOMPARE(dialogs_->dialogRuns.size(), 2);
-        QCOMPARE(control<QLineEdit>("Edit1")->text(), prefix_->outputPath(QStringLiteral("first.xls")));
+        QCOMPARE(control<QLineEdit>("Edit1")->text(),
+                 prefix_->outputPath(QStringLiteral("first.xls")));
     }
 
     void dialogOpensOnTheLastChosenPath() {

@@ -69,13 +69,15 @@ Outcome openAndReadAll(const QString& path, const std::string& password) {
 std::size_t dumpRows(const QString& dump) {
     std::size_t rows = 0;
     const QJsonObject tables = fixtureDump(dump).value("tables").toObject();
-    for (const QString& name : tables.keys()) rows += std::size_t(tables.value(name).toObject().value("rowCount").toInt());
+    for (const QString& name : tables.keys())
+        rows += std::size_t(tables.value(name).toObject().value("rowCount").toInt());
     return rows;
 }
 
 // The messages the reader may give for a damaged or foreign file.
 bool isKnownMessage(const QString& m) {
-    return m == QString::fromUtf8("数据库密码错误") || m.startsWith(QString::fromUtf8("数据库文件已损坏")) ||
+    return m == QString::fromUtf8("数据库密码错误") ||
+           m.startsWith(QString::fromUtf8("数据库文件已损坏")) ||
            m.startsWith(QString::fromUtf8("不是 Jet 4.0 数据库文件："));
 }
 
@@ -112,7 +114,8 @@ QByteArray corrupted(const QByteArray& bytes, unsigned seed) {
                 break;
             case 5: {  // another page in its place (loops in page chains and maps)
                 const int other = int(rng() % unsigned(pages));
-                std::copy(bytes.constData() + other * kPage, bytes.constData() + (other + 1) * kPage, p);
+                std::copy(bytes.constData() + other * kPage,
+                          bytes.constData() + (other + 1) * kPage, p);
                 break;
             }
             default: {  // a row offset table entry of a data page
@@ -128,7 +131,7 @@ QByteArray corrupted(const QByteArray& bytes, unsigned seed) {
 
 // While alive, whatever is written to file descriptors 1 and 2 goes into a file.
 class CapturedOutput {
-public:
+  public:
     explicit CapturedOutput(const QString& path) {
         std::fflush(stdout);
         std::fflush(stderr);
@@ -148,7 +151,7 @@ public:
         std::fclose(file_);
     }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     int savedOut_ = -1;
     int savedErr_ = -1;
@@ -159,14 +162,14 @@ private:
 class TestJetBadFiles : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir dir_;
     QByteArray club_;
     QByteArray types_;
 
     QString temp(const QString& name) const { return dir_.filePath(name); }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         club_ = readFile(fixturePath("club.mdb"));
@@ -189,12 +192,15 @@ private slots:
         aceMagic.replace(4, 15, "Standard ACE DB");
         aceMagic[0x14] = 2;
         QTest::newRow("empty") << QByteArray() << "不是 Jet 4.0 数据库文件：空文件";
-        QTest::newRow("text") << QByteArray("hostid,name\r\n1,王强\r\n") << "不是 Jet 4.0 数据库文件：未知格式";
-        QTest::newRow("one zero byte") << QByteArray(1, '\0') << "不是 Jet 4.0 数据库文件：未知格式";
+        QTest::newRow("text") << QByteArray("hostid,name\r\n1,王强\r\n")
+                              << "不是 Jet 4.0 数据库文件：未知格式";
+        QTest::newRow("one zero byte")
+            << QByteArray(1, '\0') << "不是 Jet 4.0 数据库文件：未知格式";
         QTest::newRow("Jet 3") << jet3 << "不是 Jet 4.0 数据库文件：Jet 3 数据库";
         QTest::newRow("ACE version 2") << ace2 << "不是 Jet 4.0 数据库文件：ACE (.accdb) 数据库";
         QTest::newRow("ACE version 5") << ace5 << "不是 Jet 4.0 数据库文件：ACE (.accdb) 数据库";
-        QTest::newRow("ACE engine name") << aceMagic << "不是 Jet 4.0 数据库文件：ACE (.accdb) 数据库";
+        QTest::newRow("ACE engine name")
+            << aceMagic << "不是 Jet 4.0 数据库文件：ACE (.accdb) 数据库";
         QTest::newRow("only the header page") << club_.left(kPage) << "数据库文件已损坏";
         QTest::newRow("cut inside a page") << club_.left(club_.size() - 100) << "数据库文件已损坏";
     }
@@ -227,8 +233,9 @@ private slots:
     // table that is silently short.
     void truncated_data() {
         QTest::addColumn<int>("length");
-        for (int length : {1, 0x14, 0x98, kPage - 1, kPage, kPage + 1, 2 * kPage, 3 * kPage, 3 * kPage + 7, 10 * kPage,
-                           20 * kPage, 40 * kPage, int(club_.size()) - kPage, int(club_.size()) - 1})
+        for (int length :
+             {1, 0x14, 0x98, kPage - 1, kPage, kPage + 1, 2 * kPage, 3 * kPage, 3 * kPage + 7,
+              10 * kPage, 20 * kPage, 40 * kPage, int(club_.size()) - kPage, int(club_.size()) - 1})
             QTest::newRow(qPrintable(QString::number(length))) << length;
     }
     void truncated() {
@@ -285,8 +292,10 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("password");
         QTest::newRow("club") << "club.mdb" << kClubPassword;
-        QTest::newRow("club, wrong password") << "club.mdb" << "wrong";
-        QTest::newRow("types") << "types.mdb" << "";
+        QTest::newRow("club, wrong password") << "club.mdb"
+                                              << "wrong";
+        QTest::newRow("types") << "types.mdb"
+                               << "";
     }
     void readingLeavesFileAlone() {
         QFETCH(QString, fixture);
@@ -295,15 +304,19 @@ private slots:
         const QString path = own.filePath(fixture);
         QVERIFY(QFile::copy(fixturePath(fixture), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        struct utimbuf old{1234567890, 1234567890};
+        struct utimbuf old {
+            1234567890, 1234567890
+        };
         QCOMPARE(::utime(path.toLocal8Bit().constData(), &old), 0);
-        const QByteArray before = QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
+        const QByteArray before =
+            QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
         openAndReadAll(path, password.toStdString());
-        struct stat st{};
+        struct stat st {};
         QCOMPARE(::stat(path.toLocal8Bit().constData(), &st), 0);
         QCOMPARE(qint64(st.st_mtime), qint64(1234567890));
         QCOMPARE(QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256), before);
-        QCOMPARE(QDir(own.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{fixture});
+        QCOMPARE(QDir(own.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{fixture});
     }
 
     // A file that the process may read but not write opens as well.

@@ -32,7 +32,7 @@ QString openError(const QString& file, const std::string& password) {
 class TestJetClub : public QObject {
     Q_OBJECT
 
-private:
+  private:
     // Every table of the database equals the dump: names, columns, rows in physical order.
     void compareWithDump(data::TableSource& db, const QString& dumpName) {
         const QJsonObject tables = fixtureDump(dumpName).value("tables").toObject();
@@ -50,24 +50,29 @@ private:
             const QJsonArray columns = t.value("columns").toArray();
             QCOMPARE(int(def->columns.size()), columns.size());
             for (int c = 0; c < columns.size(); ++c)
-                QCOMPARE(QString::fromStdString(def->columns[std::size_t(c)].name), columns[c].toObject().value("name").toString());
+                QCOMPARE(QString::fromStdString(def->columns[std::size_t(c)].name),
+                         columns[c].toObject().value("name").toString());
             const auto rows = readAllRows(db, *def);
             const QJsonArray wantRows = t.value("rows").toArray();
             QCOMPARE(int(rows.size()), wantRows.size());
             for (int r = 0; r < wantRows.size(); ++r) {
                 const QJsonArray w = wantRows[r].toArray();
                 for (int c = 0; c < columns.size(); ++c) {
-                    const data::Value want = expectedValue(columns[c].toObject().value("type").toString(), w[c]);
+                    const data::Value want =
+                        expectedValue(columns[c].toObject().value("type").toString(), w[c]);
                     const data::Value& have = rows[std::size_t(r)][std::size_t(c)];
-                    QVERIFY2(have == want, qPrintable(QString("%1 row %2 column %3: got %4, want %5")
-                                                          .arg(name).arg(r).arg(columns[c].toObject().value("name").toString(),
-                                                                                describe(have), describe(want))));
+                    QVERIFY2(have == want,
+                             qPrintable(QString("%1 row %2 column %3: got %4, want %5")
+                                            .arg(name)
+                                            .arg(r)
+                                            .arg(columns[c].toObject().value("name").toString(),
+                                                 describe(have), describe(want))));
                 }
             }
         }
     }
 
-private slots:
+  private slots:
     void withPassword() {
         auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
         compareWithDump(*db, "club.json");
@@ -89,7 +94,8 @@ private slots:
     }
     void anyPasswordOpensUnprotected() {
         QFETCH(QString, password);
-        auto db = data::openJetDatabase(fixturePath("club-nopass.mdb").toStdString(), password.toStdString());
+        auto db = data::openJetDatabase(fixturePath("club-nopass.mdb").toStdString(),
+                                        password.toStdString());
         QCOMPARE(db->tableNames().size(), std::size_t(7));
     }
 
@@ -121,7 +127,8 @@ private slots:
     // The user tables in the catalog's order, the order they were made in; no system table.
     void catalogOrder() {
         auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
-        const std::vector<std::string> want = {"host", "pigeon", "pigeon2", "pigeon3", "handp", "xldj", "gsresult"};
+        const std::vector<std::string> want = {"host",  "pigeon", "pigeon2", "pigeon3",
+                                               "handp", "xldj",   "gsresult"};
         QVERIFY(db->tableNames() == want);
         QVERIFY(!db->findTable("MSysObjects"));
         QVERIFY(!db->findTable("MSysACEs"));
@@ -166,7 +173,8 @@ private slots:
         auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
         const data::TableDef* handp = db->findTable("handp");
         QVERIFY(handp);
-        QVERIFY_THROWS_EXCEPTION(data::DataError, db->scan(*handp, [](data::RowView&) { throw data::DataError("x"); }));
+        QVERIFY_THROWS_EXCEPTION(
+            data::DataError, db->scan(*handp, [](data::RowView&) { throw data::DataError("x"); }));
         QCOMPARE(readAllRows(*db, *handp).size(), std::size_t(36));
     }
 

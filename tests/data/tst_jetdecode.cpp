@@ -48,7 +48,8 @@ std::vector<unsigned char> headerWith(double created, const QString& password) {
     if (whole < -2147483648.0) whole = -2147483648.0;
     const auto m = static_cast<quint32>(static_cast<qint32>(whole));
     const QByteArray pw = utf16le(password).leftJustified(40, '\0', true);
-    for (int i = 0; i < 40; ++i) page[std::size_t(0x42 + i)] = static_cast<unsigned char>(pw[i] ^ char(m >> (8 * (i % 4))));
+    for (int i = 0; i < 40; ++i)
+        page[std::size_t(0x42 + i)] = static_cast<unsigned char>(pw[i] ^ char(m >> (8 * (i % 4))));
     return page;
 }
 
@@ -57,23 +58,26 @@ std::vector<unsigned char> headerWith(double created, const QString& password) {
 class TestJetDecode : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void text_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << QByteArray() << "";
         QTest::newRow("plain") << utf16le("Ab 中文") << "Ab 中文";
-        QTest::newRow("surrogate pair") << bytesOf({0x3D, 0xD8, 0x4A, 0xDD, 0x40, 0xD8, 0x00, 0xDC}) << "\U0001F54A\U00020000";
+        QTest::newRow("surrogate pair")
+            << bytesOf({0x3D, 0xD8, 0x4A, 0xDD, 0x40, 0xD8, 0x00, 0xDC}) << "\U0001F54A\U00020000";
         QTest::newRow("lone high surrogate") << bytesOf({0x3D, 0xD8, 0x41, 0x00}) << "\uFFFDA";
         QTest::newRow("lone low surrogate") << bytesOf({0x4A, 0xDD}) << "\uFFFD";
-        QTest::newRow("high surrogate at the end") << bytesOf({0x41, 0x00, 0x3D, 0xD8}) << "A\uFFFD";
+        QTest::newRow("high surrogate at the end")
+            << bytesOf({0x41, 0x00, 0x3D, 0xD8}) << "A\uFFFD";
         QTest::newRow("odd last byte") << bytesOf({0x41, 0x00, 0x42}) << "A";
         QTest::newRow("compressed marker only") << bytesOf({0xFF, 0xFE}) << "";
         QTest::newRow("compressed ASCII") << bytesOf({0xFF, 0xFE, 'E', '0', '0', '1'}) << "E001";
         QTest::newRow("compressed Latin-1") << bytesOf({0xFF, 0xFE, 'c', 'a', 'f', 0xE9}) << "café";
         QTest::newRow("compressed with a wide run")
             << bytesOf({0xFF, 0xFE, 'a', 0x00, 0x2D, 0x4E, 0x87, 0x65, 0x00, 'b'}) << "a中文b";
-        QTest::newRow("compressed ending wide") << bytesOf({0xFF, 0xFE, 'x', 0x00, 0x2D, 0x4E}) << "x中";
+        QTest::newRow("compressed ending wide")
+            << bytesOf({0xFF, 0xFE, 'x', 0x00, 0x2D, 0x4E}) << "x中";
         QTest::newRow("compressed, odd wide tail") << bytesOf({0xFF, 0xFE, 'x', 0x00, 0x2D}) << "x";
         QTest::newRow("compressed surrogate pair")
             << bytesOf({0xFF, 0xFE, 0x00, 0x3D, 0xD8, 0x4A, 0xDD, 0x00, '!'}) << "\U0001F54A!";
@@ -82,8 +86,8 @@ private slots:
     void text() {
         QFETCH(QByteArray, stored);
         QFETCH(QString, text);
-        const std::string got =
-            data::jet::decodeJetText(reinterpret_cast<const unsigned char*>(stored.constData()), std::size_t(stored.size()));
+        const std::string got = data::jet::decodeJetText(
+            reinterpret_cast<const unsigned char*>(stored.constData()), std::size_t(stored.size()));
         QCOMPARE(QString::fromStdString(got), text);
         QCOMPARE(QByteArray::fromStdString(got), text.toUtf8());
     }
@@ -98,19 +102,23 @@ private slots:
         QTest::newRow("smallest step") << numeric(false, 0, 0, 0, 1) << 4 << "0.0001";
         QTest::newRow("minus smallest step") << numeric(true, 0, 0, 0, 1) << 4 << "-0.0001";
         QTest::newRow("nine nines") << numeric(true, 0, 0, 0, 999999999) << 0 << "-999999999";
-        QTest::newRow("18 digits") << numeric(true, 0, 0, 0xDE0B6B3, 0xA763FFFF) << 4 << "-99999999999999.9999";
+        QTest::newRow("18 digits")
+            << numeric(true, 0, 0, 0xDE0B6B3, 0xA763FFFF) << 4 << "-99999999999999.9999";
         QTest::newRow("second word") << numeric(false, 0, 0, 1, 0) << 0 << "4294967296";
-        QTest::newRow("all 128 bits") << numeric(false, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF) << 0
-                                      << "340282366920938463463374607431768211455";
+        QTest::newRow("all 128 bits")
+            << numeric(false, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF) << 0
+            << "340282366920938463463374607431768211455";
         QTest::newRow("scale beyond the digits") << numeric(false, 0, 0, 0, 5) << 6 << "0.000005";
-        QTest::newRow("other sign bits ignored") << QByteArray(numeric(false, 0, 0, 0, 7)).replace(0, 1, "\x01") << 1 << "0.7";
+        QTest::newRow("other sign bits ignored")
+            << QByteArray(numeric(false, 0, 0, 0, 7)).replace(0, 1, "\x01") << 1 << "0.7";
     }
     void numericValue() {
         QFETCH(QByteArray, stored);
         QFETCH(int, scale);
         QFETCH(QString, text);
         QCOMPARE(stored.size(), 17);
-        const std::string got = data::jet::numericText(reinterpret_cast<const unsigned char*>(stored.constData()), scale);
+        const std::string got = data::jet::numericText(
+            reinterpret_cast<const unsigned char*>(stored.constData()), scale);
         QCOMPARE(QString::fromStdString(got), text);
     }
 

@@ -76,20 +76,29 @@ QList<CsvRecord> parseCsv(const QString& csv) {
 class TestJetRealFiles : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void table_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("rows");
-        QTest::newRow("testV2000 Table1") << "testV2000.mdb" << "Table1" << 2;
-        QTest::newRow("testV2000 Table2") << "testV2000.mdb" << "Table2" << 0;
-        QTest::newRow("testV2000 Table3") << "testV2000.mdb" << "Table3" << 0;
-        QTest::newRow("testV2000 Table4") << "testV2000.mdb" << "Table4" << 0;
-        QTest::newRow("overflow rows") << "overflowTestV2000.mdb" << "Table1" << 7;
-        QTest::newRow("deleted rows") << "delTestV2000.mdb" << "Table" << 2;
-        QTest::newRow("numerics") << "fixedNumericTestV2000.mdb" << "test" << 1;
-        QTest::newRow("fixed-length text") << "fixedTextTestV2000.mdb" << "users" << 2;
-        QTest::newRow("compressed text") << "testUnicodeCompV2003.mdb" << "Table" << 8;
+        QTest::newRow("testV2000 Table1") << "testV2000.mdb"
+                                          << "Table1" << 2;
+        QTest::newRow("testV2000 Table2") << "testV2000.mdb"
+                                          << "Table2" << 0;
+        QTest::newRow("testV2000 Table3") << "testV2000.mdb"
+                                          << "Table3" << 0;
+        QTest::newRow("testV2000 Table4") << "testV2000.mdb"
+                                          << "Table4" << 0;
+        QTest::newRow("overflow rows") << "overflowTestV2000.mdb"
+                                       << "Table1" << 7;
+        QTest::newRow("deleted rows") << "delTestV2000.mdb"
+                                      << "Table" << 2;
+        QTest::newRow("numerics") << "fixedNumericTestV2000.mdb"
+                                  << "test" << 1;
+        QTest::newRow("fixed-length text") << "fixedTextTestV2000.mdb"
+                                           << "users" << 2;
+        QTest::newRow("compressed text") << "testUnicodeCompV2003.mdb"
+                                         << "Table" << 8;
     }
 
     void table() {
@@ -97,7 +106,8 @@ private slots:
         QFETCH(QString, table);
         QFETCH(int, rows);
         const QString path = sharedPath("fixtures/real/" + file);
-        if (path.isEmpty()) QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
+        if (path.isEmpty())
+            QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         std::unique_ptr<data::TableSource> db;
         std::vector<std::vector<data::Value>> got;
         const data::TableDef* def = nullptr;
@@ -125,24 +135,33 @@ private slots:
             for (std::size_t c = 0; c < def->columns.size(); ++c) {
                 const data::Value& v = got[std::size_t(r)][c];
                 const CsvField& f = csv[r][int(c)];
-                const QString where = QString("row %1 column %2").arg(r).arg(QString::fromStdString(def->columns[c].name));
+                const QString where = QString("row %1 column %2")
+                                          .arg(r)
+                                          .arg(QString::fromStdString(def->columns[c].name));
                 switch (def->columns[c].type) {
                     case data::JetType::Text:
                     case data::JetType::Memo:
-                        if (v.isNull()) QVERIFY2(!f.quoted && f.text.isEmpty(), qPrintable(where));
-                        else QCOMPARE(QString::fromStdString(v.bytes()), f.text);
+                        if (v.isNull())
+                            QVERIFY2(!f.quoted && f.text.isEmpty(), qPrintable(where));
+                        else
+                            QCOMPARE(QString::fromStdString(v.bytes()), f.text);
                         break;
                     case data::JetType::Numeric:  // scale 0 in these files, where both forms agree
-                        if (v.isNull()) QVERIFY2(f.text.isEmpty(), qPrintable(where));
-                        else QCOMPARE(QString::fromStdString(v.bytes()), f.text);
+                        if (v.isNull())
+                            QVERIFY2(f.text.isEmpty(), qPrintable(where));
+                        else
+                            QCOMPARE(QString::fromStdString(v.bytes()), f.text);
                         break;
                     case data::JetType::Byte:
                     case data::JetType::Int:
                     case data::JetType::Long:
-                        if (v.isNull()) QVERIFY2(f.text.isEmpty(), qPrintable(where));
-                        else QCOMPARE(QString::number(v.number()), f.text);
+                        if (v.isNull())
+                            QVERIFY2(f.text.isEmpty(), qPrintable(where));
+                        else
+                            QCOMPARE(QString::number(v.number()), f.text);
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
             }
         }
@@ -152,14 +171,16 @@ private slots:
     void accessDefinitions() {
         const QString fixedText = sharedPath("fixtures/real/fixedTextTestV2000.mdb");
         const QString numerics = sharedPath("fixtures/real/fixedNumericTestV2000.mdb");
-        if (fixedText.isEmpty() || numerics.isEmpty()) QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
+        if (fixedText.isEmpty() || numerics.isEmpty())
+            QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         try {
             auto db = data::openJetDatabase(fixedText.toStdString(), "");
             const data::TableDef* users = db->findTable("users");
             QVERIFY(users);
             for (const data::TableColumn& c : users->columns) {
                 if (c.type != data::JetType::Text) continue;
-                const int expected = c.name == "c_flag_" ? data::provider::WChar : data::provider::VarWChar;
+                const int expected =
+                    c.name == "c_flag_" ? data::provider::WChar : data::provider::VarWChar;
                 QCOMPARE(data::providerColumnOf(c).type, expected);
             }
             auto num = data::openJetDatabase(numerics.toStdString(), "");
@@ -181,7 +202,8 @@ private slots:
     void tableNames_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("tables");
-        QTest::newRow("testV2000") << "testV2000.mdb" << QStringList{"Table1", "Table2", "Table3", "Table4"};
+        QTest::newRow("testV2000")
+            << "testV2000.mdb" << QStringList{"Table1", "Table2", "Table3", "Table4"};
         QTest::newRow("overflow") << "overflowTestV2000.mdb" << QStringList{"Table1"};
         QTest::newRow("deleted") << "delTestV2000.mdb" << QStringList{"Table"};
     }
@@ -189,7 +211,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, tables);
         const QString path = sharedPath("fixtures/real/" + file);
-        if (path.isEmpty()) QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
+        if (path.isEmpty())
+            QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         auto db = data::openJetDatabase(path.toStdString(), "");
         QStringList names;
         for (const std::string& n : db->tableNames()) names << QString::fromStdString(n);

@@ -15,7 +15,7 @@ using namespace testsupport;
 class TestJetTypes : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<data::TableSource> db_;
     QJsonObject dump_;
 
@@ -51,7 +51,9 @@ private:
             const data::Value got = row.value(static_cast<std::size_t>(index));
             if (seen < rows.size()) {
                 const data::Value want = expectedValue(type, rows[seen].toArray()[index]);
-                QVERIFY2(got == want, qPrintable(QString("row %1: got %2, want %3").arg(seen).arg(describe(got), describe(want))));
+                QVERIFY2(got == want, qPrintable(QString("row %1: got %2, want %3")
+                                                     .arg(seen)
+                                                     .arg(describe(got), describe(want))));
             }
             ++seen;
         });
@@ -59,7 +61,7 @@ private:
         QCOMPARE(seen, t.value("rowCount").toInt());
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         dump_ = fixtureDump("types.json");
         db_ = data::openJetDatabase(fixturePath("types.mdb").toStdString(), "");
@@ -77,8 +79,12 @@ private slots:
     void alltypesColumn_data() {
         QTest::addColumn<QString>("column");
         const QJsonArray columns = fixtureDump("types.json")
-                                       .value("tables").toObject().value("alltypes").toObject()
-                                       .value("columns").toArray();
+                                       .value("tables")
+                                       .toObject()
+                                       .value("alltypes")
+                                       .toObject()
+                                       .value("columns")
+                                       .toArray();
         for (const QJsonValue& c : columns) {
             const QString name = c.toObject().value("name").toString();
             QTest::newRow(qPrintable(name)) << name;

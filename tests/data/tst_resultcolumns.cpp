@@ -11,7 +11,7 @@ Q_DECLARE_METATYPE(std::optional<DataType>)
 
 class TestResultColumns : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void typeTable_data();
     void typeTable();
     void naming();
@@ -25,7 +25,12 @@ void TestResultColumns::typeTable_data() {
     QTest::addColumn<bool>("autoIncrement");
     QTest::addColumn<std::optional<DataType>>("expected");
     using O = std::optional<DataType>;
-    struct Row { const char* name; int type, prec, scale; bool autoInc; O expected; };
+    struct Row {
+        const char* name;
+        int type, prec, scale;
+        bool autoInc;
+        O expected;
+    };
     const Row rows[] = {
         {"small integer", 2, 0, 0, false, DataType::SmallInt},
         {"tiny integer", 16, 0, 0, false, DataType::SmallInt},
@@ -101,8 +106,9 @@ void TestResultColumns::naming() {
         return c;
     };
     // "a_1" is taken by a provider name first, so the duplicate "A" takes "A_2".
-    const std::vector<ProviderColumn> in = {col("a"), col("a_1"), col("A"), col(""), col("名次"),
-                                            col("名次"), col(""), col("column3"), col("")};
+    const std::vector<ProviderColumn> in = {col("a"), col("a_1"),     col("A"),
+                                            col(""),  col("名次"),    col("名次"),
+                                            col(""),  col("column3"), col("")};
     const std::vector<ResultColumn> out = resultColumnsOf(in);
     QStringList names;
     for (const ResultColumn& r : out) names << QString::fromStdString(fromCp936(r.column.name));

@@ -20,7 +20,8 @@ namespace {
 // The rows of a dumped table as JSON arrays, in physical order.
 QList<QJsonArray> dumpRows(const QJsonObject& dump, const char* table) {
     QList<QJsonArray> rows;
-    for (const QJsonValue& r : dump["tables"][QLatin1String(table)]["rows"].toArray()) rows << r.toArray();
+    for (const QJsonValue& r : dump["tables"][QLatin1String(table)]["rows"].toArray())
+        rows << r.toArray();
     return rows;
 }
 
@@ -28,15 +29,18 @@ QList<QJsonArray> dumpRows(const QJsonObject& dump, const char* table) {
 int dumpColumn(const QJsonObject& dump, const char* table, const char* name) {
     const QJsonArray columns = dump["tables"][QLatin1String(table)]["columns"].toArray();
     for (int i = 0; i < columns.size(); ++i)
-        if (columns[i]["name"].toString().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
+        if (columns[i]["name"].toString().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return i;
     qFatal("no column %s.%s", table, name);
 }
 
 // Rows stably sorted by an integer column, NULL first.
 void sortByInteger(QList<QJsonArray>& rows, int column) {
     std::stable_sort(rows.begin(), rows.end(), [column](const QJsonArray& a, const QJsonArray& b) {
-        const qint64 x = a[column].isNull() ? std::numeric_limits<qint64>::min() : a[column].toInteger();
-        const qint64 y = b[column].isNull() ? std::numeric_limits<qint64>::min() : b[column].toInteger();
+        const qint64 x =
+            a[column].isNull() ? std::numeric_limits<qint64>::min() : a[column].toInteger();
+        const qint64 y =
+            b[column].isNull() ? std::numeric_limits<qint64>::min() : b[column].toInteger();
         return x < y;
     });
 }
@@ -58,7 +62,7 @@ QString resultColumn(const QueryResult& r, std::size_t column) {
 
 class TestSqlClub : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void trainingResults();
     void raceResults_data();
@@ -70,7 +74,7 @@ private slots:
     void owners();
     void seriesResults();
 
-private:
+  private:
     QueryResult run(int kind, int race, int batch);
     QJsonObject dump_;
     testsupport::MemoryTableSource tables_;
@@ -89,13 +93,14 @@ QueryResult TestSqlClub::run(int kind, int race, int batch) {
 
 void TestSqlClub::trainingResults() {
     const QueryResult r = run(0, 0, 0);
-    QCOMPARE(testsupport::columnNamesText(r),
-             QStringLiteral("名次|所属地区|鸽主姓名|足环号码|羽色|归巢时间|分速|电子环号|参赛卡号"));
+    QCOMPARE(
+        testsupport::columnNamesText(r),
+        QStringLiteral("名次|所属地区|鸽主姓名|足环号码|羽色|归巢时间|分速|电子环号|参赛卡号"));
     const int mc = dumpColumn(dump_, "xldj", "MC"), arrive = dumpColumn(dump_, "xldj", "arrive");
     QList<QJsonArray> expected;
     for (const QJsonArray& row : dumpRows(dump_, "xldj"))
-        if (!row[arrive].isNull() && row[arrive].toString().toLower() != QLatin1String("no") && !row[mc].isNull() &&
-            row[mc].toInteger() != 0)
+        if (!row[arrive].isNull() && row[arrive].toString().toLower() != QLatin1String("no") &&
+            !row[mc].isNull() && row[mc].toInteger() != 0)
             expected << row;
     sortByInteger(expected, mc);
     QCOMPARE(r.rows.size(), std::size_t(12));
@@ -120,7 +125,8 @@ void TestSqlClub::raceResults() {
     const int rid = dumpColumn(dump_, "handp", "rid"), mc = dumpColumn(dump_, "handp", "mc");
     QList<QJsonArray> expected;
     for (const QJsonArray& row : dumpRows(dump_, "handp"))
-        if (row[rid].toInteger() == race && !row[mc].isNull() && row[mc].toInteger() != 0) expected << row;
+        if (row[rid].toInteger() == race && !row[mc].isNull() && row[mc].toInteger() != 0)
+            expected << row;
     sortByInteger(expected, mc);
     QCOMPARE(int(r.rows.size()), rows);
     QCOMPARE(resultColumn(r, 3), cells(expected, dumpColumn(dump_, "handp", "foot")));
@@ -162,26 +168,33 @@ void TestSqlClub::pigeonRegister() {
     const QByteArray name = table.toLatin1();
     const QueryResult r = run(3, 0, batch);
     QCOMPARE(testsupport::columnNamesText(r),
-             QStringLiteral("姓名|所属地区|足环号码|羽色|电子足环|鸽主编号|参赛卡号|交鸽时间|备注|插组1|插组2|插组3|插组4|"
+             QStringLiteral("姓名|所属地区|足环号码|羽色|电子足环|鸽主编号|参赛卡号|交鸽时间|备注|"
+                            "插组1|插组2|插组3|插组4|"
                             "插组5|插组6|插组7|插组8"));
     // Owners by number: the name and area come from host.
     QMap<qint64, QString> ownerName;
-    const int hostKey = dumpColumn(dump_, "host", "hostid"), hostName = dumpColumn(dump_, "host", "name");
-    for (const QJsonArray& h : dumpRows(dump_, "host")) ownerName[h[hostKey].toInteger()] = h[hostName].toString();
-    const int key = dumpColumn(dump_, name.constData(), "hostid"), foot = dumpColumn(dump_, name.constData(), "foot");
+    const int hostKey = dumpColumn(dump_, "host", "hostid"),
+              hostName = dumpColumn(dump_, "host", "name");
+    for (const QJsonArray& h : dumpRows(dump_, "host"))
+        ownerName[h[hostKey].toInteger()] = h[hostName].toString();
+    const int key = dumpColumn(dump_, name.constData(), "hostid"),
+              foot = dumpColumn(dump_, name.constData(), "foot");
     QStringList expected;
     for (const QJsonArray& p : dumpRows(dump_, name.constData()))
         if (!p[key].isNull() && ownerName.contains(p[key].toInteger()))
             expected << ownerName[p[key].toInteger()] + QLatin1Char('|') + p[foot].toString();
     QStringList actual;
-    for (const auto& row : r.rows) actual << testsupport::valueText(row[0]) + QLatin1Char('|') + testsupport::valueText(row[2]);
+    for (const auto& row : r.rows)
+        actual << testsupport::valueText(row[0]) + QLatin1Char('|') +
+                      testsupport::valueText(row[2]);
     QCOMPARE(int(r.rows.size()), rows);
     QCOMPARE(actual, expected);
 }
 
 void TestSqlClub::owners() {
     const QueryResult r = run(4, 0, 0);
-    QCOMPARE(testsupport::columnNamesText(r), QStringLiteral("鸽主编号|所属地区|鸽主姓名|家庭住址|联系电话|邮政编码|备注"));
+    QCOMPARE(testsupport::columnNamesText(r),
+             QStringLiteral("鸽主编号|所属地区|鸽主姓名|家庭住址|联系电话|邮政编码|备注"));
     QCOMPARE(resultColumn(r, 0), QStringLiteral("8;9;6;4;2;3;7;10;1;99;12;5;11"));
 }
 

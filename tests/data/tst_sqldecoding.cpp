@@ -10,13 +10,13 @@ using testsupport::column;
 
 class TestSqlDecoding : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void failingRowIsNotDecodedFurther();
     void joinReadsEachFieldOnce();
     void secondTableFilterComesBeforeItsOtherColumns();
 
-private:
+  private:
     testsupport::MemoryTableSource tables_;
 };
 
@@ -26,31 +26,39 @@ void TestSqlDecoding::init() {
     auto i = [](int v) { return Value::integer(v); };
     auto t = [](const char* s) { return Value::text(s); };
     const Value null;
-    tables_.addTable("handp",
-                     {column("id", J::Long), column("rid", J::Long), column("mc", J::Long), column("name", J::Text),
-                      column("speed", J::Double), column("unused", J::Text)},
-                     {{i(1), i(1), i(1), t("a"), Value::real(9), t("u")},
-                      {i(2), i(2), i(1), t("b"), Value::real(8), t("u")},
-                      {i(3), i(1), i(0), t("c"), Value::real(7), t("u")},
-                      {i(4), i(1), null, t("d"), null, t("u")},
-                      {i(5), i(1), i(2), t("e"), Value::real(6), t("u")}});
+    tables_.addTable(
+        "handp",
+        {column("id", J::Long), column("rid", J::Long), column("mc", J::Long),
+         column("name", J::Text), column("speed", J::Double), column("unused", J::Text)},
+        {{i(1), i(1), i(1), t("a"), Value::real(9), t("u")},
+         {i(2), i(2), i(1), t("b"), Value::real(8), t("u")},
+         {i(3), i(1), i(0), t("c"), Value::real(7), t("u")},
+         {i(4), i(1), null, t("d"), null, t("u")},
+         {i(5), i(1), i(2), t("e"), Value::real(6), t("u")}});
     tables_.addTable("pigeon",
-                     {column("id", J::Long), column("hostid", J::Long), column("foot", J::Text), column("remark", J::Text)},
+                     {column("id", J::Long), column("hostid", J::Long), column("foot", J::Text),
+                      column("remark", J::Text)},
                      {{i(1), null, t("f1"), t("r")},
                       {i(2), i(5), t("f2"), t("r")},
                       {i(3), i(50), t("f3"), t("r")},
                       {i(4), i(3), t("f4"), t("r")}});
     tables_.addTable("host",
-                     {column("hostid", J::Long), column("name", J::Text), column("area", J::Text), column("address", J::Text)},
-                     {{i(3), t("n3"), t("西区"), t("x")}, {i(5), t("n5a"), t("东区"), t("x")}, {i(5), t("n5b"), t("东区"), t("x")}});
+                     {column("hostid", J::Long), column("name", J::Text), column("area", J::Text),
+                      column("address", J::Text)},
+                     {{i(3), t("n3"), t("西区"), t("x")},
+                      {i(5), t("n5a"), t("东区"), t("x")},
+                      {i(5), t("n5b"), t("东区"), t("x")}});
 }
 
 void TestSqlDecoding::failingRowIsNotDecodedFurther() {
-    const QueryResult r = executeSelect(tables_, "select name, speed from handp where rid = 1 and mc <> 0 order by mc");
+    const QueryResult r = executeSelect(
+        tables_, "select name, speed from handp where rid = 1 and mc <> 0 order by mc");
     QCOMPARE(testsupport::rowsText(r), QStringLiteral("a|9;e|6"));
     QCOMPARE(tables_.scans("handp"), 1);
     enum { id, rid, mc, name, speed, unused };
-    struct Expected { int mc, name, speed; };
+    struct Expected {
+        int mc, name, speed;
+    };
     const Expected perRow[] = {{1, 1, 1}, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 1}};
     for (std::size_t row = 0; row < 5; ++row) {
         const QByteArray where = "row " + QByteArray::number(int(row));
@@ -64,8 +72,9 @@ void TestSqlDecoding::failingRowIsNotDecodedFurther() {
 }
 
 void TestSqlDecoding::joinReadsEachFieldOnce() {
-    const QueryResult r = executeSelect(
-        tables_, "select foot, pigeon.hostid as 编号, name from pigeon, host where pigeon.hostid = host.hostid");
+    const QueryResult r = executeSelect(tables_,
+                                        "select foot, pigeon.hostid as 编号, name from pigeon, "
+                                        "host where pigeon.hostid = host.hostid");
     QCOMPARE(testsupport::rowsText(r), QStringLiteral("f2|5|n5a;f2|5|n5b;f4|3|n3"));
     QCOMPARE(tables_.scans("pigeon"), 1);
     QCOMPARE(tables_.scans("host"), 1);
@@ -90,7 +99,8 @@ void TestSqlDecoding::joinReadsEachFieldOnce() {
 
 void TestSqlDecoding::secondTableFilterComesBeforeItsOtherColumns() {
     const QueryResult r = executeSelect(
-        tables_, "select foot, name from pigeon, host where pigeon.hostid = host.hostid and area = '西区'");
+        tables_,
+        "select foot, name from pigeon, host where pigeon.hostid = host.hostid and area = '西区'");
     QCOMPARE(testsupport::rowsText(r), QStringLiteral("f4|n3"));
     // Owners outside the area: only the area is read.
     for (std::size_t row = 1; row < 3; ++row) {

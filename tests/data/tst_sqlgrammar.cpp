@@ -10,7 +10,7 @@ using testsupport::column;
 
 class TestSqlGrammar : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void statements_data();
     void statements();
@@ -19,7 +19,7 @@ private slots:
     void providerColumns();
     void emptyResultKeepsColumns();
 
-private:
+  private:
     testsupport::MemoryTableSource tables_;
 };
 
@@ -32,58 +32,77 @@ void TestSqlGrammar::initTestCase() {
     const Value null;
     tables_.addTable(
         "birds",
-        {id, column("rid", J::Long), column("mc", J::Long), column("name", J::Text), column("arrive", J::Text),
-         column("speed", J::Double), column("flag", J::Boolean), column("cur", J::Money), column("dt", J::DateTime),
-         code},
+        {id, column("rid", J::Long), column("mc", J::Long), column("name", J::Text),
+         column("arrive", J::Text), column("speed", J::Double), column("flag", J::Boolean),
+         column("cur", J::Money), column("dt", J::DateTime), code},
         {
-            {Value::integer(1), Value::integer(1), Value::integer(2), Value::text("张三"), Value::text("08:01:02"),
-             Value::real(1200.5), Value::boolean(true), Value::currency(15000), Value::date(40000.25), Value::text("A")},
-            {Value::integer(2), Value::integer(1), Value::integer(1), Value::text("Li"), Value::text("no"),
-             Value::real(0.0), Value::boolean(false), Value::currency(0), Value::date(40001), Value::text("B")},
-            {Value::integer(3), Value::integer(2), Value::integer(1), Value::text("wang"), Value::text("NO"), null,
-             Value::boolean(true), null, null, null},
-            {Value::integer(4), Value::integer(1), Value::integer(0), Value::text("say \"hi\""), null, Value::real(900),
-             Value::boolean(false), Value::currency(-20000), Value::date(39999), Value::text("D")},
-            {Value::integer(5), Value::integer(2), null, Value::text("O'Neil"), Value::text("08:00:00"),
-             Value::real(1100), Value::boolean(true), Value::currency(30000), Value::date(40002), Value::text("E")},
+            {Value::integer(1), Value::integer(1), Value::integer(2), Value::text("张三"),
+             Value::text("08:01:02"), Value::real(1200.5), Value::boolean(true),
+             Value::currency(15000), Value::date(40000.25), Value::text("A")},
+            {Value::integer(2), Value::integer(1), Value::integer(1), Value::text("Li"),
+             Value::text("no"), Value::real(0.0), Value::boolean(false), Value::currency(0),
+             Value::date(40001), Value::text("B")},
+            {Value::integer(3), Value::integer(2), Value::integer(1), Value::text("wang"),
+             Value::text("NO"), null, Value::boolean(true), null, null, null},
+            {Value::integer(4), Value::integer(1), Value::integer(0), Value::text("say \"hi\""),
+             null, Value::real(900), Value::boolean(false), Value::currency(-20000),
+             Value::date(39999), Value::text("D")},
+            {Value::integer(5), Value::integer(2), null, Value::text("O'Neil"),
+             Value::text("08:00:00"), Value::real(1100), Value::boolean(true),
+             Value::currency(30000), Value::date(40002), Value::text("E")},
         });
     tables_.addTable("words", {column("arrive", J::Text), column("no", J::Text)},
                      {{Value::text("no"), Value::text("x")},
                       {Value::text("x"), Value::text("x")},
                       {Value::text("y"), Value::text("no")}});
-    tables_.addTable("keys", {column("by", J::Long), column("desc", J::Long)},
-                     {{Value::integer(1), Value::integer(10)}, {Value::integer(2), Value::integer(20)}});
+    tables_.addTable(
+        "keys", {column("by", J::Long), column("desc", J::Long)},
+        {{Value::integer(1), Value::integer(10)}, {Value::integer(2), Value::integer(20)}});
 }
 
 void TestSqlGrammar::statements_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("columns");
     QTest::addColumn<QString>("rows");
-    struct Case { const char* tag; const char* sql; const char* columns; const char* rows; };
+    struct Case {
+        const char* tag;
+        const char* sql;
+        const char* columns;
+        const char* rows;
+    };
     const Case cases[] = {
-        {"plain list", "select id, name from birds", "id|name", "1|张三;2|Li;3|wang;4|say \"hi\";5|O'Neil"},
-        {"chinese aliases", "select id as 编号,name as 姓名 from birds where id=1", "编号|姓名", "1|张三"},
-        {"keywords and names in any case", "SeLeCt ID As x FrOm BIRDS wHeRe Rid = 2 OrDeR bY Id DeSc", "x", "5;3"},
+        {"plain list", "select id, name from birds", "id|name",
+         "1|张三;2|Li;3|wang;4|say \"hi\";5|O'Neil"},
+        {"chinese aliases", "select id as 编号,name as 姓名 from birds where id=1", "编号|姓名",
+         "1|张三"},
+        {"keywords and names in any case",
+         "SeLeCt ID As x FrOm BIRDS wHeRe Rid = 2 OrDeR bY Id DeSc", "x", "5;3"},
         {"alias keeps its spelling", "select name AS Name2 from birds where id = 2", "Name2", "Li"},
         {"bracketed names", "select [name] as [鸽 主] from [birds] where [id] = 2", "鸽 主", "Li"},
         {"bracketed reserved word", "select id as [order] from birds where id = 1", "order", "1"},
-        {"qualified names", "select birds.id, BIRDS.name from birds where birds.rid = 2", "id|name", "3|wang;5|O'Neil"},
+        {"qualified names", "select birds.id, BIRDS.name from birds where birds.rid = 2", "id|name",
+         "3|wang;5|O'Neil"},
         {"star", "select * from birds where id = 2", "id|rid|mc|name|arrive|speed|flag|cur|dt|code",
          "2|1|1|Li|no|0|false|$0|d:40001|B"},
-        {"table star", "select birds.* from birds where id = 4", "id|rid|mc|name|arrive|speed|flag|cur|dt|code",
+        {"table star", "select birds.* from birds where id = 4",
+         "id|rid|mc|name|arrive|speed|flag|cur|dt|code",
          "4|1|0|say \"hi\"|NULL|900|false|$-2|d:39999|D"},
         {"star and a column", "select *, id as again from birds where id = 3",
-         "id|rid|mc|name|arrive|speed|flag|cur|dt|code|again", "3|2|1|wang|NO|NULL|true|NULL|NULL|NULL|3"},
+         "id|rid|mc|name|arrive|speed|flag|cur|dt|code|again",
+         "3|2|1|wang|NO|NULL|true|NULL|NULL|NULL|3"},
         {"same column twice", "select id, id as b from birds where id = 1", "id|b", "1|1"},
         {"trailing semicolon", "select id from birds where id = 1;", "id", "1"},
         {"line breaks and tabs", "select\n\tid\r\nfrom\tbirds\nwhere\r\nid=1", "id", "1"},
-        {"no blanks around operators", "select id from birds where rid=1 and mc<>0 order by mc", "id", "2;1"},
+        {"no blanks around operators", "select id from birds where rid=1 and mc<>0 order by mc",
+         "id", "2;1"},
         {"double-quoted text", "select id from birds where arrive<>\"no\"", "id", "1;5"},
         {"single-quoted text", "select id from birds where arrive = 'NO'", "id", "2;3"},
         {"single quote doubled", "select id from birds where name = 'O''Neil'", "id", "5"},
-        {"single quote inside double quotes", "select id from birds where name = \"O'Neil\"", "id", "5"},
+        {"single quote inside double quotes", "select id from birds where name = \"O'Neil\"", "id",
+         "5"},
         {"double quote doubled", "select id from birds where name = \"say \"\"hi\"\"\"", "id", "4"},
-        {"double quote inside single quotes", "select id from birds where name = 'say \"hi\"'", "id", "4"},
+        {"double quote inside single quotes", "select id from birds where name = 'say \"hi\"'",
+         "id", "4"},
         {"chinese text", "select id from birds where name = '张三'", "id", "1"},
         {"empty text", "select id from birds where name = ''", "id", ""},
         {"negative number", "select id from birds where cur = -2", "id", "4"},
@@ -110,28 +129,35 @@ void TestSqlGrammar::statements_data() {
         {"number column alone", "select id from birds where mc", "id", "1;2;3"},
         {"parenthesised operand", "select id from birds where (mc) = 1", "id", "2;3"},
         {"nested parentheses", "select id from birds where ((rid = 1) and (mc > 0))", "id", "1;2"},
-        {"and binds tighter than or", "select id from birds where rid = 2 and mc = 1 or id = 1", "id", "1;3"},
-        {"parentheses override", "select id from birds where rid = 2 and (mc = 1 or id = 1)", "id", "3"},
+        {"and binds tighter than or", "select id from birds where rid = 2 and mc = 1 or id = 1",
+         "id", "1;3"},
+        {"parentheses override", "select id from birds where rid = 2 and (mc = 1 or id = 1)", "id",
+         "3"},
         {"order by unselected column", "select name from birds where rid = 1 order by mc", "name",
          "say \"hi\";Li;张三"},
-        {"order by alias", "select mc as 名次, id from birds where rid = 1 order by 名次 desc", "名次|id",
-         "2|1;1|2;0|4"},
-        {"order by bracketed alias", "select mc as [名 次], id from birds where rid = 1 order by [名 次]",
-         "名 次|id", "0|4;1|2;2|1"},
-        {"order by qualified column", "select id from birds order by birds.speed desc", "id", "1;5;4;2;3"},
-        {"order by explicit asc", "select id from birds where rid = 1 order by mc asc", "id", "4;2;1"},
+        {"order by alias", "select mc as 名次, id from birds where rid = 1 order by 名次 desc",
+         "名次|id", "2|1;1|2;0|4"},
+        {"order by bracketed alias",
+         "select mc as [名 次], id from birds where rid = 1 order by [名 次]", "名 次|id",
+         "0|4;1|2;2|1"},
+        {"order by qualified column", "select id from birds order by birds.speed desc", "id",
+         "1;5;4;2;3"},
+        {"order by explicit asc", "select id from birds where rid = 1 order by mc asc", "id",
+         "4;2;1"},
         {"order by two keys", "select id from birds order by rid desc, mc", "id", "5;3;4;2;1"},
         {"order by text", "select id from birds order by name", "id", "2;5;4;3;1"},
         {"order by money", "select id from birds order by cur", "id", "3;4;2;1;5"},
         {"order by date", "select id from birds order by dt desc", "id", "5;2;1;4;3"},
-        {"order by boolean puts true first", "select id from birds order by flag", "id", "1;3;5;2;4"},
-        {"words that are names where they stand", "select by, desc from keys where by > 0 order by by desc",
-         "by|desc", "2|20;1|10"},
-        {"order by a column the alias names", "select mc as id, id as mc from birds order by mc", "id|mc",
-         "NULL|5;0|4;1|2;1|3;2|1"},
+        {"order by boolean puts true first", "select id from birds order by flag", "id",
+         "1;3;5;2;4"},
+        {"words that are names where they stand",
+         "select by, desc from keys where by > 0 order by by desc", "by|desc", "2|20;1|10"},
+        {"order by a column the alias names", "select mc as id, id as mc from birds order by mc",
+         "id|mc", "NULL|5;0|4;1|2;1|3;2|1"},
     };
     for (const Case& c : cases)
-        QTest::newRow(c.tag) << QString::fromUtf8(c.sql) << QString::fromUtf8(c.columns) << QString::fromUtf8(c.rows);
+        QTest::newRow(c.tag) << QString::fromUtf8(c.sql) << QString::fromUtf8(c.columns)
+                             << QString::fromUtf8(c.rows);
 }
 
 void TestSqlGrammar::statements() {
@@ -146,10 +172,14 @@ void TestSqlGrammar::statements() {
 void TestSqlGrammar::quotedNoIsTextNotTheColumn_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("rows");
-    QTest::newRow("double quotes: text") << "select arrive from words where arrive <> \"no\"" << "x;y";
-    QTest::newRow("single quotes: text") << "select arrive from words where arrive <> 'no'" << "x;y";
-    QTest::newRow("bare word: the column") << "select arrive from words where arrive <> no" << "no;y";
-    QTest::newRow("brackets: the column") << "select arrive from words where arrive <> [no]" << "no;y";
+    QTest::newRow("double quotes: text") << "select arrive from words where arrive <> \"no\""
+                                         << "x;y";
+    QTest::newRow("single quotes: text") << "select arrive from words where arrive <> 'no'"
+                                         << "x;y";
+    QTest::newRow("bare word: the column") << "select arrive from words where arrive <> no"
+                                           << "no;y";
+    QTest::newRow("brackets: the column") << "select arrive from words where arrive <> [no]"
+                                          << "no;y";
 }
 
 void TestSqlGrammar::quotedNoIsTextNotTheColumn() {
@@ -159,7 +189,8 @@ void TestSqlGrammar::quotedNoIsTextNotTheColumn() {
 }
 
 void TestSqlGrammar::providerColumns() {
-    const QueryResult r = executeSelect(tables_, "select id as 编号, name, flag, cur, speed, dt, code, mc from birds");
+    const QueryResult r = executeSelect(
+        tables_, "select id as 编号, name, flag, cur, speed, dt, code, mc from birds");
     QCOMPARE(r.columns.size(), std::size_t{8});
     QCOMPARE(QString::fromStdString(r.columns[0].name), QStringLiteral("编号"));
     QCOMPARE(r.columns[0].type, int(provider::Integer));
@@ -175,7 +206,8 @@ void TestSqlGrammar::providerColumns() {
 }
 
 void TestSqlGrammar::emptyResultKeepsColumns() {
-    const QueryResult r = executeSelect(tables_, "select id, name as 姓名 from birds where id = 99");
+    const QueryResult r =
+        executeSelect(tables_, "select id, name as 姓名 from birds where id = 99");
     QCOMPARE(testsupport::columnNamesText(r), QStringLiteral("id|姓名"));
     QVERIFY(r.rows.empty());
 }

@@ -23,17 +23,27 @@ ClubPrefix::ClubPrefix() {
 }
 
 ClubPrefix::~ClubPrefix() {
-    if (hadWinePrefix_) qputenv("WINEPREFIX", oldWinePrefix_); else qunsetenv("WINEPREFIX");
-    if (hadConfigHome_) qputenv("XDG_CONFIG_HOME", oldConfigHome_); else qunsetenv("XDG_CONFIG_HOME");
+    if (hadWinePrefix_)
+        qputenv("WINEPREFIX", oldWinePrefix_);
+    else
+        qunsetenv("WINEPREFIX");
+    if (hadConfigHome_)
+        qputenv("XDG_CONFIG_HOME", oldConfigHome_);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 QString ClubPrefix::databasePath() const {
     return dir_.filePath(QStringLiteral("wineprefix/drive_c/Program Files/zelt/data/rova.mdb"));
 }
 
-QString ClubPrefix::settingsPath() const { return dir_.filePath(QStringLiteral("config/raceexport/raceexport.conf")); }
+QString ClubPrefix::settingsPath() const {
+    return dir_.filePath(QStringLiteral("config/raceexport/raceexport.conf"));
+}
 
-QString ClubPrefix::outputPath(const QString& name) const { return dir_.filePath(QStringLiteral("out/") + name); }
+QString ClubPrefix::outputPath(const QString& name) const {
+    return dir_.filePath(QStringLiteral("out/") + name);
+}
 
 bool ClubPrefix::installDatabase(const QString& fixture) {
     QFile::remove(databasePath());

@@ -8,7 +8,7 @@
 namespace testsupport {
 
 class ClubPrefix {
-public:
+  public:
     // Creates the folders and points WINEPREFIX and XDG_CONFIG_HOME at them.
     ClubPrefix();
     // Restores the two variables as they were.
@@ -33,7 +33,7 @@ public:
     // Writes a settings file holding `password` as DatabasePassword.
     bool writePassword(const QByteArray& password, unsigned mode = 0600);
 
-private:
+  private:
     QTemporaryDir dir_;
     bool valid_ = false;
     QByteArray oldWinePrefix_;

@@ -11,9 +11,12 @@ namespace {
 data::JetType jetTypeOf(const QString& name) {
     using J = data::JetType;
     static const std::pair<const char*, J> types[] = {
-        {"BOOLEAN", J::Boolean}, {"BYTE", J::Byte},     {"INT", J::Int},   {"LONG", J::Long},
-        {"MONEY", J::Money},     {"FLOAT", J::Float},   {"DOUBLE", J::Double}, {"SHORT_DATE_TIME", J::DateTime},
-        {"BINARY", J::Binary},   {"TEXT", J::Text},     {"MEMO", J::Memo}, {"OLE", J::Ole},
+        {"BOOLEAN", J::Boolean}, {"BYTE", J::Byte},
+        {"INT", J::Int},         {"LONG", J::Long},
+        {"MONEY", J::Money},     {"FLOAT", J::Float},
+        {"DOUBLE", J::Double},   {"SHORT_DATE_TIME", J::DateTime},
+        {"BINARY", J::Binary},   {"TEXT", J::Text},
+        {"MEMO", J::Memo},       {"OLE", J::Ole},
         {"GUID", J::Guid},       {"NUMERIC", J::Numeric},
     };
     for (const auto& [n, t] : types)
@@ -21,7 +24,8 @@ data::JetType jetTypeOf(const QString& name) {
     qFatal("unknown column type %s", qPrintable(name));
 }
 
-// "{6F9619FF-8B86-D011-B42D-00C04FC964FF}" as its 16 stored bytes (first three groups little-endian).
+// "{6F9619FF-8B86-D011-B42D-00C04FC964FF}" as its 16 stored bytes (first three groups
+// little-endian).
 std::string guidBytes(const QString& text) {
     const QByteArray hex = text.mid(1, text.size() - 2).remove(QLatin1Char('-')).toLatin1();
     const QByteArray b = QByteArray::fromHex(hex);
@@ -35,10 +39,12 @@ data::Value valueOf(const QJsonValue& v, data::JetType type) {
     using J = data::JetType;
     if (v.isNull()) return {};
     switch (type) {
-        case J::Boolean: return data::Value::boolean(v.toBool());
+        case J::Boolean:
+            return data::Value::boolean(v.toBool());
         case J::Byte:
         case J::Int:
-        case J::Long: return data::Value::integer(v.toInteger());
+        case J::Long:
+            return data::Value::integer(v.toInteger());
         case J::Money: {
             const std::string digits = v.toString().remove(QLatin1Char('.')).toStdString();
             std::int64_t n = 0;
@@ -46,16 +52,22 @@ data::Value valueOf(const QJsonValue& v, data::JetType type) {
             return data::Value::currency(n);
         }
         case J::Float:
-        case J::Double: return data::Value::real(v.toDouble());
-        case J::DateTime: return data::Value::date(v.toObject().value(QLatin1String("jetdate")).toDouble());
+        case J::Double:
+            return data::Value::real(v.toDouble());
+        case J::DateTime:
+            return data::Value::date(v.toObject().value(QLatin1String("jetdate")).toDouble());
         case J::Binary:
         case J::Ole:
             return data::Value::bytes(
-                QByteArray::fromHex(v.toObject().value(QLatin1String("hex")).toString().toLatin1()).toStdString());
+                QByteArray::fromHex(v.toObject().value(QLatin1String("hex")).toString().toLatin1())
+                    .toStdString());
         case J::Text:
-        case J::Memo: return data::Value::text(v.toString().toStdString());
-        case J::Guid: return data::Value::guid(guidBytes(v.toString()));
-        case J::Numeric: return data::Value::decimal(v.toString().toStdString());
+        case J::Memo:
+            return data::Value::text(v.toString().toStdString());
+        case J::Guid:
+            return data::Value::guid(guidBytes(v.toString()));
+        case J::Numeric:
+            return data::Value::decimal(v.toString().toStdString());
     }
     return {};
 }

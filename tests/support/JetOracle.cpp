@@ -18,7 +18,8 @@ std::int64_t tenThousandths(const QString& text) {
     QString fraction = dot < 0 ? QString() : s.mid(dot + 1);
     while (fraction.size() < 4) fraction += '0';
     const std::uint64_t magnitude = whole.toULongLong() * 10000u + fraction.left(4).toULongLong();
-    return negative ? static_cast<std::int64_t>(0u - magnitude) : static_cast<std::int64_t>(magnitude);
+    return negative ? static_cast<std::int64_t>(0u - magnitude)
+                    : static_cast<std::int64_t>(magnitude);
 }
 
 // "{6F9619FF-8B86-D011-B42D-00C04FC964FF}" as the 16 stored bytes (first three groups
@@ -62,20 +63,29 @@ data::Value expectedValue(const QString& dumpType, const QJsonValue& v) {
     using data::Value;
     if (v.isNull()) return dumpType == "BOOLEAN" ? Value::boolean(false) : Value();
     switch (jetTypeOfDump(dumpType)) {
-        case data::JetType::Boolean: return Value::boolean(v.toBool());
+        case data::JetType::Boolean:
+            return Value::boolean(v.toBool());
         case data::JetType::Byte:
         case data::JetType::Int:
-        case data::JetType::Long: return Value::integer(v.toInteger());
-        case data::JetType::Money: return Value::currency(tenThousandths(v.toString()));
+        case data::JetType::Long:
+            return Value::integer(v.toInteger());
+        case data::JetType::Money:
+            return Value::currency(tenThousandths(v.toString()));
         case data::JetType::Float:
-        case data::JetType::Double: return Value::real(v.toDouble());
-        case data::JetType::DateTime: return Value::date(v.toObject().value("jetdate").toDouble());
+        case data::JetType::Double:
+            return Value::real(v.toDouble());
+        case data::JetType::DateTime:
+            return Value::date(v.toObject().value("jetdate").toDouble());
         case data::JetType::Binary:
-        case data::JetType::Ole: return Value::bytes(hexBytes(v));
-        case data::JetType::Guid: return Value::guid(guidBytes(v.toString()));
-        case data::JetType::Numeric: return Value::decimal(v.toString().toStdString());
+        case data::JetType::Ole:
+            return Value::bytes(hexBytes(v));
+        case data::JetType::Guid:
+            return Value::guid(guidBytes(v.toString()));
+        case data::JetType::Numeric:
+            return Value::decimal(v.toString().toStdString());
         case data::JetType::Text:
-        case data::JetType::Memo: return Value::text(v.toString().toStdString());
+        case data::JetType::Memo:
+            return Value::text(v.toString().toStdString());
     }
     return Value();
 }
@@ -84,24 +94,36 @@ QString describe(const data::Value& v) {
     using K = data::Value::Kind;
     const QByteArray raw(v.bytes().data(), static_cast<int>(v.bytes().size()));
     switch (v.kind()) {
-        case K::Null: return "NULL";
-        case K::Boolean: return v.number() ? "true" : "false";
-        case K::Integer: return QString("integer %1").arg(v.number());
-        case K::Currency: return QString("currency %1").arg(v.number());
-        case K::Double: return QString("double %1").arg(v.real(), 0, 'g', 17);
-        case K::Date: return QString("date %1").arg(v.real(), 0, 'g', 17);
-        case K::Decimal: return "decimal " + QString::fromLatin1(raw);
+        case K::Null:
+            return "NULL";
+        case K::Boolean:
+            return v.number() ? "true" : "false";
+        case K::Integer:
+            return QString("integer %1").arg(v.number());
+        case K::Currency:
+            return QString("currency %1").arg(v.number());
+        case K::Double:
+            return QString("double %1").arg(v.real(), 0, 'g', 17);
+        case K::Date:
+            return QString("date %1").arg(v.real(), 0, 'g', 17);
+        case K::Decimal:
+            return "decimal " + QString::fromLatin1(raw);
         case K::Text: {
             const QString s = QString::fromUtf8(raw);
             return QString("text(%1) %2").arg(s.size()).arg(s.left(60));
         }
-        case K::Bytes: return QString("bytes(%1) %2").arg(raw.size()).arg(QString::fromLatin1(raw.left(40).toHex()));
-        case K::Guid: return "guid " + QString::fromLatin1(raw.toHex());
+        case K::Bytes:
+            return QString("bytes(%1) %2")
+                .arg(raw.size())
+                .arg(QString::fromLatin1(raw.left(40).toHex()));
+        case K::Guid:
+            return "guid " + QString::fromLatin1(raw.toHex());
     }
     return QString();
 }
 
-std::vector<std::vector<data::Value>> readAllRows(data::TableSource& source, const data::TableDef& table) {
+std::vector<std::vector<data::Value>> readAllRows(data::TableSource& source,
+                                                  const data::TableDef& table) {
     std::vector<std::vector<data::Value>> rows;
     source.scan(table, [&](data::RowView& row) {
         std::vector<data::Value> values;

@@ -21,6 +21,7 @@ data::JetType jetTypeOfDump(const QString& dumpType);
 QString describe(const data::Value& value);
 
 // Every row of the table, every column decoded, in scan order.
-std::vector<std::vector<data::Value>> readAllRows(data::TableSource& source, const data::TableDef& table);
+std::vector<std::vector<data::Value>> readAllRows(data::TableSource& source,
+                                                  const data::TableDef& table);
 
 }  // namespace testsupport

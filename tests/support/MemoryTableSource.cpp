@@ -7,7 +7,7 @@ namespace testsupport {
 namespace {
 
 class MemoryRow : public data::RowView {
-public:
+  public:
     MemoryRow(const std::vector<data::Value>& values, std::string table, std::size_t row,
               std::map<std::tuple<std::string, std::size_t, std::size_t>, int>& calls)
         : values_(values), table_(std::move(table)), row_(row), calls_(calls) {}
@@ -18,7 +18,7 @@ public:
         return values_[column];
     }
 
-private:
+  private:
     const std::vector<data::Value>& values_;
     std::string table_;
     std::size_t row_;
@@ -54,7 +54,8 @@ const data::TableDef* MemoryTableSource::findTable(std::string_view name) const 
     return t != nullptr ? &t->def : nullptr;
 }
 
-void MemoryTableSource::scan(const data::TableDef& table, const std::function<void(data::RowView&)>& onRow) {
+void MemoryTableSource::scan(const data::TableDef& table,
+                             const std::function<void(data::RowView&)>& onRow) {
     for (Table& t : tables_) {
         if (&t.def != &table) continue;
         ++t.scans;
@@ -67,7 +68,8 @@ void MemoryTableSource::scan(const data::TableDef& table, const std::function<vo
     throw data::DataError("unknown table");
 }
 
-int MemoryTableSource::valueCalls(std::string_view table, std::size_t row, std::size_t column) const {
+int MemoryTableSource::valueCalls(std::string_view table, std::size_t row,
+                                  std::size_t column) const {
     const Table* t = tableNamed(table);
     if (t == nullptr) return 0;
     const auto it = calls_.find(std::make_tuple(t->def.name, row, column));

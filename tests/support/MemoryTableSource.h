@@ -14,14 +14,15 @@
 namespace testsupport {
 
 class MemoryTableSource : public data::TableSource {
-public:
+  public:
     // Adds a table with its columns and rows (one value per column, in column order).
     void addTable(std::string name, std::vector<data::TableColumn> columns,
                   std::vector<std::vector<data::Value>> rows);
 
     std::vector<std::string> tableNames() const override;
     const data::TableDef* findTable(std::string_view name) const override;
-    void scan(const data::TableDef& table, const std::function<void(data::RowView&)>& onRow) override;
+    void scan(const data::TableDef& table,
+              const std::function<void(data::RowView&)>& onRow) override;
 
     // How often RowView::value() was asked for this field since the last resetCounts().
     int valueCalls(std::string_view table, std::size_t row, std::size_t column) const;
@@ -32,7 +33,7 @@ public:
     // Forgets all counts.
     void resetCounts();
 
-private:
+  private:
     struct Table {
         data::TableDef def;
         std::vector<std::vector<data::Value>> rows;

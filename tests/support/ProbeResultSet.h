@@ -8,12 +8,12 @@
 namespace testsupport {
 
 class ProbeResultSet : public data::MemoryResultSet {
-public:
+  public:
     enum class Bookmarks {
-        Offered,  // bookmarks as the in-memory set gives them
-        Refused,  // the validity test fails with an error
-        None,     // no bookmarks offered at all
-        BrokenGo, // valid, but moving to one fails
+        Offered,   // bookmarks as the in-memory set gives them
+        Refused,   // the validity test fails with an error
+        None,      // no bookmarks offered at all
+        BrokenGo,  // valid, but moving to one fails
     };
 
     using MemoryResultSet::MemoryResultSet;
@@ -56,7 +56,7 @@ public:
         return MemoryResultSet::valueAsText(column);
     }
 
-private:
+  private:
     void noteRead() const {
         if (!controlsDisabled()) ++readsWhileShown;
     }

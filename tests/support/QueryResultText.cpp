@@ -9,16 +9,27 @@ QString valueText(const data::Value& v) {
     using K = data::Value::Kind;
     const QByteArray raw = QByteArray::fromStdString(v.bytes());
     switch (v.kind()) {
-        case K::Null: return QStringLiteral("NULL");
-        case K::Boolean: return v.number() != 0 ? QStringLiteral("true") : QStringLiteral("false");
-        case K::Integer: return QString::number(v.number());
-        case K::Currency: return QStringLiteral("$") + QString::number(static_cast<double>(v.number()) / 10000.0, 'g', 19);
-        case K::Double: return QString::number(v.real(), 'g', 17);
-        case K::Date: return QStringLiteral("d:") + QString::number(v.real(), 'g', 17);
-        case K::Decimal: return QStringLiteral("dec:") + QString::fromStdString(v.bytes());
-        case K::Text: return QString::fromStdString(v.bytes());
-        case K::Bytes: return QStringLiteral("0x") + QString::fromLatin1(raw.toHex());
-        case K::Guid: return QStringLiteral("g:") + QString::fromLatin1(raw.toHex());
+        case K::Null:
+            return QStringLiteral("NULL");
+        case K::Boolean:
+            return v.number() != 0 ? QStringLiteral("true") : QStringLiteral("false");
+        case K::Integer:
+            return QString::number(v.number());
+        case K::Currency:
+            return QStringLiteral("$") +
+                   QString::number(static_cast<double>(v.number()) / 10000.0, 'g', 19);
+        case K::Double:
+            return QString::number(v.real(), 'g', 17);
+        case K::Date:
+            return QStringLiteral("d:") + QString::number(v.real(), 'g', 17);
+        case K::Decimal:
+            return QStringLiteral("dec:") + QString::fromStdString(v.bytes());
+        case K::Text:
+            return QString::fromStdString(v.bytes());
+        case K::Bytes:
+            return QStringLiteral("0x") + QString::fromLatin1(raw.toHex());
+        case K::Guid:
+            return QStringLiteral("g:") + QString::fromLatin1(raw.toHex());
     }
     return {};
 }

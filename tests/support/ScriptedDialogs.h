@@ -16,7 +16,7 @@
 namespace testsupport {
 
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     // One box that would have been shown.
     struct Box {
         bool error = false;
@@ -50,7 +50,9 @@ public:
         return result;
     }
 
-    void message(QWidget* parent, const QString& text) override { show({false, QString(), text, parent}); }
+    void message(QWidget* parent, const QString& text) override {
+        show({false, QString(), text, parent});
+    }
     void errorBox(QWidget* parent, const QString& caption, const QString& text) override {
         show({true, caption, text, parent});
     }
@@ -60,7 +62,7 @@ public:
         return nextFileNames.takeFirst();
     }
 
-private:
+  private:
     void show(const Box& box) {
         boxes.append(box);
         if (whileShown) whileShown(box);

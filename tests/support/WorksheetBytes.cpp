@@ -42,7 +42,8 @@ QList<WorksheetRecord> splitRecords(const QByteArray& bytes) {
         out.append(r);
         at += 4 + length;
     }
-    if (at != bytes.size()) QTest::qFail("cut-off record at the end of the stream", __FILE__, __LINE__);
+    if (at != bytes.size())
+        QTest::qFail("cut-off record at the end of the stream", __FILE__, __LINE__);
     return out;
 }
 

@@ -51,7 +51,8 @@ WorksheetCells readWorksheetCells(const QString& path) {
             const std::string text = data::fromCp936(std::string(data.constData() + 8, length - 8));
             place(sheet, word(data, 0), word(data, 2), QString::fromStdString(text));
         } else if (type == 0x027E && length == 10) {
-            const auto rk = qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(data.constData() + 6));
+            const auto rk =
+                qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(data.constData() + 6));
             if ((rk & 3u) == 2u) {
                 place(sheet, word(data, 0), word(data, 2), QVariant(static_cast<qint32>(rk) >> 2));
             } else {
@@ -59,7 +60,8 @@ WorksheetCells readWorksheetCells(const QString& path) {
             }
         } else if (type == 0x0203 && length == 14) {
             double value = 0;
-            const quint64 raw = qFromLittleEndian<quint64>(reinterpret_cast<const uchar*>(data.constData() + 6));
+            const quint64 raw =
+                qFromLittleEndian<quint64>(reinterpret_cast<const uchar*>(data.constData() + 6));
             std::memcpy(&value, &raw, sizeof value);
             place(sheet, word(data, 0), word(data, 2), QVariant(value));
         } else if (type != 0x0809 && type != 0x000A) {

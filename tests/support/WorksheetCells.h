@@ -8,11 +8,11 @@
 namespace testsupport {
 
 struct WorksheetCells {
-    bool readable = false;    // the file could be read and every record was whole
+    bool readable = false;  // the file could be read and every record was whole
     bool startsWithBof = false;
     bool endsWithEof = false;
-    int unknownRecords = 0;   // records other than BOF, LABEL, RK, NUMBER and EOF
-    int duplicateCells = 0;   // cells written twice at the same place
+    int unknownRecords = 0;  // records other than BOF, LABEL, RK, NUMBER and EOF
+    int duplicateCells = 0;  // cells written twice at the same place
     // rows[r][c]: QString for LABEL, qint32 for RK, double for NUMBER; invalid where no cell is.
     QList<QList<QVariant>> rows;
 

@@ -11,12 +11,13 @@
 
 class TstBigExport : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         big_ = testsupport::sharedPath(QStringLiteral("fixtures/big.mdb"));
-        if (big_.isEmpty()) QSKIP("../shared/fixtures/big.mdb is absent: the large export is not checked");
-        connection_.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
-                                        big_.toStdString() + ";Mode=Read");
+        if (big_.isEmpty())
+            QSKIP("../shared/fixtures/big.mdb is absent: the large export is not checked");
+        connection_.setConnectionString(
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + big_.toStdString() + ";Mode=Read");
         connection_.open();
     }
 
@@ -61,7 +62,8 @@ private slots:
             worksheet::ExportToWorksheet(path.toStdString(), true, query);
             QFAIL("a race of 70,000 rows was written");
         } catch (const std::exception& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("数据行数超过工作表上限 65536 行,无法导出"));
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("数据行数超过工作表上限 65536 行,无法导出"));
         }
         QCOMPARE(testsupport::readWorksheetCells(path).readable, false);
         QFile old(path);
@@ -69,7 +71,7 @@ private slots:
         QCOMPARE(old.readAll(), QByteArray("old"));
     }
 
-private:
+  private:
     QString big_;
     QTemporaryDir dir_;
     data::TADOConnection connection_;

@@ -45,8 +45,9 @@ QString exportFailure(const QString& path, data::ResultSet& resultSet) {
 
 // A result set that, while its first value is read, tries to lock the file being written.
 class LockProbe : public ProbeResultSet {
-public:
-    LockProbe(QString path) : ProbeResultSet({{"n", DataType::Integer}}, {{Value::integer(1)}}), path_(path) {}
+  public:
+    LockProbe(QString path)
+        : ProbeResultSet({{"n", DataType::Integer}}, {{Value::integer(1)}}), path_(path) {}
     mutable int lockResult = 0;
     mutable bool tried = false;
     std::int32_t valueAsInteger(int column) const override {
@@ -57,7 +58,7 @@ public:
         return ProbeResultSet::valueAsInteger(column);
     }
 
-private:
+  private:
     QString path_;
 };
 
@@ -65,7 +66,7 @@ private:
 
 class TestExportFailures : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void cannotCreate_data();
     void cannotCreate();
     void nameUsedExactlyAsPassed();
@@ -77,7 +78,7 @@ private slots:
     void failingDevice_data();
     void failingDevice();
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
@@ -132,13 +133,15 @@ void TestExportFailures::shortWrite() {
         const std::string report = error + "|" + std::to_string(after - before) + "|" +
                                    (rs.controlsDisabled() ? "suspended" : "resumed") + "|" +
                                    std::to_string(rs.position());
-        const bool sent = ::write(channel[1], report.data(), report.size()) == ssize_t(report.size());
+        const bool sent =
+            ::write(channel[1], report.data(), report.size()) == ssize_t(report.size());
         ::_exit(sent ? 0 : 1);
     }
     ::close(channel[1]);
     QByteArray report;
     char buffer[256];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, int(n));
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, int(n));
     ::close(channel[0]);
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);

@@ -13,7 +13,7 @@ using worksheet::RecordStream;
 
 class TestRecords : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void recordBytes_data();
     void recordBytes();
     void cursorWrapsAtWidthThree();
@@ -39,13 +39,15 @@ void TestRecords::recordBytes_data() {
     add("empty text: head only", "text", "", 0, 0, 0, 0, {"040208000000000000000000"});
     add("two GBK characters", "text", QByteArray::fromHex("c3fbb4ce"), 0, 0, 0, 0,
         {"04020c000000000000000400", "c3fbb4ce"});
-    add("row and column low byte first", "text", "A", 0, 0, 0x1234, 0x0056, {"040209003412560000000100", "41"});
+    add("row and column low byte first", "text", "A", 0, 0, 0x1234, 0x0056,
+        {"040209003412560000000100", "41"});
     add("last row and column", "text", "", 0, 0, 65535, 65535, {"04020800ffffffff00000000"});
     add("integer 1", "int", {}, 1, 0, 0, 0, {"7e020a00000000000000", "06000000"});
     add("integer 0", "int", {}, 0, 0, 3, 1, {"7e020a00030001000000", "02000000"});
     add("integer -1", "int", {}, -1, 0, 0, 0, {"7e020a00000000000000", "feffffff"});
     add("largest RK integer", "int", {}, 536870911, 0, 0, 0, {"7e020a00000000000000", "feffff7f"});
-    add("smallest RK integer", "int", {}, -536870912, 0, 0, 0, {"7e020a00000000000000", "02000080"});
+    add("smallest RK integer", "int", {}, -536870912, 0, 0, 0,
+        {"7e020a00000000000000", "02000080"});
     add("integer above RK range as NUMBER", "int", {}, 536870912, 0, 0, 0,
         {"03020e00000000000000", "000000000000c041"});
     add("integer below RK range as NUMBER", "int", {}, -536870913, 0, 0, 0,
@@ -53,7 +55,8 @@ void TestRecords::recordBytes_data() {
     add("smallest 32-bit integer as NUMBER", "int", {}, std::numeric_limits<qint32>::min(), 0, 0, 0,
         {"03020e00000000000000", "000000000000e0c1"});
     add("float 0.5", "float", {}, 0, 0.5, 0, 0, {"03020e00000000000000", "000000000000e03f"});
-    add("float at row 2 column 1", "float", {}, 0, 1234.5, 2, 1, {"03020e00020001000000", "00000000004a9340"});
+    add("float at row 2 column 1", "float", {}, 0, 1234.5, 2, 1,
+        {"03020e00020001000000", "00000000004a9340"});
 }
 
 void TestRecords::recordBytes() {
@@ -130,7 +133,8 @@ void TestRecords::textTooLongForLabel() {
     QCOMPARE(device.writes.size(), 2);
     QCOMPARE(device.writes[0].toHex(), QByteArray("0402ffff000000000000f7ff"));
     QCOMPARE(device.writes[1].size(), 65527);
-    QVERIFY_THROWS_EXCEPTION(worksheet::WorksheetError, stream.PutTextCell(std::string(65528, 'x')));
+    QVERIFY_THROWS_EXCEPTION(worksheet::WorksheetError,
+                             stream.PutTextCell(std::string(65528, 'x')));
     QCOMPARE(device.writes.size(), 2);  // nothing of the refused cell was written
 }
 

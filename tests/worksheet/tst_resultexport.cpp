@@ -27,7 +27,8 @@ Column column(const char* utf8Name, DataType type) { return Column{data::toCp936
 // One integer column "号" holding 0, 1, 2, ... for `rows` rows.
 ProbeResultSet numbered(std::size_t rows) {
     std::vector<data::MemoryResultSet::Row> data(rows);
-    for (std::size_t i = 0; i < rows; ++i) data[i] = {Value::integer(static_cast<qint64>(i % 1000))};
+    for (std::size_t i = 0; i < rows; ++i)
+        data[i] = {Value::integer(static_cast<qint64>(i % 1000))};
     return ProbeResultSet({column("号", DataType::SmallInt)}, std::move(data));
 }
 
@@ -35,7 +36,7 @@ ProbeResultSet numbered(std::size_t rows) {
 
 class TestResultExport : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void wholeFileBytes();
     void shapes_data();
@@ -52,7 +53,7 @@ private slots:
     void rowLimit();
     void textTooLongNamesColumn();
 
-private:
+  private:
     // Exports into a fresh file of the temporary folder and returns the file's bytes.
     QByteArray exportBytes(data::ResultSet& resultSet, bool withHeadings = true);
     // Exports as exportBytes does and returns the text of the error raised ("" when none).
@@ -80,19 +81,28 @@ QString TestResultExport::exportFailure(data::ResultSet& resultSet, bool withHea
 void TestResultExport::wholeFileBytes() {
     ProbeResultSet rs({column("名次", DataType::Integer), column("姓名", DataType::String),
                        column("速度", DataType::Float)},
-                      {{Value::integer(1), Value::text("张三"), Value::real(1234.5)}, {Value(), Value(), Value()}});
+                      {{Value::integer(1), Value::text("张三"), Value::real(1234.5)},
+                       {Value(), Value(), Value()}});
     const QByteArray expected = QByteArray::fromHex(
-        "090808000000100000000000"                  // BOF
-        "04020c000000000000000400" "c3fbb4ce"       // 名次 at (0,0)
-        "04020c000000010000000400" "d0d5c3fb"       // 姓名 at (0,1)
-        "04020c000000020000000400" "cbd9b6c8"       // 速度 at (0,2)
-        "7e020a00010000000000" "06000000"           // 1 at (1,0)
-        "04020c000100010000000400" "d5c5c8fd"       // 张三 at (1,1)
-        "03020e00010002000000" "00000000004a9340"   // 1234.5 at (1,2)
-        "7e020a00020000000000" "02000000"           // NULL integer: 0 at (2,0)
-        "040208000200010000000000"                  // NULL text: empty at (2,1)
-        "03020e00020002000000" "0000000000000000"   // NULL float: 0 at (2,2)
-        "0a000000");                                // EOF
+        "090808000000100000000000"  // BOF
+        "04020c000000000000000400"
+        "c3fbb4ce"  // 名次 at (0,0)
+        "04020c000000010000000400"
+        "d0d5c3fb"  // 姓名 at (0,1)
+        "04020c000000020000000400"
+        "cbd9b6c8"  // 速度 at (0,2)
+        "7e020a00010000000000"
+        "06000000"  // 1 at (1,0)
+        "04020c000100010000000400"
+        "d5c5c8fd"  // 张三 at (1,1)
+        "03020e00010002000000"
+        "00000000004a9340"  // 1234.5 at (1,2)
+        "7e020a00020000000000"
+        "02000000"                  // NULL integer: 0 at (2,0)
+        "040208000200010000000000"  // NULL text: empty at (2,1)
+        "03020e00020002000000"
+        "0000000000000000"  // NULL float: 0 at (2,2)
+        "0a000000");        // EOF
     QCOMPARE(exportBytes(rs).toHex(), expected.toHex());
 }
 
@@ -107,7 +117,8 @@ void TestResultExport::shapes_data() {
         << bof + "04020900000000000000010041" + "04020900000001000000010042" + eof;
     QTest::newRow("rows but no columns") << 0 << 3 << true << bof + eof;
     QTest::newRow("no heading: data from row 0")
-        << 2 << 1 << false << bof + "7e020a00000000000000" + "02000000" + "7e020a00000001000000" + "06000000" + eof;
+        << 2 << 1 << false
+        << bof + "7e020a00000000000000" + "02000000" + "7e020a00000001000000" + "06000000" + eof;
 }
 
 void TestResultExport::shapes() {
@@ -116,7 +127,8 @@ void TestResultExport::shapes() {
     QFETCH(bool, withHeadings);
     QFETCH(QByteArray, expected);
     std::vector<Column> cols;
-    for (int c = 0; c < columns; ++c) cols.push_back({std::string(1, char('A' + c)), DataType::Integer});
+    for (int c = 0; c < columns; ++c)
+        cols.push_back({std::string(1, char('A' + c)), DataType::Integer});
     std::vector<data::MemoryResultSet::Row> data(static_cast<std::size_t>(rows));
     for (auto& row : data)
         for (int c = 0; c < columns; ++c) row.push_back(Value::integer(c));
@@ -127,10 +139,12 @@ void TestResultExport::shapes() {
 void TestResultExport::categoryByDataType_data() {
     QTest::addColumn<DataType>("type");
     QTest::addColumn<Value>("value");
-    QTest::addColumn<int>("record");       // the record type of both cells
+    QTest::addColumn<int>("record");          // the record type of both cells
     QTest::addColumn<QByteArray>("payload");  // hex of the value's cell payload
-    QTest::addColumn<QString>("error");    // the read's failure, when the type cannot be read
-    auto text = [](const char* utf8) { return QByteArray::fromStdString(data::toCp936(utf8)).toHex(); };
+    QTest::addColumn<QString>("error");       // the read's failure, when the type cannot be read
+    auto text = [](const char* utf8) {
+        return QByteArray::fromStdString(data::toCp936(utf8)).toHex();
+    };
     QByteArray guid;
     for (char b = 0; b < 16; ++b) guid.append(b);
     // clang-format off
@@ -176,7 +190,8 @@ void TestResultExport::categoryByDataType() {
     ProbeResultSet rs({column("值", type)}, {{value}, {Value()}});
     if (!error.isEmpty()) {
         QCOMPARE(exportFailure(rs, false), error);
-        QCOMPARE(testsupport::splitRecords(testsupport::readWholeFile(path())).size(), 1);  // BOF only
+        QCOMPARE(testsupport::splitRecords(testsupport::readWholeFile(path())).size(),
+                 1);  // BOF only
         return;
     }
     const auto records = testsupport::splitRecords(exportBytes(rs, false));
@@ -185,7 +200,7 @@ void TestResultExport::categoryByDataType() {
     QCOMPARE(records[1].payload.toHex(), payload);
     // NULL: 0 for the number cells, an empty text for LABEL.
     QCOMPARE(int(records[2].type), record);
-    const QByteArray nullPayload = record == kRk ? QByteArray::fromHex("02000000")
+    const QByteArray nullPayload = record == kRk       ? QByteArray::fromHex("02000000")
                                    : record == kNumber ? QByteArray(8, '\0')
                                                        : QByteArray();
     QCOMPARE(records[2].payload.toHex(), nullPayload.toHex());
@@ -276,7 +291,8 @@ void TestResultExport::rowLimit() {
     ProbeResultSet rs = numbered(static_cast<std::size_t>(rows));
     rs.moveTo(3);
     if (refused) {
-        QCOMPARE(exportFailure(rs, withHeadings), QString("数据行数超过工作表上限 65536 行,无法导出"));
+        QCOMPARE(exportFailure(rs, withHeadings),
+                 QString("数据行数超过工作表上限 65536 行,无法导出"));
         QCOMPARE(testsupport::readWholeFile(path()), QByteArray("old file"));
     } else {
         const auto records = testsupport::splitRecords(exportBytes(rs, withHeadings));

@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
             {Value::integer(1), Value::text("张三"), Value::real(1234.5), Value::currency(12345),
              Value::date(43832.75), Value::boolean(true), Value::integer(1234567890123),
              Value::integer(1000000000)},
-            {Value::integer(-5), Value::text("鸽王·李四"), Value::real(0.5), Value::decimal("-12.3400"),
-             Value::date(43832.0), Value::boolean(false), Value::integer(-1),
-             Value::integer(-536870913)},
+            {Value::integer(-5), Value::text("鸽王·李四"), Value::real(0.5),
+             Value::decimal("-12.3400"), Value::date(43832.0), Value::boolean(false),
+             Value::integer(-1), Value::integer(-536870913)},
             {Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value()},
         });
     try {
