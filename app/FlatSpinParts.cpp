@@ -1,4 +1,4 @@
-#include "FlatSpinParts.h"
+#include "app/FlatSpinParts.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPolygon>
 
-#include "TFlatSpinEditInteger.h"
+#include "app/TFlatSpinEditInteger.h"
 
 TFlatSpinEdit::TFlatSpinEdit(TFlatSpinEditInteger* owner) : QLineEdit(owner), owner_(owner) {
     setFrame(false);

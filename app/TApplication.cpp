@@ -1,4 +1,4 @@
-#include "TApplication.h"
+#include "app/TApplication.h"
 
 #include <stdexcept>
 
@@ -8,7 +8,7 @@
 #include <QTranslator>
 #include <QWidget>
 
-#include "Dialogs.h"
+#include "app/Dialogs.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // The users are Chinese: the toolkit's own texts (the save dialog, the OK button) are too.

@@ -1,4 +1,4 @@
-#include "TFlatSpinEditInteger.h"
+#include "app/TFlatSpinEditInteger.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <limits>
 
-#include "FlatSpinParts.h"
+#include "app/FlatSpinParts.h"
 
 int TFlatSpinEditInteger::beepCount_ = 0;
 

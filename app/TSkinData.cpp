@@ -1,4 +1,4 @@
-#include "TSkinData.h"
+#include "app/TSkinData.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,7 +23,7 @@
 #include <QToolButton>
 #include <optional>
 
-#include "AppIcon.h"
+#include "app/AppIcon.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <cmath>
 #include <exception>
@@ -21,17 +21,17 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
-#include "AppIcon.h"
-#include "DatabaseConnection.h"
-#include "Dialogs.h"
-#include "ExportQueries.h"
-#include "ExportToWorksheet.h"
-#include "Settings.h"
-#include "TApplication.h"
-#include "TFlatSpinEditInteger.h"
-#include "TRadioGroup.h"
-#include "TSkinData.h"
-#include "WaitCursor.h"
+#include "app/AppIcon.h"
+#include "data/connection/BuiltInConnectionString.h"
+#include "app/Dialogs.h"
+#include "data/connection/ExportQueries.h"
+#include "worksheet/ExportToWorksheet.h"
+#include "app/Settings.h"
+#include "app/TApplication.h"
+#include "app/TFlatSpinEditInteger.h"
+#include "app/TRadioGroup.h"
+#include "app/TSkinData.h"
+#include "app/WaitCursor.h"
 
 namespace {
 
@@ -213,7 +213,7 @@ void TForm1::showMessage(const QString& text) { dialogs().message(this, text); }
 void TForm1::FormCreate() {
     try {
         ADOConnection1.setConnectionString(
-            data::buildConnectionString(databasePassword(std::cerr)));
+            data::connection::buildConnectionString(databasePassword(std::cerr)));
         ADOConnection1.open();
     } catch (const std::exception&) {
         showMessage(QStringLiteral("数据库不存在,无法进行数据操作"));
@@ -234,7 +234,8 @@ void TForm1::Button1Click() {
         return;
     }
     ADOQuery1.close();
-    data::SelectQuery(ADOQuery1, RadioGroup1->itemIndex(), r1->value(), p1->currentIndex());
+    data::connection::SelectQuery(ADOQuery1, RadioGroup1->itemIndex(), r1->value(),
+                                  p1->currentIndex());
     WaitCursor wait;
     ADOQuery1.open();
     if (ADOQuery1.recordCount() != 0) {
@@ -248,7 +249,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::ExportToWorksheet(const std::string& fileName, bool withHeadings,
-                               data::ResultSet& resultSet) {
+                               resultset::ResultSet& resultSet) {
     worksheet::ExportToWorksheet(fileName, withHeadings, resultSet);
 }
 

@@ -4,9 +4,9 @@
 
 #include <QWidget>
 
-#include "ResultSet.h"
-#include "TADOConnection.h"
-#include "TADOQuery.h"
+#include "resultset/ResultSet.h"
+#include "data/connection/TADOConnection.h"
+#include "data/connection/TADOQuery.h"
 
 class QComboBox;
 class QFileDialog;
@@ -36,8 +36,8 @@ class TForm1 : public QWidget {
     QPushButton* Button1;
     QPushButton* Button5;
 
-    data::TADOConnection ADOConnection1;
-    data::TADOQuery ADOQuery1;
+    data::connection::TADOConnection ADOConnection1;
+    data::connection::TADOQuery ADOQuery1;
     QFileDialog* SaveDialog1;
     TSkinData* SkinData1;
 
@@ -51,7 +51,7 @@ class TForm1 : public QWidget {
     void Button5Click();
     // Writes `resultSet` to the worksheet file `fileName` (UTF-8 path).
     void ExportToWorksheet(const std::string& fileName, bool withHeadings,
-                           data::ResultSet& resultSet);
+                           resultset::ResultSet& resultSet);
 
     // The factor that turns sizes given for 96 pixels per inch into this screen's.
     static double screenScale();

@@ -1,8 +1,8 @@
 // Start-up: the application object, the window Form1, and the message loop until it closes.
 #include <QPointer>
 
-#include "TApplication.h"
-#include "Unit1.h"
+#include "app/TApplication.h"
+#include "app/Unit1.h"
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);

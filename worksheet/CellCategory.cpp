@@ -1,9 +1,9 @@
-#include "CellCategory.h"
+#include "worksheet/CellCategory.h"
 
 namespace worksheet {
 
-CellCategory cellCategoryOf(data::DataType type) {
-    using data::DataType;
+CellCategory cellCategoryOf(resultset::DataType type) {
+    using resultset::DataType;
     switch (type) {
         case DataType::SmallInt:
         case DataType::Integer:

@@ -1,6 +1,6 @@
 #pragma once
 // Which kind of cell a column's values become, by the column's declared data type alone.
-#include "DataType.h"
+#include "resultset/DataType.h"
 
 namespace worksheet {
 
@@ -11,6 +11,6 @@ enum class CellCategory {
 };
 
 // The cell category of a column of data type `type`.
-CellCategory cellCategoryOf(data::DataType type);
+CellCategory cellCategoryOf(resultset::DataType type);
 
 }  // namespace worksheet

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "OutputDevice.h"
-#include "ResultSet.h"
+#include "worksheet/OutputDevice.h"
+#include "resultset/ResultSet.h"
 
 namespace worksheet {
 
@@ -13,16 +13,16 @@ constexpr std::size_t kMaxWorksheetRows = 65536;
 
 // Walks from the first row and counts the rows, stopping at `most`; leaves the result set where
 // the walk ended.
-std::size_t countRowsUpTo(data::ResultSet& resultSet, std::size_t most);
+std::size_t countRowsUpTo(resultset::ResultSet& resultSet, std::size_t most);
 
 // Moves the result set to the bookmark when it still accepts it (a refusal, even by an error,
 // leaves it where it is); an error of the move itself reaches the caller.
-void returnTo(data::ResultSet& resultSet, const data::Bookmark& mark);
+void returnTo(resultset::ResultSet& resultSet, const resultset::Bookmark& mark);
 
 // Writes BOF, the heading row, every row and EOF to `device`, then returns the result set to
 // `savedPosition` (when not given, the position at the start of the walk); afterwards, also on
 // error, closes the device and resumes notifications.
-void exportToDevice(OutputDevice& device, bool withHeadings, data::ResultSet& resultSet,
-                    std::optional<data::Bookmark> savedPosition = std::nullopt);
+void exportToDevice(OutputDevice& device, bool withHeadings, resultset::ResultSet& resultSet,
+                    std::optional<resultset::Bookmark> savedPosition = std::nullopt);
 
 }  // namespace worksheet

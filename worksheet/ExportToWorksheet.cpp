@@ -1,15 +1,15 @@
-#include "ExportToWorksheet.h"
+#include "worksheet/ExportToWorksheet.h"
 
 #include <unistd.h>
 
 #include <optional>
 
-#include "CellCategory.h"
-#include "Cp936.h"
-#include "ExportRun.h"
-#include "FileStream.h"
-#include "RecordStream.h"
-#include "Records.h"
+#include "worksheet/CellCategory.h"
+#include "resultset/Cp936.h"
+#include "worksheet/ExportRun.h"
+#include "worksheet/FileStream.h"
+#include "worksheet/RecordStream.h"
+#include "worksheet/Records.h"
 
 namespace worksheet {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // Closes the output, then resumes the result set's notifications, whatever happened.
 class RunGuard {
   public:
-    RunGuard(OutputDevice& device, data::ResultSet& resultSet)
+    RunGuard(OutputDevice& device, resultset::ResultSet& resultSet)
         : device_(device), resultSet_(resultSet) {}
     ~RunGuard() {
         device_.close();
@@ -31,13 +31,13 @@ class RunGuard {
 
   private:
     OutputDevice& device_;
-    data::ResultSet& resultSet_;
+    resultset::ResultSet& resultSet_;
 };
 
 // Suspends the result set's notifications for one scope.
 class NotificationPause {
   public:
-    explicit NotificationPause(data::ResultSet& resultSet) : resultSet_(resultSet) {
+    explicit NotificationPause(resultset::ResultSet& resultSet) : resultSet_(resultSet) {
         resultSet_.disableControls();
     }
     ~NotificationPause() {
@@ -50,11 +50,11 @@ class NotificationPause {
     NotificationPause& operator=(const NotificationPause&) = delete;
 
   private:
-    data::ResultSet& resultSet_;
+    resultset::ResultSet& resultSet_;
 };
 
 // Whether the result set still accepts the bookmark; its refusal (an error) means no.
-bool stillValid(const data::ResultSet& resultSet, const data::Bookmark& mark) {
+bool stillValid(const resultset::ResultSet& resultSet, const resultset::Bookmark& mark) {
     try {
         return resultSet.bookmarkValid(mark);
     } catch (const std::exception&) {
@@ -63,16 +63,16 @@ bool stillValid(const data::ResultSet& resultSet, const data::Bookmark& mark) {
 }
 
 // Writes a text cell of column `column`, refusing a text too long for a LABEL record.
-void putText(RecordStream& stream, const data::ResultSet& resultSet, int column,
+void putText(RecordStream& stream, const resultset::ResultSet& resultSet, int column,
              const std::string& text) {
     if (text.size() > records::kMaxLabelText)
-        throw WorksheetError("字段 '" + data::fromCp936(resultSet.columnName(column)) +
+        throw WorksheetError("字段 '" + resultset::fromCp936(resultSet.columnName(column)) +
                              "' 的文本超过 65527 字节,无法写入工作表");
     stream.PutTextCell(text);
 }
 
 // Writes the current row's value of `column` as the cell its data type calls for.
-void putCell(RecordStream& stream, const data::ResultSet& resultSet, int column) {
+void putCell(RecordStream& stream, const resultset::ResultSet& resultSet, int column) {
     switch (cellCategoryOf(resultSet.columnType(column))) {
         case CellCategory::Integer:
             stream.PutIntegerCell(resultSet.valueAsInteger(column));
@@ -88,7 +88,7 @@ void putCell(RecordStream& stream, const data::ResultSet& resultSet, int column)
 
 // Puts the result set back at the bookmark when it still accepts it; errors are left out, since
 // the error being raised matters more.
-void returnToQuietly(data::ResultSet& resultSet, const data::Bookmark& mark) {
+void returnToQuietly(resultset::ResultSet& resultSet, const resultset::Bookmark& mark) {
     try {
         returnTo(resultSet, mark);
     } catch (const std::exception&) {
@@ -97,18 +97,18 @@ void returnToQuietly(data::ResultSet& resultSet, const data::Bookmark& mark) {
 
 }  // namespace
 
-std::size_t countRowsUpTo(data::ResultSet& resultSet, std::size_t most) {
+std::size_t countRowsUpTo(resultset::ResultSet& resultSet, std::size_t most) {
     std::size_t rows = 0;
     for (resultSet.first(); !resultSet.eof() && rows < most; resultSet.next()) ++rows;
     return rows;
 }
 
-void returnTo(data::ResultSet& resultSet, const data::Bookmark& mark) {
+void returnTo(resultset::ResultSet& resultSet, const resultset::Bookmark& mark) {
     if (stillValid(resultSet, mark)) resultSet.gotoBookmark(mark);
 }
 
-void exportToDevice(OutputDevice& device, bool withHeadings, data::ResultSet& resultSet,
-                    std::optional<data::Bookmark> savedPosition) {
+void exportToDevice(OutputDevice& device, bool withHeadings, resultset::ResultSet& resultSet,
+                    std::optional<resultset::Bookmark> savedPosition) {
     RunGuard guard(device, resultSet);
     RecordStream stream(device, [&resultSet] { return resultSet.columnCount(); });
     stream.WriteBof();
@@ -118,7 +118,7 @@ void exportToDevice(OutputDevice& device, bool withHeadings, data::ResultSet& re
             putText(stream, resultSet, c, resultSet.columnName(c));
     }
     resultSet.disableControls();
-    const data::Bookmark mark = savedPosition ? *savedPosition : resultSet.bookmark();
+    const resultset::Bookmark mark = savedPosition ? *savedPosition : resultSet.bookmark();
     for (resultSet.first(); !resultSet.eof(); resultSet.next()) {
         for (int c = 0; c < resultSet.columnCount(); ++c) putCell(stream, resultSet, c);
     }
@@ -126,10 +126,11 @@ void exportToDevice(OutputDevice& device, bool withHeadings, data::ResultSet& re
     returnTo(resultSet, mark);
 }
 
-void ExportToWorksheet(const std::string& fileName, bool withHeadings, data::ResultSet& resultSet) {
+void ExportToWorksheet(const std::string& fileName, bool withHeadings,
+                       resultset::ResultSet& resultSet) {
     // The rows are counted before anything is touched; the position saved for the export to
     // return to is taken here, ahead of that walk.
-    data::Bookmark mark;
+    resultset::Bookmark mark;
     {
         NotificationPause pause(resultSet);
         mark = resultSet.bookmark();

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ResultSet.h"
+#include "resultset/ResultSet.h"
 
 namespace worksheet {
 
@@ -16,6 +16,7 @@ class WorksheetError : public std::runtime_error {
 // Replaces the file `fileName` (used exactly as passed) with the rows of `resultSet`, headed by
 // the column names when `withHeadings` is set, and restores the result set's position.
 // Throws WorksheetError, or the result set's own error, after closing the file.
-void ExportToWorksheet(const std::string& fileName, bool withHeadings, data::ResultSet& resultSet);
+void ExportToWorksheet(const std::string& fileName, bool withHeadings,
+                       resultset::ResultSet& resultSet);
 
 }  // namespace worksheet

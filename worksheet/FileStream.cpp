@@ -1,4 +1,4 @@
-#include "FileStream.h"
+#include "worksheet/FileStream.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "ExportToWorksheet.h"
+#include "worksheet/ExportToWorksheet.h"
 
 namespace worksheet {
 

@@ -2,7 +2,7 @@
 // The worksheet file: created empty, locked against others, written unbuffered with write(2).
 #include <string>
 
-#include "OutputDevice.h"
+#include "worksheet/OutputDevice.h"
 
 namespace worksheet {
 

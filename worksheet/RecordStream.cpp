@@ -1,9 +1,9 @@
-#include "RecordStream.h"
+#include "worksheet/RecordStream.h"
 
 #include <utility>
 
-#include "ExportToWorksheet.h"
-#include "Records.h"
+#include "worksheet/ExportToWorksheet.h"
+#include "worksheet/Records.h"
 
 namespace worksheet {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string_view>
 
-#include "CellCursor.h"
-#include "OutputDevice.h"
+#include "worksheet/CellCursor.h"
+#include "worksheet/OutputDevice.h"
 
 namespace worksheet {
 

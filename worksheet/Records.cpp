@@ -1,4 +1,4 @@
-#include "Records.h"
+#include "worksheet/Records.h"
 
 #include <cstring>
 

@@ -7,9 +7,9 @@
 #include <exception>
 #include <string>
 
-#include "ExportQueries.h"
-#include "TADOConnection.h"
-#include "TADOQuery.h"
+#include "data/connection/ExportQueries.h"
+#include "data/connection/TADOConnection.h"
+#include "data/connection/TADOQuery.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ double peakMegabytes() {
 }
 
 // Runs the race-results query for `race`, reading every value as its worksheet cell would.
-void runRace(data::TADOQuery& query, int race) {
+void runRace(data::connection::TADOQuery& query, int race) {
     const Clock::time_point start = Clock::now();
     query.close();
-    data::SelectQuery(query, 1, race, 0);
+    data::connection::SelectQuery(query, 1, race, 0);
     query.open();
     const double opened = secondsSince(start);
     std::size_t bytes = 0;
@@ -47,12 +47,12 @@ int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : BIG_DATABASE;
     try {
         const Clock::time_point start = Clock::now();
-        data::TADOConnection connection;
+        data::connection::TADOConnection connection;
         connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path +
                                        ";Mode=Read;Jet OLEDB:Engine Type=5");
         connection.open();
         std::printf("open: %.3f s\n", secondsSince(start));
-        data::TADOQuery query(connection);
+        data::connection::TADOQuery query(connection);
         runRace(query, 1);
         runRace(query, 2);
         std::printf("total: %.3f s\n", secondsSince(start));

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "ExportRun.h"
-#include "ExportToWorksheet.h"
-#include "MemoryResultSet.h"
-#include "OutputDevice.h"
+#include "worksheet/ExportRun.h"
+#include "worksheet/ExportToWorksheet.h"
+#include "data/values/MemoryResultSet.h"
+#include "worksheet/OutputDevice.h"
 
-using data::Column;
-using data::DataType;
-using data::Value;
+using data::values::Column;
+using data::values::Value;
+using resultset::DataType;
 
 namespace {
 
@@ -38,7 +38,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // Mixed columns: text (GBK names), integers and doubles in turn.
-data::MemoryResultSet syntheticResultSet() {
+data::values::MemoryResultSet syntheticResultSet() {
     static const char* const names[] = {"张三", "李四", "王五", "赵六", "鸽王一号", "Blue Bar"};
     std::vector<Column> columns;
     for (int c = 0; c < kColumns; ++c) {
@@ -47,7 +47,7 @@ data::MemoryResultSet syntheticResultSet() {
                                            : DataType::Float;
         columns.push_back({"col" + std::to_string(c), type});
     }
-    std::vector<data::MemoryResultSet::Row> rows(kRows);
+    std::vector<data::values::MemoryResultSet::Row> rows(kRows);
     for (int r = 0; r < kRows; ++r) {
         rows[r].reserve(kColumns);
         for (int c = 0; c < kColumns; ++c) {
@@ -59,7 +59,7 @@ data::MemoryResultSet syntheticResultSet() {
                 rows[r].push_back(Value::real(r / 7.0 + c));
         }
     }
-    return data::MemoryResultSet(std::move(columns), std::move(rows));
+    return data::values::MemoryResultSet(std::move(columns), std::move(rows));
 }
 
 // Keeps only the size of every write.
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     const std::string exportPath = folder + "/bench-export.xls";
     const std::string barePath = folder + "/bench-bare.bin";
 
-    data::MemoryResultSet rs = syntheticResultSet();
+    data::values::MemoryResultSet rs = syntheticResultSet();
     const long beforeKiB = peakKiB();
     worksheet::ExportToWorksheet(exportPath, true, rs);  // warms up, and alone sets the peak
     const long afterKiB = peakKiB();

@@ -1,13 +1,13 @@
-#include "JetDatabase.h"
+#include "data/jet/JetDatabase.h"
 
-#include "DataError.h"
-#include "JetHeader.h"
-#include "JetTableSource.h"
+#include "data/DataError.h"
+#include "data/jet/JetHeader.h"
+#include "data/jet/JetTableSource.h"
 
-namespace data {
+namespace data::jet {
 
-std::unique_ptr<data::TableSource> openJetDatabase(const std::string& path,
-                                                   const std::string& password) {
+std::unique_ptr<values::TableSource> openJetDatabase(const std::string& path,
+                                                     const std::string& password) {
     jet::JetHeader header = jet::readJetHeader(path);
     jet::unmaskHeader(header.page.data());
     const std::optional<std::string> stored = jet::storedPassword(header.page.data());
@@ -15,4 +15,4 @@ std::unique_ptr<data::TableSource> openJetDatabase(const std::string& path,
     return std::make_unique<jet::JetTableSource>(path, header.pageCount);
 }
 
-}  // namespace data
+}  // namespace data::jet

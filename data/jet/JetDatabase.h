@@ -3,14 +3,14 @@
 #include <memory>
 #include <string>
 
-#include "TableSource.h"
+#include "data/values/TableSource.h"
 
-namespace data {
+namespace data::jet {
 
 // Opens the file read-only after checking its header and its password (a database without a
 // password opens whatever password is given); throws DataError with a short Chinese text that
 // never holds the password.
-std::unique_ptr<data::TableSource> openJetDatabase(const std::string& path,
-                                                   const std::string& password);
+std::unique_ptr<values::TableSource> openJetDatabase(const std::string& path,
+                                                     const std::string& password);
 
-}  // namespace data
+}  // namespace data::jet

@@ -1,4 +1,4 @@
-#include "JetHeader.h"
+#include "data/jet/JetHeader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <limits>
 #include <utility>
 
-#include "DataError.h"
-#include "JetNumbers.h"
-#include "JetText.h"
+#include "data/DataError.h"
+#include "data/jet/JetNumbers.h"
+#include "data/jet/JetText.h"
 
 namespace data::jet {
 

@@ -1,4 +1,4 @@
-#include "JetNumbers.h"
+#include "data/jet/JetNumbers.h"
 
 #include <algorithm>
 

@@ -1,14 +1,18 @@
-#include "JetRowReader.h"
+#include "data/jet/JetRowReader.h"
 
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
 
-#include "DataError.h"
-#include "JetNumbers.h"
-#include "JetText.h"
+#include "data/DataError.h"
+#include "data/jet/JetNumbers.h"
+#include "data/jet/JetText.h"
 
 namespace data::jet {
+
+using values::JetType;
+using values::RowView;
+using values::Value;
 
 namespace {
 

@@ -4,21 +4,21 @@
 #include <functional>
 #include <vector>
 
-#include "JetTable.h"
+#include "data/jet/JetTable.h"
 
 namespace data::jet {
 
-class JetRowReader final : public RowView {
+class JetRowReader final : public values::RowView {
   public:
     // A reader of `table` on `mdb`; `pageCount` is the number of pages of the file.
     JetRowReader(MdbHandle* mdb, JetTable& table, std::uint64_t pageCount);
 
     // Calls onRow for every row in physical order; throws DataError when the table is damaged
     // (a row that cannot be read, or a row count that differs from the table's own).
-    void run(const std::function<void(RowView&)>& onRow);
+    void run(const std::function<void(values::RowView&)>& onRow);
 
     // The value of our column `column` in the current row, decoded from its stored bytes.
-    Value value(std::size_t column) override;
+    values::Value value(std::size_t column) override;
 
   private:
     // Cracks every live row of the data page in libmdb's buffer into fields_; returns how many.

@@ -1,10 +1,13 @@
-#include "JetTable.h"
+#include "data/jet/JetTable.h"
 
 #include <optional>
 
-#include "JetNumbers.h"
+#include "data/jet/JetNumbers.h"
 
 namespace data::jet {
+
+using values::JetType;
+using values::TableColumn;
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <memory>
 #include <vector>
 
-#include "MdbLibrary.h"
-#include "TableSource.h"
+#include "data/jet/MdbLibrary.h"
+#include "data/values/TableSource.h"
 
 namespace data::jet {
 
 // Where a column of our definition is found in libmdb's: the field index of a cracked row.
 struct ColumnSlot {
-    JetType type = JetType::Text;
+    values::JetType type = values::JetType::Text;
     unsigned field = 0;
     MdbColumn* column = nullptr;
     int scale = 0;
@@ -21,7 +21,7 @@ struct ColumnSlot {
 struct JetTable {
     MdbCatalogEntry entry{};  // libmdb's definition points at it, so it never moves
     MdbTableDef* def = nullptr;
-    TableDef table;
+    values::TableDef table;
     std::vector<ColumnSlot> slots;  // one per column of `table`
     bool readable = false;          // false: the definition is damaged and scanning fails
 

@@ -1,13 +1,19 @@
-#include "JetTableSource.h"
+#include "data/jet/JetTableSource.h"
 
 #include <optional>
 
-#include "CaseFold.h"
-#include "DataError.h"
-#include "JetRowReader.h"
-#include "JetTable.h"
+#include "data/values/CaseFold.h"
+#include "data/DataError.h"
+#include "data/jet/JetRowReader.h"
+#include "data/jet/JetTable.h"
 
 namespace data::jet {
+
+using values::equalsIgnoringCase;
+using values::JetType;
+using values::RowView;
+using values::TableDef;
+using values::Value;
 
 namespace {
 

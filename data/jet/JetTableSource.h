@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "TableSource.h"
+#include "data/values/TableSource.h"
 
 namespace data::jet {
 
 struct JetTable;
 struct JetFile;
 
-class JetTableSource final : public TableSource {
+class JetTableSource final : public values::TableSource {
   public:
     // Opens the file (whose page 0 has been checked) and reads its catalog and table
     // definitions; throws DataError when the file is damaged.
@@ -20,8 +20,9 @@ class JetTableSource final : public TableSource {
     ~JetTableSource() override;
 
     std::vector<std::string> tableNames() const override;
-    const TableDef* findTable(std::string_view name) const override;
-    void scan(const TableDef& table, const std::function<void(RowView&)>& onRow) override;
+    const values::TableDef* findTable(std::string_view name) const override;
+    void scan(const values::TableDef& table,
+              const std::function<void(values::RowView&)>& onRow) override;
 
   private:
     std::unique_ptr<JetFile> file_;

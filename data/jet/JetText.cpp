@@ -1,4 +1,4 @@
-#include "JetText.h"
+#include "data/jet/JetText.h"
 
 namespace data::jet {
 

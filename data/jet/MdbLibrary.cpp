@@ -1,4 +1,4 @@
-#include "MdbLibrary.h"
+#include "data/jet/MdbLibrary.h"
 
 #include <fcntl.h>
 #include <unistd.h>

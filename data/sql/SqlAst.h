@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Value.h"
+#include "data/values/Value.h"
 
 namespace data::sql {
 
@@ -21,7 +21,7 @@ struct Operand {
     enum class Kind { Column, Literal };
     Kind kind = Kind::Literal;
     ColumnName column;
-    Value literal;  // Null for the constant NULL
+    values::Value literal;  // Null for the constant NULL
     std::size_t begin = 0, end = 0;
 };
 

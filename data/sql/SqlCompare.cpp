@@ -1,11 +1,15 @@
-#include "SqlCompare.h"
+#include "data/sql/SqlCompare.h"
 
 #include <charconv>
 #include <cstring>
 
-#include "CaseFold.h"
+#include "data/values/CaseFold.h"
 
 namespace data::sql {
+
+using values::foldCase;
+using values::JetType;
+using values::Value;
 namespace {
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }

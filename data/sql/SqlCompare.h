@@ -2,9 +2,9 @@
 // How the evaluator compares values: Jet's rules for numbers, texts, NULL and sort order.
 #include <string>
 
-#include "SqlAst.h"
-#include "TableSource.h"
-#include "Value.h"
+#include "data/sql/SqlAst.h"
+#include "data/values/TableSource.h"
+#include "data/values/Value.h"
 
 namespace data::sql {
 
@@ -15,26 +15,26 @@ enum class Truth { False, True, Unknown };
 enum class ValueClass { Null, Number, Text, Binary, Guid };
 
 // The class of a value (booleans, integers, currency, doubles, dates and decimals are numbers).
-ValueClass classOf(const Value& value);
+ValueClass classOf(const values::Value& value);
 // The class of every value a column of this type holds.
-ValueClass classOf(JetType type);
+ValueClass classOf(values::JetType type);
 
 // -1, 0 or 1 for two non-NULL values of the same class: numbers by value (true is -1), texts
 // without regard to case, bytes and GUIDs byte by byte.
-int compareValues(const Value& a, const Value& b);
+int compareValues(const values::Value& a, const values::Value& b);
 
 // The outcome of `a op b`: Unknown when either is NULL; the classes must match (see classOf).
-Truth compareWith(const Value& a, CompareOp op, const Value& b);
+Truth compareWith(const values::Value& a, CompareOp op, const values::Value& b);
 
 // The value of a number (see classOf) as a double; numbers of different kinds compare so.
-double numericValue(const Value& value);
+double numericValue(const values::Value& value);
 
 // The value prepared for sorting: texts folded, so that orderCompare need not fold them again.
-Value orderForm(const Value& value);
+values::Value orderForm(const values::Value& value);
 // -1, 0 or 1 for two values in order form; NULL sorts before every other value.
-int orderCompare(const Value& a, const Value& b);
+int orderCompare(const values::Value& a, const values::Value& b);
 
 // A hash key equal for every two non-NULL values that compare equal (and rarely for others).
-std::string joinKey(const Value& value);
+std::string joinKey(const values::Value& value);
 
 }  // namespace data::sql

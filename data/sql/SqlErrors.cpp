@@ -1,4 +1,4 @@
-#include "SqlErrors.h"
+#include "data/sql/SqlErrors.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // The user-facing errors of the SQL evaluator, worded in one place.
 #include <string_view>
 
-#include "DataError.h"
+#include "data/DataError.h"
 
 namespace data::sql {
 

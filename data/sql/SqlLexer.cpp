@@ -1,7 +1,7 @@
 #include <cctype>
 
-#include "SqlErrors.h"
-#include "SqlToken.h"
+#include "data/sql/SqlErrors.h"
+#include "data/sql/SqlLexer.h"
 
 namespace data::sql {
 namespace {

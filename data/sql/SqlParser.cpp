@@ -1,11 +1,13 @@
-#include "SqlParser.h"
+#include "data/sql/SqlParser.h"
 
 #include <charconv>
 
-#include "SqlErrors.h"
-#include "SqlToken.h"
+#include "data/sql/SqlErrors.h"
+#include "data/sql/SqlLexer.h"
 
 namespace data::sql {
+
+using values::Value;
 namespace {
 
 // Words that are never taken as plain names (a [bracketed] name may still be one of them): the

@@ -2,7 +2,7 @@
 // The recursive-descent parser of the SELECT statements the evaluator runs.
 #include <string_view>
 
-#include "SqlAst.h"
+#include "data/sql/SqlAst.h"
 
 namespace data::sql {
 

@@ -1,9 +1,16 @@
-#include "SqlPlan.h"
+#include "data/sql/SqlPlan.h"
 
-#include "CaseFold.h"
-#include "SqlErrors.h"
+#include "data/values/CaseFold.h"
+#include "data/sql/SqlErrors.h"
 
 namespace data::sql {
+
+using values::equalsIgnoringCase;
+using values::ProviderColumn;
+using values::providerColumnOf;
+using values::TableColumn;
+using values::TableDef;
+using values::TableSource;
 namespace {
 
 constexpr std::size_t maxTables = 64;  // one bit each in ResolvedCondition::tables

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "SqlAst.h"
-#include "SqlCompare.h"
-#include "TableSource.h"
+#include "data/sql/SqlAst.h"
+#include "data/sql/SqlCompare.h"
+#include "data/values/TableSource.h"
 
 namespace data::sql {
 
@@ -22,8 +22,8 @@ struct Slot {
 
 struct ResolvedOperand {
     bool isColumn = false;
-    Slot slot;      // when a column
-    Value literal;  // when a constant
+    Slot slot;              // when a column
+    values::Value literal;  // when a constant
 };
 
 struct ResolvedCondition {
@@ -36,7 +36,7 @@ struct ResolvedCondition {
 };
 
 struct TablePlan {
-    const TableDef* def = nullptr;
+    const values::TableDef* def = nullptr;
     std::vector<std::size_t> columns;  // slot i reads column columns[i] of the table
     // Conditions on this table alone, tested while it is scanned (for the first table also
     // the conditions on no table at all).
@@ -56,15 +56,16 @@ struct OrderKey {
 };
 
 struct QueryPlan {
-    std::vector<TablePlan> tables;        // in FROM order
-    std::vector<ProviderColumn> columns;  // the result's columns
-    std::vector<Slot> outputs;            // where each result column's value comes from
+    std::vector<TablePlan> tables;                // in FROM order
+    std::vector<values::ProviderColumn> columns;  // the result's columns
+    std::vector<Slot> outputs;                    // where each result column's value comes from
     std::vector<OrderKey> orderBy;
     std::vector<std::unique_ptr<ResolvedCondition>> conjuncts;  // the WHERE's AND-ed parts
 };
 
 // Resolves every name of the statement against the tables, checks the comparisons' types and
 // places the conditions; throws DataError naming the culprit.
-QueryPlan planQuery(const SelectStatement& statement, std::string_view sql, TableSource& source);
+QueryPlan planQuery(const SelectStatement& statement, std::string_view sql,
+                    values::TableSource& source);
 
 }  // namespace data::sql

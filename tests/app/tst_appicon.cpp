@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QTest>
 
-#include "AppIcon.h"
+#include "app/AppIcon.h"
 
 class TestAppIcon : public QObject {
     Q_OBJECT

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "ScriptedDialogs.h"
-#include "TApplication.h"
+#include "support/ScriptedDialogs.h"
+#include "app/TApplication.h"
 
 namespace {
 

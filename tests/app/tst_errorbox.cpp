@@ -13,11 +13,11 @@
 #include <functional>
 #include <stdexcept>
 
-#include "ClubPrefix.h"
-#include "Dialogs.h"
-#include "ScriptedDialogs.h"
-#include "TApplication.h"
-#include "Unit1.h"
+#include "support/ClubPrefix.h"
+#include "app/Dialogs.h"
+#include "support/ScriptedDialogs.h"
+#include "app/TApplication.h"
+#include "app/Unit1.h"
 
 using testsupport::ClubPrefix;
 using testsupport::ScriptedDialogs;

@@ -15,13 +15,13 @@
 #include <iostream>
 #include <sstream>
 
-#include "ClubPrefix.h"
-#include "Fixtures.h"
-#include "ScriptedDialogs.h"
-#include "TFlatSpinEditInteger.h"
-#include "TRadioGroup.h"
-#include "Unit1.h"
-#include "WorksheetCells.h"
+#include "support/ClubPrefix.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedDialogs.h"
+#include "app/TFlatSpinEditInteger.h"
+#include "app/TRadioGroup.h"
+#include "app/Unit1.h"
+#include "support/WorksheetCells.h"
 
 using testsupport::ClubPrefix;
 using testsupport::ScriptedDialogs;

@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "ClubPrefix.h"
-#include "Settings.h"
+#include "support/ClubPrefix.h"
+#include "app/Settings.h"
 
 using testsupport::ClubPrefix;
 

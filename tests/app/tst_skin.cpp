@@ -23,8 +23,8 @@
 #include <QToolButton>
 #include <memory>
 
-#include "TFlatSpinEditInteger.h"
-#include "TSkinData.h"
+#include "app/TFlatSpinEditInteger.h"
+#include "app/TSkinData.h"
 
 namespace {
 

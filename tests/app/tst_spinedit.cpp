@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "TFlatSpinEditInteger.h"
+#include "app/TFlatSpinEditInteger.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "ClubPrefix.h"
-#include "ScriptedDialogs.h"
-#include "TFlatSpinEditInteger.h"
-#include "TRadioGroup.h"
-#include "Unit1.h"
+#include "support/ClubPrefix.h"
+#include "support/ScriptedDialogs.h"
+#include "app/TFlatSpinEditInteger.h"
+#include "app/TRadioGroup.h"
+#include "app/Unit1.h"
 
 using testsupport::ClubPrefix;
 using testsupport::ScriptedDialogs;

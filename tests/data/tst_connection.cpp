@@ -2,12 +2,14 @@
 // password right, wrong, missing or not needed, and error texts that never reveal it.
 #include <QtTest>
 
-#include "DataError.h"
-#include "DatabaseConnection.h"
-#include "Fixtures.h"
-#include "TADOConnection.h"
+#include "data/DataError.h"
+#include "data/connection/BuiltInConnectionString.h"
+#include "support/Fixtures.h"
+#include "data/connection/TADOConnection.h"
 
 using namespace data;
+using namespace data::connection;
+using namespace data::values;
 
 class TestConnection : public QObject {
     Q_OBJECT

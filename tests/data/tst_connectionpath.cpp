@@ -4,9 +4,10 @@
 
 #include <cstdlib>
 
-#include "WinePath.h"
+#include "data/connection/WinePath.h"
 
 using namespace data;
+using namespace data::connection;
 
 class TestConnectionPath : public QObject {
     Q_OBJECT

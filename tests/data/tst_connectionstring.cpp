@@ -2,11 +2,12 @@
 // the built-in string of the race database.
 #include <QtTest>
 
-#include "ConnectionString.h"
-#include "DataError.h"
-#include "DatabaseConnection.h"
+#include "data/connection/ConnectionString.h"
+#include "data/DataError.h"
+#include "data/connection/BuiltInConnectionString.h"
 
 using namespace data;
+using namespace data::connection;
 
 class TestConnectionString : public QObject {
     Q_OBJECT

@@ -16,10 +16,10 @@
 #include <memory>
 #include <random>
 
-#include "DataError.h"
-#include "Fixtures.h"
-#include "JetOracle.h"
-#include "jet/JetDatabase.h"
+#include "data/DataError.h"
+#include "support/Fixtures.h"
+#include "support/JetOracle.h"
+#include "data/jet/JetDatabase.h"
 
 using namespace testsupport;
 
@@ -51,9 +51,9 @@ struct Outcome {
 Outcome openAndReadAll(const QString& path, const std::string& password) {
     Outcome o;
     try {
-        auto db = data::openJetDatabase(path.toStdString(), password);
+        auto db = data::jet::openJetDatabase(path.toStdString(), password);
         for (const std::string& name : db->tableNames()) {
-            const data::TableDef* def = db->findTable(name);
+            const data::values::TableDef* def = db->findTable(name);
             if (def == nullptr) continue;
             ++o.tables;
             o.rows += readAllRows(*db, *def).size();
@@ -275,11 +275,11 @@ class TestJetBadFiles : public QObject {
         QCOMPARE(changed, 1);
         const QString path = temp("rowcount.mdb");
         QVERIFY(writeFile(path, bytes));
-        auto db = data::openJetDatabase(path.toStdString(), kClubPassword);
+        auto db = data::jet::openJetDatabase(path.toStdString(), kClubPassword);
         QString message;
         std::size_t seen = 0;
         try {
-            db->scan(*db->findTable("handp"), [&](data::RowView&) { ++seen; });
+            db->scan(*db->findTable("handp"), [&](data::values::RowView&) { ++seen; });
         } catch (const data::DataError& e) {
             message = QString::fromUtf8(e.what());
         }

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "DataError.h"
-#include "Fixtures.h"
-#include "JetOracle.h"
-#include "jet/JetDatabase.h"
+#include "data/DataError.h"
+#include "support/Fixtures.h"
+#include "support/JetOracle.h"
+#include "data/jet/JetDatabase.h"
 
 using namespace testsupport;
 
@@ -20,7 +20,7 @@ const char kPassword[] = "gezi2009";
 // The message of the error that opening raises, or empty when it opens.
 QString openError(const QString& file, const std::string& password) {
     try {
-        data::openJetDatabase(fixturePath(file).toStdString(), password);
+        data::jet::openJetDatabase(fixturePath(file).toStdString(), password);
     } catch (const data::DataError& e) {
         return QString::fromUtf8(e.what());
     }
@@ -34,7 +34,7 @@ class TestJetClub : public QObject {
 
   private:
     // Every table of the database equals the dump: names, columns, rows in physical order.
-    void compareWithDump(data::TableSource& db, const QString& dumpName) {
+    void compareWithDump(data::values::TableSource& db, const QString& dumpName) {
         const QJsonObject tables = fixtureDump(dumpName).value("tables").toObject();
         std::vector<std::string> names = db.tableNames();
         QStringList got;
@@ -45,7 +45,7 @@ class TestJetClub : public QObject {
         QCOMPARE(got, want);
         for (const QString& name : tables.keys()) {
             const QJsonObject t = tables.value(name).toObject();
-            const data::TableDef* def = db.findTable(name.toUpper().toStdString());
+            const data::values::TableDef* def = db.findTable(name.toUpper().toStdString());
             QVERIFY2(def, qPrintable(name));
             const QJsonArray columns = t.value("columns").toArray();
             QCOMPARE(int(def->columns.size()), columns.size());
@@ -58,9 +58,9 @@ class TestJetClub : public QObject {
             for (int r = 0; r < wantRows.size(); ++r) {
                 const QJsonArray w = wantRows[r].toArray();
                 for (int c = 0; c < columns.size(); ++c) {
-                    const data::Value want =
+                    const data::values::Value want =
                         expectedValue(columns[c].toObject().value("type").toString(), w[c]);
-                    const data::Value& have = rows[std::size_t(r)][std::size_t(c)];
+                    const data::values::Value& have = rows[std::size_t(r)][std::size_t(c)];
                     QVERIFY2(have == want,
                              qPrintable(QString("%1 row %2 column %3: got %4, want %5")
                                             .arg(name)
@@ -74,12 +74,12 @@ class TestJetClub : public QObject {
 
   private slots:
     void withPassword() {
-        auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
         compareWithDump(*db, "club.json");
     }
 
     void withoutPassword() {
-        auto db = data::openJetDatabase(fixturePath("club-nopass.mdb").toStdString(), "");
+        auto db = data::jet::openJetDatabase(fixturePath("club-nopass.mdb").toStdString(), "");
         compareWithDump(*db, "club-nopass.json");
     }
 
@@ -94,8 +94,8 @@ class TestJetClub : public QObject {
     }
     void anyPasswordOpensUnprotected() {
         QFETCH(QString, password);
-        auto db = data::openJetDatabase(fixturePath("club-nopass.mdb").toStdString(),
-                                        password.toStdString());
+        auto db = data::jet::openJetDatabase(fixturePath("club-nopass.mdb").toStdString(),
+                                             password.toStdString());
         QCOMPARE(db->tableNames().size(), std::size_t(7));
     }
 
@@ -126,7 +126,7 @@ class TestJetClub : public QObject {
 
     // The user tables in the catalog's order, the order they were made in; no system table.
     void catalogOrder() {
-        auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
         const std::vector<std::string> want = {"host",  "pigeon", "pigeon2", "pigeon3",
                                                "handp", "xldj",   "gsresult"};
         QVERIFY(db->tableNames() == want);
@@ -138,9 +138,9 @@ class TestJetClub : public QObject {
 
     // Each scan starts again at the first row; tables read one after the other stay apart.
     void repeatedAndAlternatingScans() {
-        auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
-        const data::TableDef* host = db->findTable("host");
-        const data::TableDef* pigeon = db->findTable("pigeon");
+        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        const data::values::TableDef* host = db->findTable("host");
+        const data::values::TableDef* pigeon = db->findTable("pigeon");
         QVERIFY(host && pigeon);
         const auto h1 = readAllRows(*db, *host);
         const auto p1 = readAllRows(*db, *pigeon);
@@ -152,14 +152,14 @@ class TestJetClub : public QObject {
 
     // A scan inside another scan of the same file is refused, not answered with wrong rows.
     void nestedScanRefused() {
-        auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
-        const data::TableDef* host = db->findTable("host");
+        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        const data::values::TableDef* host = db->findTable("host");
         QVERIFY(host);
         bool refused = false;
-        db->scan(*host, [&](data::RowView&) {
+        db->scan(*host, [&](data::values::RowView&) {
             if (refused) return;
             try {
-                db->scan(*host, [](data::RowView&) {});
+                db->scan(*host, [](data::values::RowView&) {});
             } catch (const data::DataError&) {
                 refused = true;
             }
@@ -170,19 +170,21 @@ class TestJetClub : public QObject {
 
     // An error thrown by the caller's code leaves the reader usable.
     void callerErrorLeavesReaderUsable() {
-        auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
-        const data::TableDef* handp = db->findTable("handp");
+        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        const data::values::TableDef* handp = db->findTable("handp");
         QVERIFY(handp);
-        QVERIFY_THROWS_EXCEPTION(
-            data::DataError, db->scan(*handp, [](data::RowView&) { throw data::DataError("x"); }));
+        QVERIFY_THROWS_EXCEPTION(data::DataError, db->scan(*handp, [](data::values::RowView&) {
+            throw data::DataError("x");
+        }));
         QCOMPARE(readAllRows(*db, *handp).size(), std::size_t(36));
     }
 
     void tableFromElsewhereRefused() {
-        auto db = data::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
-        data::TableDef stranger;
+        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        data::values::TableDef stranger;
         stranger.name = "host";
-        QVERIFY_THROWS_EXCEPTION(data::DataError, db->scan(stranger, [](data::RowView&) {}));
+        QVERIFY_THROWS_EXCEPTION(data::DataError,
+                                 db->scan(stranger, [](data::values::RowView&) {}));
     }
 };
 

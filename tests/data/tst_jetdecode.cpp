@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Fixtures.h"
-#include "jet/JetHeader.h"
-#include "jet/JetNumbers.h"
-#include "jet/JetText.h"
+#include "support/Fixtures.h"
+#include "data/jet/JetHeader.h"
+#include "data/jet/JetNumbers.h"
+#include "data/jet/JetText.h"
 
 using namespace testsupport;
 

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "DataError.h"
-#include "Fixtures.h"
-#include "JetOracle.h"
-#include "jet/JetDatabase.h"
+#include "data/DataError.h"
+#include "support/Fixtures.h"
+#include "support/JetOracle.h"
+#include "data/jet/JetDatabase.h"
 
 using namespace testsupport;
 
@@ -108,11 +108,11 @@ class TestJetRealFiles : public QObject {
         const QString path = sharedPath("fixtures/real/" + file);
         if (path.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
-        std::unique_ptr<data::TableSource> db;
-        std::vector<std::vector<data::Value>> got;
-        const data::TableDef* def = nullptr;
+        std::unique_ptr<data::values::TableSource> db;
+        std::vector<std::vector<data::values::Value>> got;
+        const data::values::TableDef* def = nullptr;
         try {
-            db = data::openJetDatabase(path.toStdString(), "no password needed");
+            db = data::jet::openJetDatabase(path.toStdString(), "no password needed");
             def = db->findTable(table.toStdString());
             QVERIFY(def);
             got = readAllRows(*db, *def);
@@ -133,28 +133,29 @@ class TestJetRealFiles : public QObject {
         for (int r = 0; r < rows; ++r) {
             QCOMPARE(int(csv[r].size()), int(def->columns.size()));
             for (std::size_t c = 0; c < def->columns.size(); ++c) {
-                const data::Value& v = got[std::size_t(r)][c];
+                const data::values::Value& v = got[std::size_t(r)][c];
                 const CsvField& f = csv[r][int(c)];
                 const QString where = QString("row %1 column %2")
                                           .arg(r)
                                           .arg(QString::fromStdString(def->columns[c].name));
                 switch (def->columns[c].type) {
-                    case data::JetType::Text:
-                    case data::JetType::Memo:
+                    case data::values::JetType::Text:
+                    case data::values::JetType::Memo:
                         if (v.isNull())
                             QVERIFY2(!f.quoted && f.text.isEmpty(), qPrintable(where));
                         else
                             QCOMPARE(QString::fromStdString(v.bytes()), f.text);
                         break;
-                    case data::JetType::Numeric:  // scale 0 in these files, where both forms agree
+                    case data::values::JetType::Numeric:  // scale 0 in these files, where both
+                                                          // forms agree
                         if (v.isNull())
                             QVERIFY2(f.text.isEmpty(), qPrintable(where));
                         else
                             QCOMPARE(QString::fromStdString(v.bytes()), f.text);
                         break;
-                    case data::JetType::Byte:
-                    case data::JetType::Int:
-                    case data::JetType::Long:
+                    case data::values::JetType::Byte:
+                    case data::values::JetType::Int:
+                    case data::values::JetType::Long:
                         if (v.isNull())
                             QVERIFY2(f.text.isEmpty(), qPrintable(where));
                         else
@@ -174,22 +175,22 @@ class TestJetRealFiles : public QObject {
         if (fixedText.isEmpty() || numerics.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         try {
-            auto db = data::openJetDatabase(fixedText.toStdString(), "");
-            const data::TableDef* users = db->findTable("users");
+            auto db = data::jet::openJetDatabase(fixedText.toStdString(), "");
+            const data::values::TableDef* users = db->findTable("users");
             QVERIFY(users);
-            for (const data::TableColumn& c : users->columns) {
-                if (c.type != data::JetType::Text) continue;
-                const int expected =
-                    c.name == "c_flag_" ? data::provider::WChar : data::provider::VarWChar;
-                QCOMPARE(data::providerColumnOf(c).type, expected);
+            for (const data::values::TableColumn& c : users->columns) {
+                if (c.type != data::values::JetType::Text) continue;
+                const int expected = c.name == "c_flag_" ? data::values::provider::WChar
+                                                         : data::values::provider::VarWChar;
+                QCOMPARE(data::values::providerColumnOf(c).type, expected);
             }
-            auto num = data::openJetDatabase(numerics.toStdString(), "");
-            const data::TableDef* test = num->findTable("test");
+            auto num = data::jet::openJetDatabase(numerics.toStdString(), "");
+            const data::values::TableDef* test = num->findTable("test");
             QVERIFY(test);
             QCOMPARE(test->columns.size(), std::size_t(7));
-            QCOMPARE(test->columns[0].type, data::JetType::Memo);
+            QCOMPARE(test->columns[0].type, data::values::JetType::Memo);
             for (std::size_t c = 1; c < 7; ++c) {
-                QCOMPARE(test->columns[c].type, data::JetType::Numeric);
+                QCOMPARE(test->columns[c].type, data::values::JetType::Numeric);
                 QCOMPARE(test->columns[c].precision, 18);
                 QCOMPARE(test->columns[c].scale, 0);
             }
@@ -213,7 +214,7 @@ class TestJetRealFiles : public QObject {
         const QString path = sharedPath("fixtures/real/" + file);
         if (path.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
-        auto db = data::openJetDatabase(path.toStdString(), "");
+        auto db = data::jet::openJetDatabase(path.toStdString(), "");
         QStringList names;
         for (const std::string& n : db->tableNames()) names << QString::fromStdString(n);
         names.sort();

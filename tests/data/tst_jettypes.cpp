@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "DataError.h"
-#include "Fixtures.h"
-#include "JetOracle.h"
-#include "jet/JetDatabase.h"
+#include "data/DataError.h"
+#include "support/Fixtures.h"
+#include "support/JetOracle.h"
+#include "data/jet/JetDatabase.h"
 
 using namespace testsupport;
 
@@ -16,7 +16,7 @@ class TestJetTypes : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<data::TableSource> db_;
+    std::unique_ptr<data::values::TableSource> db_;
     QJsonObject dump_;
 
     // Checks one column's definition and every row's value against the dump.
@@ -31,10 +31,10 @@ class TestJetTypes : public QObject {
                 expected = columns[i].toObject();
             }
         QVERIFY(index >= 0);
-        const data::TableDef* def = db_->findTable(tableName.toStdString());
+        const data::values::TableDef* def = db_->findTable(tableName.toStdString());
         QVERIFY(def);
         QCOMPARE(int(def->columns.size()), columns.size());
-        const data::TableColumn& c = def->columns[static_cast<std::size_t>(index)];
+        const data::values::TableColumn& c = def->columns[static_cast<std::size_t>(index)];
         QCOMPARE(QString::fromStdString(c.name), columnName);
         const QString type = expected.value("type").toString();
         QCOMPARE(int(c.type), int(jetTypeOfDump(type)));
@@ -47,10 +47,10 @@ class TestJetTypes : public QObject {
 
         const QJsonArray rows = t.value("rows").toArray();
         int seen = 0;
-        db_->scan(*def, [&](data::RowView& row) {
-            const data::Value got = row.value(static_cast<std::size_t>(index));
+        db_->scan(*def, [&](data::values::RowView& row) {
+            const data::values::Value got = row.value(static_cast<std::size_t>(index));
             if (seen < rows.size()) {
-                const data::Value want = expectedValue(type, rows[seen].toArray()[index]);
+                const data::values::Value want = expectedValue(type, rows[seen].toArray()[index]);
                 QVERIFY2(got == want, qPrintable(QString("row %1: got %2, want %3")
                                                      .arg(seen)
                                                      .arg(describe(got), describe(want))));
@@ -64,7 +64,7 @@ class TestJetTypes : public QObject {
   private slots:
     void initTestCase() {
         dump_ = fixtureDump("types.json");
-        db_ = data::openJetDatabase(fixturePath("types.mdb").toStdString(), "");
+        db_ = data::jet::openJetDatabase(fixturePath("types.mdb").toStdString(), "");
     }
 
     void tablesInCatalogOrder() {
@@ -108,7 +108,7 @@ class TestJetTypes : public QObject {
 
     // Values the library's own string forms get wrong come out exactly.
     void hardValues() {
-        const data::TableDef* def = db_->findTable("alltypes");
+        const data::values::TableDef* def = db_->findTable("alltypes");
         QVERIFY(def);
         const auto rows = readAllRows(*db_, *def);
         QCOMPARE(rows.size(), std::size_t(7));
@@ -117,7 +117,7 @@ class TestJetTypes : public QObject {
                 if (def->columns[i].name == name) return i;
             return std::size_t(-1);
         };
-        auto rowWithId = [&](int id) -> const std::vector<data::Value>& {
+        auto rowWithId = [&](int id) -> const std::vector<data::values::Value>& {
             for (const auto& r : rows)
                 if (r[col("id")].number() == id) return r;
             return rows.front();
@@ -130,20 +130,20 @@ class TestJetTypes : public QObject {
         QCOMPARE(QString::fromStdString(rowWithId(3)[col("m")].bytes()).size(), 10000);
         QCOMPARE(rowWithId(4)[col("ole")].bytes().size(), std::size_t(5000));
         QCOMPARE(rowWithId(3)[col("n18")].bytes(), std::string("-99999999999999.9999"));
-        QCOMPARE(rowWithId(1)[col("b")], data::Value::boolean(false));
+        QCOMPARE(rowWithId(1)[col("b")], data::values::Value::boolean(false));
         QVERIFY(rowWithId(1)[col("t")].isNull());
-        QCOMPARE(rowWithId(3)[col("t")], data::Value::text(""));
-        QCOMPARE(rowWithId(5)[col("ole")], data::Value::bytes(""));
-        QCOMPARE(rowWithId(7)[col("dt")], data::Value::date(0.0));
+        QCOMPARE(rowWithId(3)[col("t")], data::values::Value::text(""));
+        QCOMPARE(rowWithId(5)[col("ole")], data::values::Value::bytes(""));
+        QCOMPARE(rowWithId(7)[col("dt")], data::values::Value::date(0.0));
     }
 
     // Only the columns asked for are decoded, in any order, and asking twice gives the same.
     void valuesOnDemand() {
-        const data::TableDef* def = db_->findTable("alltypes");
+        const data::values::TableDef* def = db_->findTable("alltypes");
         QVERIFY(def);
         const auto all = readAllRows(*db_, *def);
         std::size_t r = 0;
-        db_->scan(*def, [&](data::RowView& row) {
+        db_->scan(*def, [&](data::values::RowView& row) {
             for (std::size_t c = def->columns.size(); c-- > 0;) {
                 QCOMPARE(row.value(c), all[r][c]);
                 QCOMPARE(row.value(c), all[r][c]);
@@ -178,11 +178,11 @@ class TestJetTypes : public QObject {
         QFETCH(QString, column);
         QFETCH(int, type);
         QFETCH(bool, autoIncrement);
-        const data::TableDef* def = db_->findTable("alltypes");
+        const data::values::TableDef* def = db_->findTable("alltypes");
         QVERIFY(def);
-        for (const data::TableColumn& c : def->columns) {
+        for (const data::values::TableColumn& c : def->columns) {
             if (QString::fromStdString(c.name) != column) continue;
-            const data::ProviderColumn p = data::providerColumnOf(c);
+            const data::values::ProviderColumn p = data::values::providerColumnOf(c);
             QCOMPARE(p.type, type);
             QCOMPARE(p.autoIncrement, autoIncrement);
             return;

@@ -5,16 +5,19 @@
 
 #include <algorithm>
 
-#include "Cp936.h"
-#include "DataError.h"
-#include "DatabaseConnection.h"
-#include "ExportQueries.h"
-#include "Fixtures.h"
-#include "TADOConnection.h"
-#include "TADOQuery.h"
-#include "TextForms.h"
+#include "resultset/Cp936.h"
+#include "data/DataError.h"
+#include "data/connection/BuiltInConnectionString.h"
+#include "data/connection/ExportQueries.h"
+#include "support/Fixtures.h"
+#include "data/connection/TADOConnection.h"
+#include "data/connection/TADOQuery.h"
+#include "data/values/TextForms.h"
 
 using namespace data;
+using namespace data::connection;
+using namespace resultset;
+using namespace data::values;
 
 namespace {
 

@@ -2,9 +2,10 @@
 // race number and the batch.
 #include <QtTest>
 
-#include "ExportQueries.h"
+#include "data/connection/ExportQueries.h"
 
 using namespace data;
+using namespace data::connection;
 
 Q_DECLARE_METATYPE(std::optional<std::string>)
 

@@ -1,11 +1,13 @@
 // How provider columns become result-set columns: the type table, dropping, and naming.
 #include <QtTest>
 
-#include "Cp936.h"
-#include "DataType.h"
-#include "ResultColumns.h"
+#include "resultset/Cp936.h"
+#include "data/values/ProviderType.h"
+#include "data/values/ResultColumns.h"
 
+using namespace resultset;
 using namespace data;
+using namespace data::values;
 
 Q_DECLARE_METATYPE(std::optional<DataType>)
 

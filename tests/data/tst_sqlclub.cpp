@@ -7,13 +7,15 @@
 #include <algorithm>
 #include <functional>
 
-#include "DumpTables.h"
-#include "ExportQueries.h"
-#include "Fixtures.h"
-#include "QueryResultText.h"
-#include "sql/SelectQuery.h"
+#include "support/DumpTables.h"
+#include "data/connection/ExportQueries.h"
+#include "support/Fixtures.h"
+#include "support/QueryResultText.h"
+#include "data/sql/ExecuteSelect.h"
 
 using namespace data;
+using namespace data::connection;
+using namespace data::sql;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // Which fields a query decodes: WHERE columns first, the rest only for rows that pass, each once.
 #include <QtTest>
 
-#include "MemoryTableSource.h"
-#include "QueryResultText.h"
-#include "sql/SelectQuery.h"
+#include "support/MemoryTableSource.h"
+#include "support/QueryResultText.h"
+#include "data/sql/ExecuteSelect.h"
 
 using namespace data;
+using namespace data::sql;
+using namespace data::values;
 using testsupport::column;
 
 class TestSqlDecoding : public QObject {

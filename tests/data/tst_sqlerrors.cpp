@@ -1,11 +1,13 @@
 // Bad SQL texts and the messages that name their culprit.
 #include <QtTest>
 
-#include "DataError.h"
-#include "MemoryTableSource.h"
-#include "sql/SelectQuery.h"
+#include "data/DataError.h"
+#include "support/MemoryTableSource.h"
+#include "data/sql/ExecuteSelect.h"
 
 using namespace data;
+using namespace data::sql;
+using namespace data::values;
 using testsupport::column;
 
 class TestSqlErrors : public QObject {

@@ -1,11 +1,13 @@
 // Queries over several tables: the hash join's row order, orphans and NULL keys, cross products.
 #include <QtTest>
 
-#include "MemoryTableSource.h"
-#include "QueryResultText.h"
-#include "sql/SelectQuery.h"
+#include "support/MemoryTableSource.h"
+#include "support/QueryResultText.h"
+#include "data/sql/ExecuteSelect.h"
 
 using namespace data;
+using namespace data::sql;
+using namespace data::values;
 using testsupport::column;
 
 class TestSqlJoin : public QObject {

@@ -1,11 +1,13 @@
 // WHERE under three-valued logic, and how numbers and texts of different kinds compare.
 #include <QtTest>
 
-#include "MemoryTableSource.h"
-#include "QueryResultText.h"
-#include "sql/SelectQuery.h"
+#include "support/MemoryTableSource.h"
+#include "support/QueryResultText.h"
+#include "data/sql/ExecuteSelect.h"
 
 using namespace data;
+using namespace data::sql;
+using namespace data::values;
 using testsupport::column;
 
 class TestSqlLogic : public QObject {

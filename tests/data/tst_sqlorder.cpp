@@ -1,11 +1,13 @@
 // ORDER BY: NULLs first ascending and last descending, stable ties, several keys.
 #include <QtTest>
 
-#include "MemoryTableSource.h"
-#include "QueryResultText.h"
-#include "sql/SelectQuery.h"
+#include "support/MemoryTableSource.h"
+#include "support/QueryResultText.h"
+#include "data/sql/ExecuteSelect.h"
 
 using namespace data;
+using namespace data::sql;
+using namespace data::values;
 using testsupport::column;
 
 class TestSqlOrder : public QObject {

@@ -4,18 +4,18 @@
 
 #include <clocale>
 
-#include "Cp936.h"
-#include "DataType.h"
-#include "FieldAccess.h"
-#include "TextForms.h"
-#include "Value.h"
+#include "resultset/Cp936.h"
+#include "resultset/DataType.h"
+#include "data/values/FieldAccess.h"
+#include "data/values/TextForms.h"
+#include "data/values/Value.h"
 
-using data::Column;
-using data::DataType;
-using data::Value;
+using data::values::Column;
+using data::values::Value;
+using resultset::DataType;
 
-Q_DECLARE_METATYPE(data::DataType)
-Q_DECLARE_METATYPE(data::Value)
+Q_DECLARE_METATYPE(resultset::DataType)
+Q_DECLARE_METATYPE(data::values::Value)
 
 class TestTextForms : public QObject {
     Q_OBJECT
@@ -46,7 +46,7 @@ void TestTextForms::booleans_data() {
 void TestTextForms::booleans() {
     QFETCH(Value, value);
     QFETCH(QByteArray, expected);
-    QCOMPARE(QByteArray::fromStdString(data::fieldAsText({"b", DataType::Boolean}, value)),
+    QCOMPARE(QByteArray::fromStdString(data::values::fieldAsText({"b", DataType::Boolean}, value)),
              expected);
 }
 
@@ -80,7 +80,7 @@ void TestTextForms::dateTimes() {
     QFETCH(double, jetDate);
     QFETCH(QByteArray, expected);
     const Value value = qIsNaN(jetDate) ? Value() : Value::date(jetDate);
-    QCOMPARE(QByteArray::fromStdString(data::fieldAsText({"d", type}, value)), expected);
+    QCOMPARE(QByteArray::fromStdString(data::values::fieldAsText({"d", type}, value)), expected);
 }
 
 void TestTextForms::toCodePage936_data() {
@@ -100,10 +100,10 @@ void TestTextForms::toCodePage936_data() {
 void TestTextForms::toCodePage936() {
     QFETCH(QByteArray, utf8);
     QFETCH(QByteArray, expected);
-    QCOMPARE(QByteArray::fromStdString(data::toCp936(utf8.toStdString())).toHex(), expected);
+    QCOMPARE(QByteArray::fromStdString(resultset::toCp936(utf8.toStdString())).toHex(), expected);
     // A text column's value goes the same way.
-    QCOMPARE(QByteArray::fromStdString(
-                 data::fieldAsText({"t", DataType::String}, Value::text(utf8.toStdString())))
+    QCOMPARE(QByteArray::fromStdString(data::values::fieldAsText({"t", DataType::String},
+                                                                 Value::text(utf8.toStdString())))
                  .toHex(),
              expected);
 }
@@ -123,15 +123,15 @@ void TestTextForms::invalidUtf8NeverCrashes() {
         QByteArray("\0\xE5", 2),
     };
     for (const QByteArray& bad : cases) {
-        const std::string out = data::toCp936(bad.toStdString());
+        const std::string out = resultset::toCp936(bad.toStdString());
         QVERIFY2(!out.empty(), bad.toHex().constData());
         QVERIFY2(out.find('?') != std::string::npos, bad.toHex().constData());
     }
-    QCOMPARE(QByteArray::fromStdString(data::toCp936("a\xFF"
-                                                     "b")),
+    QCOMPARE(QByteArray::fromStdString(resultset::toCp936("a\xFF"
+                                                          "b")),
              QByteArray("a?b"));
-    QCOMPARE(QByteArray::fromStdString(data::toCp936("\xE5\x90"
-                                                     "A")),
+    QCOMPARE(QByteArray::fromStdString(resultset::toCp936("\xE5\x90"
+                                                          "A")),
              QByteArray("?A"));
 }
 

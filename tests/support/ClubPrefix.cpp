@@ -1,11 +1,11 @@
-#include "ClubPrefix.h"
+#include "support/ClubPrefix.h"
 
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 
-#include "Fixtures.h"
+#include "support/Fixtures.h"
 
 namespace testsupport {
 

@@ -1,4 +1,4 @@
-#include "DumpTables.h"
+#include "support/DumpTables.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -8,8 +8,8 @@
 namespace testsupport {
 namespace {
 
-data::JetType jetTypeOf(const QString& name) {
-    using J = data::JetType;
+data::values::JetType jetTypeOf(const QString& name) {
+    using J = data::values::JetType;
     static const std::pair<const char*, J> types[] = {
         {"BOOLEAN", J::Boolean}, {"BYTE", J::Byte},
         {"INT", J::Int},         {"LONG", J::Long},
@@ -35,39 +35,40 @@ std::string guidBytes(const QString& text) {
     return out;
 }
 
-data::Value valueOf(const QJsonValue& v, data::JetType type) {
-    using J = data::JetType;
+data::values::Value valueOf(const QJsonValue& v, data::values::JetType type) {
+    using J = data::values::JetType;
     if (v.isNull()) return {};
     switch (type) {
         case J::Boolean:
-            return data::Value::boolean(v.toBool());
+            return data::values::Value::boolean(v.toBool());
         case J::Byte:
         case J::Int:
         case J::Long:
-            return data::Value::integer(v.toInteger());
+            return data::values::Value::integer(v.toInteger());
         case J::Money: {
             const std::string digits = v.toString().remove(QLatin1Char('.')).toStdString();
             std::int64_t n = 0;
             std::from_chars(digits.data(), digits.data() + digits.size(), n);
-            return data::Value::currency(n);
+            return data::values::Value::currency(n);
         }
         case J::Float:
         case J::Double:
-            return data::Value::real(v.toDouble());
+            return data::values::Value::real(v.toDouble());
         case J::DateTime:
-            return data::Value::date(v.toObject().value(QLatin1String("jetdate")).toDouble());
+            return data::values::Value::date(
+                v.toObject().value(QLatin1String("jetdate")).toDouble());
         case J::Binary:
         case J::Ole:
-            return data::Value::bytes(
+            return data::values::Value::bytes(
                 QByteArray::fromHex(v.toObject().value(QLatin1String("hex")).toString().toLatin1())
                     .toStdString());
         case J::Text:
         case J::Memo:
-            return data::Value::text(v.toString().toStdString());
+            return data::values::Value::text(v.toString().toStdString());
         case J::Guid:
-            return data::Value::guid(guidBytes(v.toString()));
+            return data::values::Value::guid(guidBytes(v.toString()));
         case J::Numeric:
-            return data::Value::decimal(v.toString().toStdString());
+            return data::values::Value::decimal(v.toString().toStdString());
     }
     return {};
 }
@@ -78,21 +79,22 @@ void addDumpTables(const QJsonObject& dump, MemoryTableSource& tables) {
     const QJsonObject all = dump.value(QLatin1String("tables")).toObject();
     for (auto it = all.begin(); it != all.end(); ++it) {
         const QJsonObject table = it.value().toObject();
-        std::vector<data::TableColumn> columns;
+        std::vector<data::values::TableColumn> columns;
         for (const QJsonValue& c : table.value(QLatin1String("columns")).toArray()) {
             const QJsonObject o = c.toObject();
-            data::TableColumn col = column(o.value(QLatin1String("name")).toString().toStdString(),
-                                           jetTypeOf(o.value(QLatin1String("type")).toString()));
+            data::values::TableColumn col =
+                column(o.value(QLatin1String("name")).toString().toStdString(),
+                       jetTypeOf(o.value(QLatin1String("type")).toString()));
             col.autoNumber = o.value(QLatin1String("autonumber")).toBool();
             col.fixedLength = !o.value(QLatin1String("variableLength")).toBool(true);
             col.precision = o.value(QLatin1String("precision")).toInt();
             col.scale = o.value(QLatin1String("scale")).toInt();
             columns.push_back(std::move(col));
         }
-        std::vector<std::vector<data::Value>> rows;
+        std::vector<std::vector<data::values::Value>> rows;
         for (const QJsonValue& r : table.value(QLatin1String("rows")).toArray()) {
             const QJsonArray cells = r.toArray();
-            std::vector<data::Value> row;
+            std::vector<data::values::Value> row;
             for (qsizetype i = 0; i < cells.size() && i < qsizetype(columns.size()); ++i)
                 row.push_back(valueOf(cells.at(i), columns[std::size_t(i)].type));
             rows.push_back(std::move(row));

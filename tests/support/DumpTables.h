@@ -2,7 +2,7 @@
 // The tables of a fixture's JSON dump as an in-memory table source.
 #include <QJsonObject>
 
-#include "MemoryTableSource.h"
+#include "support/MemoryTableSource.h"
 
 namespace testsupport {
 

@@ -1,4 +1,4 @@
-#include "JetOracle.h"
+#include "support/JetOracle.h"
 
 #include <QByteArray>
 
@@ -41,8 +41,8 @@ std::string hexBytes(const QJsonValue& v) {
 
 }  // namespace
 
-data::JetType jetTypeOfDump(const QString& t) {
-    using data::JetType;
+data::values::JetType jetTypeOfDump(const QString& t) {
+    using data::values::JetType;
     if (t == "BOOLEAN") return JetType::Boolean;
     if (t == "BYTE") return JetType::Byte;
     if (t == "INT") return JetType::Int;
@@ -59,39 +59,39 @@ data::JetType jetTypeOfDump(const QString& t) {
     return JetType::Text;
 }
 
-data::Value expectedValue(const QString& dumpType, const QJsonValue& v) {
-    using data::Value;
+data::values::Value expectedValue(const QString& dumpType, const QJsonValue& v) {
+    using data::values::Value;
     if (v.isNull()) return dumpType == "BOOLEAN" ? Value::boolean(false) : Value();
     switch (jetTypeOfDump(dumpType)) {
-        case data::JetType::Boolean:
+        case data::values::JetType::Boolean:
             return Value::boolean(v.toBool());
-        case data::JetType::Byte:
-        case data::JetType::Int:
-        case data::JetType::Long:
+        case data::values::JetType::Byte:
+        case data::values::JetType::Int:
+        case data::values::JetType::Long:
             return Value::integer(v.toInteger());
-        case data::JetType::Money:
+        case data::values::JetType::Money:
             return Value::currency(tenThousandths(v.toString()));
-        case data::JetType::Float:
-        case data::JetType::Double:
+        case data::values::JetType::Float:
+        case data::values::JetType::Double:
             return Value::real(v.toDouble());
-        case data::JetType::DateTime:
+        case data::values::JetType::DateTime:
             return Value::date(v.toObject().value("jetdate").toDouble());
-        case data::JetType::Binary:
-        case data::JetType::Ole:
+        case data::values::JetType::Binary:
+        case data::values::JetType::Ole:
             return Value::bytes(hexBytes(v));
-        case data::JetType::Guid:
+        case data::values::JetType::Guid:
             return Value::guid(guidBytes(v.toString()));
-        case data::JetType::Numeric:
+        case data::values::JetType::Numeric:
             return Value::decimal(v.toString().toStdString());
-        case data::JetType::Text:
-        case data::JetType::Memo:
+        case data::values::JetType::Text:
+        case data::values::JetType::Memo:
             return Value::text(v.toString().toStdString());
     }
     return Value();
 }
 
-QString describe(const data::Value& v) {
-    using K = data::Value::Kind;
+QString describe(const data::values::Value& v) {
+    using K = data::values::Value::Kind;
     const QByteArray raw(v.bytes().data(), static_cast<int>(v.bytes().size()));
     switch (v.kind()) {
         case K::Null:
@@ -122,11 +122,11 @@ QString describe(const data::Value& v) {
     return QString();
 }
 
-std::vector<std::vector<data::Value>> readAllRows(data::TableSource& source,
-                                                  const data::TableDef& table) {
-    std::vector<std::vector<data::Value>> rows;
-    source.scan(table, [&](data::RowView& row) {
-        std::vector<data::Value> values;
+std::vector<std::vector<data::values::Value>> readAllRows(data::values::TableSource& source,
+                                                          const data::values::TableDef& table) {
+    std::vector<std::vector<data::values::Value>> rows;
+    source.scan(table, [&](data::values::RowView& row) {
+        std::vector<data::values::Value> values;
         for (std::size_t c = 0; c < table.columns.size(); ++c) values.push_back(row.value(c));
         rows.push_back(std::move(values));
     });

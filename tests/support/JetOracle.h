@@ -6,22 +6,22 @@
 
 #include <vector>
 
-#include "TableSource.h"
-#include "Value.h"
+#include "data/values/TableSource.h"
+#include "data/values/Value.h"
 
 namespace testsupport {
 
 // The value the dump holds for a column of that dump type ("LONG", "MEMO", ...).
-data::Value expectedValue(const QString& dumpType, const QJsonValue& value);
+data::values::Value expectedValue(const QString& dumpType, const QJsonValue& value);
 
 // Our column type for a dump type name.
-data::JetType jetTypeOfDump(const QString& dumpType);
+data::values::JetType jetTypeOfDump(const QString& dumpType);
 
 // A readable form of a value for failure messages.
-QString describe(const data::Value& value);
+QString describe(const data::values::Value& value);
 
 // Every row of the table, every column decoded, in scan order.
-std::vector<std::vector<data::Value>> readAllRows(data::TableSource& source,
-                                                  const data::TableDef& table);
+std::vector<std::vector<data::values::Value>> readAllRows(data::values::TableSource& source,
+                                                          const data::values::TableDef& table);
 
 }  // namespace testsupport

@@ -1,25 +1,25 @@
-#include "MemoryTableSource.h"
+#include "support/MemoryTableSource.h"
 
-#include "CaseFold.h"
-#include "DataError.h"
+#include "data/values/CaseFold.h"
+#include "data/DataError.h"
 
 namespace testsupport {
 namespace {
 
-class MemoryRow : public data::RowView {
+class MemoryRow : public data::values::RowView {
   public:
-    MemoryRow(const std::vector<data::Value>& values, std::string table, std::size_t row,
+    MemoryRow(const std::vector<data::values::Value>& values, std::string table, std::size_t row,
               std::map<std::tuple<std::string, std::size_t, std::size_t>, int>& calls)
         : values_(values), table_(std::move(table)), row_(row), calls_(calls) {}
 
-    data::Value value(std::size_t column) override {
+    data::values::Value value(std::size_t column) override {
         if (column >= values_.size()) throw data::DataError("no such column");
         ++calls_[std::make_tuple(table_, row_, column)];
         return values_[column];
     }
 
   private:
-    const std::vector<data::Value>& values_;
+    const std::vector<data::values::Value>& values_;
     std::string table_;
     std::size_t row_;
     std::map<std::tuple<std::string, std::size_t, std::size_t>, int>& calls_;
@@ -27,8 +27,8 @@ class MemoryRow : public data::RowView {
 
 }  // namespace
 
-void MemoryTableSource::addTable(std::string name, std::vector<data::TableColumn> columns,
-                                 std::vector<std::vector<data::Value>> rows) {
+void MemoryTableSource::addTable(std::string name, std::vector<data::values::TableColumn> columns,
+                                 std::vector<std::vector<data::values::Value>> rows) {
     Table t;
     t.def.name = std::move(name);
     t.def.columns = std::move(columns);
@@ -45,17 +45,17 @@ std::vector<std::string> MemoryTableSource::tableNames() const {
 
 const MemoryTableSource::Table* MemoryTableSource::tableNamed(std::string_view name) const {
     for (const Table& t : tables_)
-        if (data::equalsIgnoringCase(t.def.name, name)) return &t;
+        if (data::values::equalsIgnoringCase(t.def.name, name)) return &t;
     return nullptr;
 }
 
-const data::TableDef* MemoryTableSource::findTable(std::string_view name) const {
+const data::values::TableDef* MemoryTableSource::findTable(std::string_view name) const {
     const Table* t = tableNamed(name);
     return t != nullptr ? &t->def : nullptr;
 }
 
-void MemoryTableSource::scan(const data::TableDef& table,
-                             const std::function<void(data::RowView&)>& onRow) {
+void MemoryTableSource::scan(const data::values::TableDef& table,
+                             const std::function<void(data::values::RowView&)>& onRow) {
     for (Table& t : tables_) {
         if (&t.def != &table) continue;
         ++t.scans;
@@ -95,8 +95,8 @@ void MemoryTableSource::resetCounts() {
     for (Table& t : tables_) t.scans = 0;
 }
 
-data::TableColumn column(std::string name, data::JetType type) {
-    data::TableColumn c;
+data::values::TableColumn column(std::string name, data::values::JetType type) {
+    data::values::TableColumn c;
     c.name = std::move(name);
     c.type = type;
     return c;

@@ -8,21 +8,21 @@
 #include <tuple>
 #include <vector>
 
-#include "TableSource.h"
-#include "Value.h"
+#include "data/values/TableSource.h"
+#include "data/values/Value.h"
 
 namespace testsupport {
 
-class MemoryTableSource : public data::TableSource {
+class MemoryTableSource : public data::values::TableSource {
   public:
     // Adds a table with its columns and rows (one value per column, in column order).
-    void addTable(std::string name, std::vector<data::TableColumn> columns,
-                  std::vector<std::vector<data::Value>> rows);
+    void addTable(std::string name, std::vector<data::values::TableColumn> columns,
+                  std::vector<std::vector<data::values::Value>> rows);
 
     std::vector<std::string> tableNames() const override;
-    const data::TableDef* findTable(std::string_view name) const override;
-    void scan(const data::TableDef& table,
-              const std::function<void(data::RowView&)>& onRow) override;
+    const data::values::TableDef* findTable(std::string_view name) const override;
+    void scan(const data::values::TableDef& table,
+              const std::function<void(data::values::RowView&)>& onRow) override;
 
     // How often RowView::value() was asked for this field since the last resetCounts().
     int valueCalls(std::string_view table, std::size_t row, std::size_t column) const;
@@ -35,8 +35,8 @@ class MemoryTableSource : public data::TableSource {
 
   private:
     struct Table {
-        data::TableDef def;
-        std::vector<std::vector<data::Value>> rows;
+        data::values::TableDef def;
+        std::vector<std::vector<data::values::Value>> rows;
         int scans = 0;
     };
     const Table* tableNamed(std::string_view name) const;
@@ -46,6 +46,6 @@ class MemoryTableSource : public data::TableSource {
 };
 
 // A column definition for MemoryTableSource::addTable.
-data::TableColumn column(std::string name, data::JetType type);
+data::values::TableColumn column(std::string name, data::values::JetType type);
 
 }  // namespace testsupport

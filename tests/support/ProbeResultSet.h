@@ -2,12 +2,12 @@
 // An in-memory result set that records how an export treats it, and can refuse bookmarks.
 #include <stdexcept>
 
-#include "DataError.h"
-#include "MemoryResultSet.h"
+#include "data/DataError.h"
+#include "data/values/MemoryResultSet.h"
 
 namespace testsupport {
 
-class ProbeResultSet : public data::MemoryResultSet {
+class ProbeResultSet : public data::values::MemoryResultSet {
   public:
     enum class Bookmarks {
         Offered,   // bookmarks as the in-memory set gives them
@@ -31,15 +31,15 @@ class ProbeResultSet : public data::MemoryResultSet {
         ++enables;
         MemoryResultSet::enableControls();
     }
-    data::Bookmark bookmark() const override {
+    resultset::Bookmark bookmark() const override {
         if (bookmarks == Bookmarks::None) return std::nullopt;
         return MemoryResultSet::bookmark();
     }
-    bool bookmarkValid(const data::Bookmark& mark) const override {
+    bool bookmarkValid(const resultset::Bookmark& mark) const override {
         if (bookmarks == Bookmarks::Refused) throw data::DataError("书签被拒绝");
         return MemoryResultSet::bookmarkValid(mark);
     }
-    void gotoBookmark(const data::Bookmark& mark) override {
+    void gotoBookmark(const resultset::Bookmark& mark) override {
         if (bookmarks == Bookmarks::BrokenGo) throw data::DataError("无法移到书签");
         MemoryResultSet::gotoBookmark(mark);
     }

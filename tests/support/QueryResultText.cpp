@@ -1,12 +1,12 @@
-#include "QueryResultText.h"
+#include "support/QueryResultText.h"
 
 #include <QByteArray>
 #include <QStringList>
 
 namespace testsupport {
 
-QString valueText(const data::Value& v) {
-    using K = data::Value::Kind;
+QString valueText(const data::values::Value& v) {
+    using K = data::values::Value::Kind;
     const QByteArray raw = QByteArray::fromStdString(v.bytes());
     switch (v.kind()) {
         case K::Null:
@@ -34,7 +34,7 @@ QString valueText(const data::Value& v) {
     return {};
 }
 
-QString rowsText(const data::QueryResult& result) {
+QString rowsText(const data::sql::QueryResult& result) {
     QStringList rows;
     for (const auto& row : result.rows) {
         QStringList cells;
@@ -44,7 +44,7 @@ QString rowsText(const data::QueryResult& result) {
     return rows.join(QLatin1Char(';'));
 }
 
-QString columnNamesText(const data::QueryResult& result) {
+QString columnNamesText(const data::sql::QueryResult& result) {
     QStringList names;
     for (const auto& c : result.columns) names << QString::fromStdString(c.name);
     return names.join(QLatin1Char('|'));

@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <QList>
 
-#include "ExportToWorksheet.h"
-#include "OutputDevice.h"
+#include "worksheet/ExportToWorksheet.h"
+#include "worksheet/OutputDevice.h"
 
 namespace testsupport {
 

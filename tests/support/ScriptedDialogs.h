@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "Dialogs.h"
+#include "app/Dialogs.h"
 
 namespace testsupport {
 

@@ -1,4 +1,4 @@
-#include "WorksheetBytes.h"
+#include "support/WorksheetBytes.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,11 +1,11 @@
-#include "WorksheetCells.h"
+#include "support/WorksheetCells.h"
 
 #include <cstring>
 
 #include <QFile>
 #include <QtEndian>
 
-#include "Cp936.h"
+#include "resultset/Cp936.h"
 
 namespace testsupport {
 
@@ -48,7 +48,8 @@ WorksheetCells readWorksheetCells(const QString& path) {
         if (first) sheet.startsWithBof = type == 0x0809;
         first = false;
         if (type == 0x0204 && length >= 8 && word(data, 6) == length - 8) {
-            const std::string text = data::fromCp936(std::string(data.constData() + 8, length - 8));
+            const std::string text =
+                resultset::fromCp936(std::string(data.constData() + 8, length - 8));
             place(sheet, word(data, 0), word(data, 2), QString::fromStdString(text));
         } else if (type == 0x027E && length == 10) {
             const auto rk =

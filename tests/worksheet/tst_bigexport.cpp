@@ -2,12 +2,12 @@
 // worksheet, and one that does not.
 #include <QtTest>
 
-#include "ExportQueries.h"
-#include "ExportToWorksheet.h"
-#include "Fixtures.h"
-#include "TADOConnection.h"
-#include "TADOQuery.h"
-#include "WorksheetCells.h"
+#include "data/connection/ExportQueries.h"
+#include "worksheet/ExportToWorksheet.h"
+#include "support/Fixtures.h"
+#include "data/connection/TADOConnection.h"
+#include "data/connection/TADOQuery.h"
+#include "support/WorksheetCells.h"
 
 class TstBigExport : public QObject {
     Q_OBJECT
@@ -22,8 +22,8 @@ class TstBigExport : public QObject {
     }
 
     void fullestRaceFillsEveryWorksheetRow() {
-        data::TADOQuery query(connection_);
-        data::SelectQuery(query, 1, 1, 0);
+        data::connection::TADOQuery query(connection_);
+        data::connection::SelectQuery(query, 1, 1, 0);
         query.open();
         QCOMPARE(query.recordCount(), 65535);
         const QString path = dir_.filePath(QStringLiteral("race1.xls"));
@@ -54,8 +54,8 @@ class TstBigExport : public QObject {
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
-        data::TADOQuery query(connection_);
-        data::SelectQuery(query, 1, 2, 0);
+        data::connection::TADOQuery query(connection_);
+        data::connection::SelectQuery(query, 1, 2, 0);
         query.open();
         QCOMPARE(query.recordCount(), 70000);
         try {
@@ -74,7 +74,7 @@ class TstBigExport : public QObject {
   private:
     QString big_;
     QTemporaryDir dir_;
-    data::TADOConnection connection_;
+    data::connection::TADOConnection connection_;
 };
 
 QTEST_GUILESS_MAIN(TstBigExport)

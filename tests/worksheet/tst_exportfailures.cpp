@@ -9,32 +9,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Cp936.h"
-#include "ExportRun.h"
-#include "ExportToWorksheet.h"
-#include "ProbeResultSet.h"
-#include "RecordingDevice.h"
-#include "WorksheetBytes.h"
+#include "resultset/Cp936.h"
+#include "worksheet/ExportRun.h"
+#include "worksheet/ExportToWorksheet.h"
+#include "support/ProbeResultSet.h"
+#include "support/RecordingDevice.h"
+#include "support/WorksheetBytes.h"
 
-using data::Column;
-using data::DataType;
-using data::Value;
+using data::values::Column;
+using data::values::Value;
+using resultset::DataType;
 using testsupport::ProbeResultSet;
 
-Q_DECLARE_METATYPE(data::Value)
+Q_DECLARE_METATYPE(data::values::Value)
 
 namespace {
 
-Column column(const char* utf8Name, DataType type) { return Column{data::toCp936(utf8Name), type}; }
+Column column(const char* utf8Name, DataType type) {
+    return Column{resultset::toCp936(utf8Name), type};
+}
 
 ProbeResultSet numbered(std::size_t rows) {
-    std::vector<data::MemoryResultSet::Row> data(rows);
+    std::vector<data::values::MemoryResultSet::Row> data(rows);
     for (std::size_t i = 0; i < rows; ++i) data[i] = {Value::integer(static_cast<qint64>(i))};
     return ProbeResultSet({column("号", DataType::Integer)}, std::move(data));
 }
 
 // The text of the error an export raises ("" when none).
-QString exportFailure(const QString& path, data::ResultSet& resultSet) {
+QString exportFailure(const QString& path, resultset::ResultSet& resultSet) {
     try {
         worksheet::ExportToWorksheet(path.toStdString(), true, resultSet);
     } catch (const std::exception& e) {

@@ -3,10 +3,10 @@
 
 #include <limits>
 
-#include "ExportToWorksheet.h"
-#include "FileStream.h"
-#include "RecordStream.h"
-#include "RecordingDevice.h"
+#include "worksheet/ExportToWorksheet.h"
+#include "worksheet/FileStream.h"
+#include "worksheet/RecordStream.h"
+#include "support/RecordingDevice.h"
 
 using testsupport::RecordingDevice;
 using worksheet::RecordStream;

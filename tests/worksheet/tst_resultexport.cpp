@@ -2,31 +2,33 @@
 // bookmarks, notifications and the worksheet's limits.
 #include <QtTest>
 
-#include "Cp936.h"
-#include "DataError.h"
-#include "ExportToWorksheet.h"
-#include "ProbeResultSet.h"
-#include "WorksheetBytes.h"
+#include "resultset/Cp936.h"
+#include "data/DataError.h"
+#include "worksheet/ExportToWorksheet.h"
+#include "support/ProbeResultSet.h"
+#include "support/WorksheetBytes.h"
 
-using data::Column;
-using data::DataType;
-using data::Value;
+using data::values::Column;
+using data::values::Value;
+using resultset::DataType;
 using testsupport::ProbeResultSet;
 using testsupport::WorksheetRecord;
 
-Q_DECLARE_METATYPE(data::DataType)
-Q_DECLARE_METATYPE(data::Value)
+Q_DECLARE_METATYPE(resultset::DataType)
+Q_DECLARE_METATYPE(data::values::Value)
 Q_DECLARE_METATYPE(ProbeResultSet::Bookmarks)
 
 namespace {
 
 constexpr quint16 kLabel = 0x0204, kRk = 0x027E, kNumber = 0x0203, kBof = 0x0809, kEof = 0x000A;
 
-Column column(const char* utf8Name, DataType type) { return Column{data::toCp936(utf8Name), type}; }
+Column column(const char* utf8Name, DataType type) {
+    return Column{resultset::toCp936(utf8Name), type};
+}
 
 // One integer column "号" holding 0, 1, 2, ... for `rows` rows.
 ProbeResultSet numbered(std::size_t rows) {
-    std::vector<data::MemoryResultSet::Row> data(rows);
+    std::vector<data::values::MemoryResultSet::Row> data(rows);
     for (std::size_t i = 0; i < rows; ++i)
         data[i] = {Value::integer(static_cast<qint64>(i % 1000))};
     return ProbeResultSet({column("号", DataType::SmallInt)}, std::move(data));
@@ -55,21 +57,21 @@ class TestResultExport : public QObject {
 
   private:
     // Exports into a fresh file of the temporary folder and returns the file's bytes.
-    QByteArray exportBytes(data::ResultSet& resultSet, bool withHeadings = true);
+    QByteArray exportBytes(resultset::ResultSet& resultSet, bool withHeadings = true);
     // Exports as exportBytes does and returns the text of the error raised ("" when none).
-    QString exportFailure(data::ResultSet& resultSet, bool withHeadings = true);
+    QString exportFailure(resultset::ResultSet& resultSet, bool withHeadings = true);
     QString path() const { return dir_.filePath("out.xls"); }
     QTemporaryDir dir_;
 };
 
 void TestResultExport::init() { QFile::remove(path()); }
 
-QByteArray TestResultExport::exportBytes(data::ResultSet& resultSet, bool withHeadings) {
+QByteArray TestResultExport::exportBytes(resultset::ResultSet& resultSet, bool withHeadings) {
     worksheet::ExportToWorksheet(path().toStdString(), withHeadings, resultSet);
     return testsupport::readWholeFile(path());
 }
 
-QString TestResultExport::exportFailure(data::ResultSet& resultSet, bool withHeadings) {
+QString TestResultExport::exportFailure(resultset::ResultSet& resultSet, bool withHeadings) {
     try {
         worksheet::ExportToWorksheet(path().toStdString(), withHeadings, resultSet);
     } catch (const std::exception& e) {
@@ -129,7 +131,7 @@ void TestResultExport::shapes() {
     std::vector<Column> cols;
     for (int c = 0; c < columns; ++c)
         cols.push_back({std::string(1, char('A' + c)), DataType::Integer});
-    std::vector<data::MemoryResultSet::Row> data(static_cast<std::size_t>(rows));
+    std::vector<data::values::MemoryResultSet::Row> data(static_cast<std::size_t>(rows));
     for (auto& row : data)
         for (int c = 0; c < columns; ++c) row.push_back(Value::integer(c));
     ProbeResultSet rs(cols, data);
@@ -143,7 +145,7 @@ void TestResultExport::categoryByDataType_data() {
     QTest::addColumn<QByteArray>("payload");  // hex of the value's cell payload
     QTest::addColumn<QString>("error");       // the read's failure, when the type cannot be read
     auto text = [](const char* utf8) {
-        return QByteArray::fromStdString(data::toCp936(utf8)).toHex();
+        return QByteArray::fromStdString(resultset::toCp936(utf8)).toHex();
     };
     QByteArray guid;
     for (char b = 0; b < 16; ++b) guid.append(b);

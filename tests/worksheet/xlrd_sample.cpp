@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <exception>
 
-#include "Cp936.h"
-#include "ExportToWorksheet.h"
-#include "MemoryResultSet.h"
+#include "resultset/Cp936.h"
+#include "worksheet/ExportToWorksheet.h"
+#include "data/values/MemoryResultSet.h"
 
-using data::Column;
-using data::DataType;
-using data::Value;
+using data::values::Column;
+using data::values::Value;
+using resultset::DataType;
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::setlocale(LC_ALL, "");
-    auto name = [](const char* utf8) { return data::toCp936(utf8); };
-    data::MemoryResultSet rs(
+    auto name = [](const char* utf8) { return resultset::toCp936(utf8); };
+    data::values::MemoryResultSet rs(
         {
             Column{name("名次"), DataType::Integer},
             Column{name("姓名"), DataType::String},

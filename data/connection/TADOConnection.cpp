@@ -1,0 +1,66 @@
+#include "data/connection/TADOConnection.h"
+
+#include <exception>
+
+#include "data/connection/ConnectionString.h"
+#include "data/DataError.h"
+#include "data/connection/WinePath.h"
+#include "data/jet/JetDatabase.h"
+
+namespace data::connection {
+
+using jet::openJetDatabase;
+using values::TableSource;
+namespace {
+
+// True when `text` holds `part` (an empty part is held nowhere).
+bool holds(const std::string& text, const std::string& part) {
+    return !part.empty() && text.find(part) != std::string::npos;
+}
+
+// The error to raise for a failed open: the reader's own text, unless it would reveal the
+// password or the connection string; then a plain one of two texts without a common character,
+// so that one of them never holds the password.
+DataError openFailure(const std::string& text, const ConnectionOptions& options,
+                      const std::string& connectionString) {
+    if (!text.empty() && !holds(text, options.password) && !holds(text, connectionString))
+        return DataError(text);
+    const std::string plain = "无法打开数据库";
+    return DataError(holds(plain, options.password) ? "连接失败" : plain);
+}
+
+}  // namespace
+
+TADOConnection::TADOConnection() = default;
+
+TADOConnection::~TADOConnection() = default;
+
+void TADOConnection::setConnectionString(std::string connectionString) {
+    connectionString_ = std::move(connectionString);
+}
+
+const std::string& TADOConnection::connectionString() const { return connectionString_; }
+
+void TADOConnection::open() {
+    if (database_) return;
+    const ConnectionOptions options = parseConnectionString(connectionString_);
+    const std::string path = resolveWindowsPath(options.dataSource);
+    try {
+        database_ = openJetDatabase(path, options.password);
+    } catch (const DataError& e) {
+        throw openFailure(e.what(), options, connectionString_);
+    } catch (const std::exception&) {
+        throw DataError("无法打开数据库");
+    }
+}
+
+void TADOConnection::close() { database_.reset(); }
+
+bool TADOConnection::connected() const { return database_ != nullptr; }
+
+TableSource& TADOConnection::tables() {
+    if (!database_) throw DataError("数据库连接未打开");
+    return *database_;
+}
+
+}  // namespace data::connection

@@ -1,0 +1,138 @@
+#include "data/connection/TADOQuery.h"
+
+#include "data/DataError.h"
+#include "data/values/ResultColumns.h"
+#include "data/sql/ExecuteSelect.h"
+
+namespace data::connection {
+
+using resultset::Bookmark;
+using resultset::DataType;
+using sql::executeSelect;
+using sql::QueryResult;
+using values::Column;
+using values::MemoryResultSet;
+using values::ResultColumn;
+using values::resultColumnsOf;
+using values::Value;
+namespace {
+
+[[noreturn]] void notOpen() { throw DataError("查询未打开"); }
+
+// The result's rows with only the values of the kept columns, in their order.
+std::vector<MemoryResultSet::Row> keptRows(std::vector<std::vector<Value>>& rows,
+                                           const std::vector<ResultColumn>& kept,
+                                           std::size_t providerColumns) {
+    bool all = kept.size() == providerColumns;
+    for (std::size_t i = 0; all && i < kept.size(); ++i) all = kept[i].providerIndex == i;
+    if (all) return std::move(rows);
+    std::vector<MemoryResultSet::Row> out;
+    out.reserve(rows.size());
+    for (std::vector<Value>& row : rows) {
+        MemoryResultSet::Row r;
+        r.reserve(kept.size());
+        for (const ResultColumn& c : kept) r.push_back(std::move(row[c.providerIndex]));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// Replaces `target` with `next`, carrying over the suspensions of notifications outstanding.
+void replaceResult(MemoryResultSet& target, MemoryResultSet next) {
+    int suspended = 0;
+    while (target.controlsDisabled()) {
+        target.enableControls();
+        ++suspended;
+    }
+    target = std::move(next);
+    for (int i = 0; i < suspended; ++i) target.disableControls();
+}
+
+}  // namespace
+
+TADOQuery::TADOQuery(TADOConnection& connection) : connection_(connection) {}
+
+void TADOQuery::close() {
+    if (!active_) return;
+    active_ = false;
+    replaceResult(result_, MemoryResultSet());
+}
+
+void TADOQuery::setCommandText(std::string sql) {
+    close();
+    commandText_ = std::move(sql);
+}
+
+void TADOQuery::open() {
+    if (active_) return;
+    if (!connection_.connected()) connection_.open();
+    QueryResult result = executeSelect(connection_.tables(), commandText_);
+    const std::vector<ResultColumn> kept = resultColumnsOf(result.columns);
+    std::vector<Column> columns;
+    columns.reserve(kept.size());
+    for (const ResultColumn& c : kept) columns.push_back(c.column);
+    std::vector<MemoryResultSet::Row> rows = keptRows(result.rows, kept, result.columns.size());
+    replaceResult(result_, MemoryResultSet(std::move(columns), std::move(rows)));
+    result_.first();
+    active_ = true;
+}
+
+int TADOQuery::recordCount() const { return active_ ? static_cast<int>(result_.rowCount()) : 0; }
+
+int TADOQuery::columnCount() const { return active_ ? result_.columnCount() : 0; }
+
+std::string TADOQuery::columnName(int column) const {
+    if (!active_) notOpen();
+    return result_.columnName(column);
+}
+
+DataType TADOQuery::columnType(int column) const {
+    if (!active_) notOpen();
+    return result_.columnType(column);
+}
+
+std::int32_t TADOQuery::valueAsInteger(int column) const {
+    if (!active_) notOpen();
+    return result_.valueAsInteger(column);
+}
+
+double TADOQuery::valueAsDouble(int column) const {
+    if (!active_) notOpen();
+    return result_.valueAsDouble(column);
+}
+
+std::string TADOQuery::valueAsText(int column) const {
+    if (!active_) notOpen();
+    return result_.valueAsText(column);
+}
+
+void TADOQuery::first() {
+    if (!active_) notOpen();
+    result_.first();
+}
+
+void TADOQuery::next() {
+    if (!active_) notOpen();
+    result_.next();
+}
+
+bool TADOQuery::eof() const { return !active_ || result_.eof(); }
+
+void TADOQuery::disableControls() { result_.disableControls(); }
+
+void TADOQuery::enableControls() { result_.enableControls(); }
+
+bool TADOQuery::controlsDisabled() const { return result_.controlsDisabled(); }
+
+Bookmark TADOQuery::bookmark() const { return active_ ? result_.bookmark() : std::nullopt; }
+
+bool TADOQuery::bookmarkValid(const Bookmark& mark) const {
+    return active_ && result_.bookmarkValid(mark);
+}
+
+void TADOQuery::gotoBookmark(const Bookmark& mark) {
+    if (!active_) notOpen();
+    result_.gotoBookmark(mark);
+}
+
+}  // namespace data::connection

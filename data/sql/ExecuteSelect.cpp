@@ -1,0 +1,302 @@
+#include "data/sql/ExecuteSelect.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+#include "data/sql/SqlErrors.h"
+#include "data/sql/SqlParser.h"
+#include "data/sql/SqlPlan.h"
+
+namespace data::sql {
+
+using values::RowView;
+using values::TableSource;
+using values::Value;
+namespace {
+
+using namespace sql;
+
+// The current row of one FROM table: either a live RowView whose fields are decoded once, on
+// first use, or a stored row of a table read beforehand.
+struct Binding {
+    const TablePlan* plan = nullptr;
+    RowView* view = nullptr;
+    std::vector<Value> cache;
+    std::vector<std::uint32_t> decodedIn;  // the row number each cache entry belongs to
+    std::uint32_t rowNumber = 0;
+    const Value* stored = nullptr;
+
+    void bindView(RowView& row) {
+        view = &row;
+        stored = nullptr;
+        if (++rowNumber == 0) {  // wrapped: forget every entry
+            std::fill(decodedIn.begin(), decodedIn.end(), 0);
+            rowNumber = 1;
+        }
+    }
+    void bindStored(const Value* values) { stored = values; }
+
+    const Value& get(std::size_t slot) {
+        if (stored != nullptr) return stored[slot];
+        if (decodedIn[slot] != rowNumber) {
+            cache[slot] = view->value(plan->columns[slot]);
+            decodedIn[slot] = rowNumber;
+        }
+        return cache[slot];
+    }
+    // The value of a field, moved out of the cache: the field must not be read again in this row.
+    Value take(std::size_t slot) {
+        const Value& v = get(slot);
+        if (stored != nullptr) return v;
+        return std::move(cache[slot]);
+    }
+};
+
+// A table after the first, read whole (its needed columns only) before the join.
+struct StoredTable {
+    std::vector<Value> values;  // rows x slots
+    std::size_t rows = 0;
+    // The hash on the key column: the first and last row of each key, and each row's next.
+    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> index;
+    std::vector<std::size_t> next;
+};
+
+constexpr std::size_t noRow = static_cast<std::size_t>(-1);
+
+class Executor {
+  public:
+    Executor(QueryPlan& plan, TableSource& source) : plan_(plan), source_(source) {
+        bindings_.resize(plan.tables.size());
+        for (std::size_t t = 0; t < plan.tables.size(); ++t) {
+            Binding& b = bindings_[t];
+            b.plan = &plan.tables[t];
+            b.cache.resize(b.plan->columns.size());
+            b.decodedIn.assign(b.plan->columns.size(), 0);
+        }
+        stored_.resize(plan.tables.size());
+        chooseMovedOutputs();
+    }
+
+    QueryResult run() {
+        QueryResult result;
+        result.columns = plan_.columns;
+        for (std::size_t t = 1; t < plan_.tables.size(); ++t) {
+            readWhole(t);
+            if (stored_[t].rows == 0) return result;
+        }
+        const TablePlan& first = plan_.tables[0];
+        source_.scan(*first.def, [&](RowView& row) {
+            bindings_[0].bindView(row);
+            if (passes(first.scanFilters)) join(1);
+        });
+        result.rows = std::move(rows_);
+        sortRows(result.rows);
+        return result;
+    }
+
+  private:
+    const Value& valueOf(const ResolvedOperand& o) {
+        return o.isColumn ? bindings_[o.slot.table].get(o.slot.slot) : o.literal;
+    }
+
+    Truth evaluate(const ResolvedCondition& c) {
+        switch (c.kind) {
+            case Condition::Kind::Compare: {
+                const Value& a = valueOf(c.left);
+                if (a.isNull()) return Truth::Unknown;
+                const Value& b = valueOf(c.right);
+                if (b.isNull()) return Truth::Unknown;
+                if (classOf(a) != classOf(b)) throw typeMismatch(c.text);
+                return compareWith(a, c.op, b);
+            }
+            case Condition::Kind::And: {
+                const Truth x = evaluate(*c.first);
+                if (x == Truth::False) return Truth::False;
+                const Truth y = evaluate(*c.second);
+                if (y == Truth::False) return Truth::False;
+                return x == Truth::True && y == Truth::True ? Truth::True : Truth::Unknown;
+            }
+            case Condition::Kind::Or: {
+                const Truth x = evaluate(*c.first);
+                if (x == Truth::True) return Truth::True;
+                const Truth y = evaluate(*c.second);
+                if (y == Truth::True) return Truth::True;
+                return x == Truth::False && y == Truth::False ? Truth::False : Truth::Unknown;
+            }
+            case Condition::Kind::Not: {
+                const Truth x = evaluate(*c.first);
+                if (x == Truth::Unknown) return x;
+                return x == Truth::True ? Truth::False : Truth::True;
+            }
+            case Condition::Kind::IsNull:
+                return valueOf(c.left).isNull() ? Truth::True : Truth::False;
+            case Condition::Kind::IsNotNull:
+                return valueOf(c.left).isNull() ? Truth::False : Truth::True;
+            case Condition::Kind::Truth: {
+                const Value& v = valueOf(c.left);
+                if (v.isNull()) return Truth::Unknown;
+                if (classOf(v) != ValueClass::Number) throw typeMismatch(c.text);
+                return numericValue(v) != 0 ? Truth::True : Truth::False;
+            }
+        }
+        return Truth::Unknown;
+    }
+
+    // True when every condition is true; stops at the first that is not.
+    bool passes(const std::vector<const ResolvedCondition*>& conditions) {
+        for (const ResolvedCondition* c : conditions)
+            if (evaluate(*c) != Truth::True) return false;
+        return true;
+    }
+
+    void readWhole(std::size_t t) {
+        const TablePlan& plan = plan_.tables[t];
+        StoredTable& s = stored_[t];
+        Binding& b = bindings_[t];
+        const std::size_t width = plan.columns.size();
+        source_.scan(*plan.def, [&](RowView& row) {
+            b.bindView(row);
+            if (!passes(plan.scanFilters)) return;
+            for (std::size_t slot = 0; slot < width; ++slot) s.values.push_back(b.take(slot));
+            ++s.rows;
+        });
+        b.view = nullptr;
+        if (!plan.hashed) return;
+        s.next.assign(s.rows, noRow);
+        for (std::size_t r = 0; r < s.rows; ++r) {
+            const Value& key = s.values[r * width + plan.keySlot];
+            if (key.isNull()) continue;
+            auto [it, fresh] = s.index.try_emplace(joinKey(key), r, r);
+            if (!fresh) {
+                s.next[it->second.second] = r;
+                it->second.second = r;
+            }
+        }
+    }
+
+    // Binds table `level` to each of its rows that can join the rows bound so far, and goes on.
+    void join(std::size_t level) {
+        if (level == plan_.tables.size()) {
+            emit();
+            return;
+        }
+        const TablePlan& plan = plan_.tables[level];
+        StoredTable& s = stored_[level];
+        Binding& b = bindings_[level];
+        const std::size_t width = plan.columns.size();
+        if (plan.hashed) {
+            const Value& probe = bindings_[plan.probe.table].get(plan.probe.slot);
+            if (probe.isNull()) return;
+            const auto it = s.index.find(joinKey(probe));
+            if (it == s.index.end()) return;
+            for (std::size_t r = it->second.first; r != noRow; r = s.next[r]) {
+                b.bindStored(s.values.data() + r * width);
+                if (passes(plan.joinFilters)) join(level + 1);
+            }
+            return;
+        }
+        for (std::size_t r = 0; r < s.rows; ++r) {
+            b.bindStored(s.values.data() + r * width);
+            if (passes(plan.joinFilters)) join(level + 1);
+        }
+    }
+
+    void emit() {
+        for (const OrderKey& k : plan_.orderBy)
+            orderKeys_.push_back(orderForm(bindings_[k.slot.table].get(k.slot.slot)));
+        std::vector<Value> row;
+        row.reserve(plan_.outputs.size());
+        for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
+            const Slot& s = plan_.outputs[i];
+            // A one-table query emits each row once: its last use of a field may take the value.
+            if (moveOutput_[i])
+                row.push_back(bindings_[s.table].take(s.slot));
+            else
+                row.push_back(bindings_[s.table].get(s.slot));
+        }
+        rows_.push_back(std::move(row));
+    }
+
+    // Which outputs may move their value out of the row cache (see emit).
+    void chooseMovedOutputs() {
+        moveOutput_.assign(plan_.outputs.size(), false);
+        if (plan_.tables.size() != 1) return;
+        for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
+            bool usedLater = false;
+            for (std::size_t j = i + 1; j < plan_.outputs.size(); ++j)
+                usedLater = usedLater || plan_.outputs[j].slot == plan_.outputs[i].slot;
+            moveOutput_[i] = !usedLater;
+        }
+    }
+
+    // Orders the rows by the ORDER BY keys; rows that tie keep the order they were found in.
+    void sortRows(std::vector<std::vector<Value>>& rows) {
+        const std::size_t keys = plan_.orderBy.size();
+        if (keys == 0 || rows.size() < 2) return;
+        std::vector<std::size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        if (!sortByIntegers(order)) {
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                for (std::size_t k = 0; k < keys; ++k) {
+                    int c = orderCompare(orderKeys_[a * keys + k], orderKeys_[b * keys + k]);
+                    if (plan_.orderBy[k].descending) c = -c;
+                    if (c != 0) return c < 0;
+                }
+                return false;
+            });
+        }
+        std::vector<std::vector<Value>> sorted;
+        sorted.reserve(rows.size());
+        for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
+        rows = std::move(sorted);
+    }
+
+    // The common case of one key holding only integers and NULLs, sorted without the general
+    // comparison; false when the keys are of another kind.
+    bool sortByIntegers(std::vector<std::size_t>& order) {
+        if (plan_.orderBy.size() != 1) return false;
+        struct Key {
+            bool present;
+            std::int64_t n;
+        };
+        std::vector<Key> k(orderKeys_.size());
+        for (std::size_t i = 0; i < orderKeys_.size(); ++i) {
+            const Value& v = orderKeys_[i];
+            if (v.kind() == Value::Kind::Integer)
+                k[i] = Key{true, v.number()};
+            else if (v.isNull())
+                k[i] = Key{false, 0};
+            else
+                return false;
+        }
+        const auto less = [&k](std::size_t a, std::size_t b) {
+            if (k[a].present != k[b].present) return !k[a].present;  // NULL first
+            return k[a].n < k[b].n;
+        };
+        if (plan_.orderBy[0].descending)
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::size_t a, std::size_t b) { return less(b, a); });
+        else
+            std::stable_sort(order.begin(), order.end(), less);
+        return true;
+    }
+
+    QueryPlan& plan_;
+    TableSource& source_;
+    std::vector<Binding> bindings_;
+    std::vector<StoredTable> stored_;
+    std::vector<std::vector<Value>> rows_;
+    std::vector<Value> orderKeys_;  // rows x ORDER BY keys, in order form
+    std::vector<bool> moveOutput_;
+};
+
+}  // namespace
+
+QueryResult executeSelect(TableSource& tables, std::string_view sqlUtf8) {
+    const SelectStatement statement = parseSelect(sqlUtf8);
+    QueryPlan plan = planQuery(statement, sqlUtf8, tables);
+    return Executor(plan, tables).run();
+}
+
+}  // namespace data::sql

@@ -1,0 +1,131 @@
+#include "data/values/FieldAccess.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "resultset/Cp936.h"
+#include "data/DataError.h"
+#include "data/values/TextForms.h"
+
+namespace data::values {
+
+using resultset::DataType;
+using resultset::fromCp936;
+using resultset::toCp936;
+
+std::string cannotAccessMessage(const Column& column, const char* asType) {
+    return "无法将字段 '" + fromCp936(column.name) + "' 作为 " + asType + " 类型存取";
+}
+
+namespace {
+
+[[noreturn]] void cannotAccess(const Column& column, const char* asType) {
+    throw DataError(cannotAccessMessage(column, asType));
+}
+
+bool isBinaryType(DataType t) {
+    return t == DataType::Bytes || t == DataType::VarBytes || t == DataType::Blob;
+}
+
+double decimalToDouble(const std::string& text) {
+    double d = 0;
+    std::from_chars(text.data(), text.data() + text.size(), d);
+    return d;
+}
+
+// A value carried as a fixed-point number with four decimal places.
+double toFourPlaces(double d) {
+    const double scaled = std::nearbyint(d * 10000.0);
+    return scaled / 10000.0;
+}
+
+double numberOf(const Column& column, const Value& v, const char* asType) {
+    switch (v.kind()) {
+        case Value::Kind::Boolean:
+        case Value::Kind::Integer:
+            return static_cast<double>(v.number());
+        case Value::Kind::Currency:
+            return static_cast<double>(v.number()) / 10000.0;
+        case Value::Kind::Double:
+        case Value::Kind::Date:
+            return v.real();
+        case Value::Kind::Decimal:
+            return decimalToDouble(v.bytes());
+        case Value::Kind::Text: {
+            const std::string& s = v.bytes();
+            double d = 0;
+            std::size_t b = s.find_first_not_of(' ');
+            std::size_t e = s.find_last_not_of(' ');
+            if (b == std::string::npos) break;
+            auto r = std::from_chars(s.data() + b, s.data() + e + 1, d);
+            if (r.ec == std::errc() && r.ptr == s.data() + e + 1) return d;
+            throw DataError("'" + s + "' 不是有效的数值");
+        }
+        default:
+            break;
+    }
+    cannotAccess(column, asType);
+}
+
+}  // namespace
+
+std::int32_t fieldAsInteger(const Column& column, const Value& value) {
+    if (isBinaryType(column.type) || column.type == DataType::Guid) cannotAccess(column, "Integer");
+    if (value.isNull()) return 0;
+    if (column.type == DataType::Boolean) cannotAccess(column, "Integer");
+    if (value.kind() == Value::Kind::Integer) {
+        const std::int64_t n = value.number();
+        if (n < std::numeric_limits<std::int32_t>::min() ||
+            n > std::numeric_limits<std::int32_t>::max())
+            throw DataError("字段 '" + fromCp936(column.name) + "' 的值超出 Integer 范围");
+        return static_cast<std::int32_t>(n);
+    }
+    double d = numberOf(column, value, "Integer");
+    if (column.type == DataType::Bcd) d = toFourPlaces(d);
+    d = std::nearbyint(d);
+    if (!(d >= -2147483648.0 && d <= 2147483647.0))
+        throw DataError("字段 '" + fromCp936(column.name) + "' 的值超出 Integer 范围");
+    return static_cast<std::int32_t>(d);
+}
+
+double fieldAsDouble(const Column& column, const Value& value) {
+    if (isBinaryType(column.type) || column.type == DataType::Guid) cannotAccess(column, "Float");
+    if (value.isNull()) return 0;
+    if (column.type == DataType::Boolean) cannotAccess(column, "Float");
+    const double d = numberOf(column, value, "Float");
+    if (column.type == DataType::Bcd && value.kind() == Value::Kind::Decimal)
+        return toFourPlaces(d);
+    return d;
+}
+
+std::string fieldAsText(const Column& column, const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Null:
+            return std::string();
+        case Value::Kind::Boolean:
+            return booleanText(v.number() != 0);
+        case Value::Kind::Integer:
+            return largeIntText(v.number());
+        case Value::Kind::Currency:
+            return currencyText(v.number());
+        case Value::Kind::Double:
+            return doubleText(v.real());
+        case Value::Kind::Date: {
+            DataType t = column.type;
+            if (t != DataType::Date && t != DataType::Time) t = DataType::DateTime;
+            return dateTimeText(v.real(), t);
+        }
+        case Value::Kind::Decimal:
+            return v.bytes();
+        case Value::Kind::Text:
+            return toCp936(v.bytes());
+        case Value::Kind::Bytes:
+            return v.bytes();
+        case Value::Kind::Guid:
+            return guidText(v.bytes());
+    }
+    return std::string();
+}
+
+}  // namespace data::values

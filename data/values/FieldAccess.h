@@ -1,0 +1,30 @@
+#pragma once
+// Reading a field value as integer, double or text, by the rules of its column's data type.
+#include <cstdint>
+#include <string>
+
+#include "resultset/DataType.h"
+#include "data/values/Value.h"
+
+namespace data::values {
+
+struct Column {
+    std::string name;  // code page 936 bytes
+    resultset::DataType type;
+};
+
+// The value as a 32-bit integer; NULL reads 0. Throws DataError when the column's type
+// cannot be read so (fixed-length binary, NULL or not) or the value does not fit.
+std::int32_t fieldAsInteger(const Column& column, const Value& value);
+
+// The value as a double; NULL reads 0. A binary-coded decimal is first carried as a
+// fixed-point number with four decimal places. Throws DataError as fieldAsInteger does.
+double fieldAsDouble(const Column& column, const Value& value);
+
+// The value's text form as code page 936 bytes; raw bytes for binary; NULL gives "".
+std::string fieldAsText(const Column& column, const Value& value);
+
+// The text "无法将字段 '%s' 作为 %s 类型存取" for a column and a type name.
+std::string cannotAccessMessage(const Column& column, const char* asType);
+
+}  // namespace data::values

@@ -1,0 +1,75 @@
+#include "data/values/MemoryResultSet.h"
+
+#include "data/DataError.h"
+
+namespace data::values {
+
+using resultset::Bookmark;
+using resultset::DataType;
+
+MemoryResultSet::MemoryResultSet(std::vector<Column> columns, std::vector<Row> rows)
+    : columns_(std::move(columns)), rows_(std::move(rows)) {}
+
+void MemoryResultSet::moveTo(std::size_t row) {
+    position_ = row < rows_.size() ? row : rows_.size();
+}
+
+const Value& MemoryResultSet::value(int column) const {
+    if (column < 0 || column >= columnCount()) throw DataError("列序号超出范围");
+    if (position_ >= rows_.size()) throw DataError("没有当前记录");
+    return rows_[position_][static_cast<std::size_t>(column)];
+}
+
+int MemoryResultSet::columnCount() const { return static_cast<int>(columns_.size()); }
+
+std::string MemoryResultSet::columnName(int column) const {
+    return columns_.at(static_cast<std::size_t>(column)).name;
+}
+
+DataType MemoryResultSet::columnType(int column) const {
+    return columns_.at(static_cast<std::size_t>(column)).type;
+}
+
+std::int32_t MemoryResultSet::valueAsInteger(int column) const {
+    return fieldAsInteger(columns_.at(static_cast<std::size_t>(column)), value(column));
+}
+
+double MemoryResultSet::valueAsDouble(int column) const {
+    return fieldAsDouble(columns_.at(static_cast<std::size_t>(column)), value(column));
+}
+
+std::string MemoryResultSet::valueAsText(int column) const {
+    return fieldAsText(columns_.at(static_cast<std::size_t>(column)), value(column));
+}
+
+void MemoryResultSet::first() { position_ = 0; }
+
+void MemoryResultSet::next() {
+    if (position_ < rows_.size()) ++position_;
+}
+
+bool MemoryResultSet::eof() const { return position_ >= rows_.size(); }
+
+void MemoryResultSet::disableControls() { ++disableCount_; }
+
+void MemoryResultSet::enableControls() {
+    if (disableCount_ > 0) --disableCount_;
+}
+
+bool MemoryResultSet::controlsDisabled() const { return disableCount_ > 0; }
+
+Bookmark MemoryResultSet::bookmark() const {
+    if (position_ >= rows_.size()) return std::nullopt;
+    return static_cast<std::uint64_t>(position_);
+}
+
+bool MemoryResultSet::bookmarkValid(const Bookmark& mark) const {
+    return mark.has_value() && *mark < rows_.size();
+}
+
+void MemoryResultSet::gotoBookmark(const Bookmark& mark) {
+    if (!bookmarkValid(mark)) throw DataError("书签无效");
+    position_ = static_cast<std::size_t>(*mark);
+}
+
+}  // namespace data::values

@@ -1,0 +1,49 @@
+#pragma once
+// A result set held whole in memory: typed columns, rows of values and a row cursor.
+#include <vector>
+
+#include "data/values/FieldAccess.h"
+#include "resultset/ResultSet.h"
+#include "data/values/Value.h"
+
+namespace data::values {
+
+class MemoryResultSet : public resultset::ResultSet {
+  public:
+    using Row = std::vector<Value>;
+
+    MemoryResultSet() = default;
+    MemoryResultSet(std::vector<Column> columns, std::vector<Row> rows);
+
+    std::size_t rowCount() const { return rows_.size(); }
+    const std::vector<Column>& columns() const { return columns_; }
+    // The current row's index (rowCount() when past the last row).
+    std::size_t position() const { return position_; }
+    // Moves to a row by index; an index past the last row sets the end flag.
+    void moveTo(std::size_t row);
+    const Value& value(int column) const;
+
+    int columnCount() const override;
+    std::string columnName(int column) const override;
+    resultset::DataType columnType(int column) const override;
+    std::int32_t valueAsInteger(int column) const override;
+    double valueAsDouble(int column) const override;
+    std::string valueAsText(int column) const override;
+    void first() override;
+    void next() override;
+    bool eof() const override;
+    void disableControls() override;
+    void enableControls() override;
+    bool controlsDisabled() const override;
+    resultset::Bookmark bookmark() const override;
+    bool bookmarkValid(const resultset::Bookmark& mark) const override;
+    void gotoBookmark(const resultset::Bookmark& mark) override;
+
+  private:
+    std::vector<Column> columns_;
+    std::vector<Row> rows_;
+    std::size_t position_ = 0;
+    int disableCount_ = 0;
+};
+
+}  // namespace data::values

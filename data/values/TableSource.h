@@ -1,0 +1,68 @@
+#pragma once
+// The tables a query reads: their definitions and a row-by-row scan with lazy field decoding.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/values/ProviderType.h"
+#include "data/values/Value.h"
+
+namespace data::values {
+
+// Column types of a Jet 4.0 table.
+enum class JetType {
+    Boolean,
+    Byte,
+    Int,
+    Long,
+    Money,
+    Float,
+    Double,
+    DateTime,
+    Binary,
+    Text,
+    Ole,
+    Memo,
+    Guid,
+    Numeric
+};
+
+struct TableColumn {
+    std::string name;  // UTF-8
+    JetType type = JetType::Text;
+    bool fixedLength = false;
+    bool autoNumber = false;
+    int precision = 0;  // NUMERIC only
+    int scale = 0;      // NUMERIC only
+};
+
+struct TableDef {
+    std::string name;  // UTF-8, as stored
+    std::vector<TableColumn> columns;
+};
+
+// The current row of a scan; a value is decoded only when asked for.
+class RowView {
+  public:
+    virtual ~RowView() = default;
+    // The value of column `column` (an index into TableDef::columns); throws DataError.
+    virtual Value value(std::size_t column) = 0;
+};
+
+class TableSource {
+  public:
+    virtual ~TableSource() = default;
+    // The user tables, in catalog order.
+    virtual std::vector<std::string> tableNames() const = 0;
+    // The table of that name (compared without regard to case), or nullptr.
+    virtual const TableDef* findTable(std::string_view name) const = 0;
+    // Calls onRow for every row in physical order; the view is valid only during the call.
+    // Throws DataError when the table cannot be read whole.
+    virtual void scan(const TableDef& table, const std::function<void(RowView&)>& onRow) = 0;
+};
+
+// The provider's description of a Jet column (its ADO type number, precision and scale).
+ProviderColumn providerColumnOf(const TableColumn& column);
+
+}  // namespace data::values

@@ -1,0 +1,38 @@
+#pragma once
+// The text forms of field values, made in this one place for every result set.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "resultset/DataType.h"
+
+namespace data::values {
+
+// "True" or "False".
+std::string booleanText(bool value);
+
+// A Jet date (days since 1899-12-30, the time as the fraction's magnitude) in the system's
+// short date format (%x of LC_TIME), long time format (%X), or both joined by a blank for a
+// date-time, whose time is left out when hours, minutes and seconds are all zero.
+// The result is code page 936 bytes.
+std::string dateTimeText(double jetDate, resultset::DataType type);
+
+// A 64-bit integer as its decimal digits.
+std::string largeIntText(std::int64_t value);
+
+// 16 stored GUID bytes as {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
+std::string guidText(std::string_view sixteenBytes);
+
+// An amount held in ten-thousandths, shortest decimal form ("1234.5", "-0.0001", "0").
+std::string currencyText(std::int64_t tenThousandths);
+
+// A double in its shortest general form with up to 15 significant digits.
+std::string doubleText(double value);
+
+// The calendar fields of a Jet date, with the time rounded to the millisecond.
+struct CivilTime {
+    int year, month, day, hour, minute, second, millisecond;
+};
+CivilTime civilTimeOf(double jetDate);
+
+}  // namespace data::values

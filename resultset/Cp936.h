@@ -1,0 +1,17 @@
+#pragma once
+// Conversion between the program's UTF-8 text and the 8-bit code page 936 (GBK) of the worksheet.
+#include <string>
+#include <string_view>
+
+namespace resultset {
+
+// UTF-8 to code page 936; a character the code page lacks, or a malformed byte, becomes "?".
+std::string toCp936(std::string_view utf8);
+
+// Code page 936 to UTF-8; a byte sequence the code page does not define becomes "?".
+std::string fromCp936(std::string_view cp936);
+
+// Text in the current locale's character set (as strftime makes it) to code page 936.
+std::string localeTextToCp936(std::string_view text);
+
+}  // namespace resultset
