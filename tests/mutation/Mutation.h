@@ -1,0 +1,20 @@
+#pragma once
+// One damaged copy of a database file, made deterministically from a seed and a variant number.
+#include <cstdint>
+#include <string>
+
+#include "mutation/JetLayout.h"
+
+namespace mutation {
+
+struct Variant {
+    std::string bytes;      // the damaged file
+    std::string label;      // what was done, such as "column.number=+1" or "truncate@page"
+    bool dataOnly = false;  // every changed byte is a row's data byte, and the length is kept
+};
+
+// The same (seed, file name, id) always gives the same variant of the same file.
+Variant makeVariant(const std::string& original, const Layout& layout, std::uint64_t seed,
+                    const std::string& fileName, std::uint64_t id);
+
+}  // namespace mutation

@@ -1,0 +1,105 @@
+#include "mutation/Verdict.h"
+
+#include <sstream>
+
+namespace mutation {
+namespace {
+
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+bool hasNonAscii(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return true;
+    return false;
+}
+
+// Checks an item that ended in a message; the message goes to `verdict`.
+void judgeMessage(const std::string& key, const std::string& outcome, Verdict& verdict) {
+    const std::string text = outcome.substr(outcome.find(':') + 1);
+    verdict.messages.push_back(text);
+    ++verdict.errorItems;
+    if (!hasNonAscii(text)) verdict.problems.push_back("message not Chinese: " + key + " " + text);
+}
+
+}  // namespace
+
+std::map<std::string, std::string> parseResult(const std::string& output) {
+    std::map<std::string, std::string> items;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!startsWith(line, "RESULT")) continue;
+        std::istringstream fields(line);
+        std::string item;
+        std::getline(fields, item, '\t');
+        while (std::getline(fields, item, '\t')) {
+            const std::size_t colon = item.find(':');
+            if (colon == std::string::npos) continue;
+            items[item.substr(0, colon)] = item.substr(colon + 1);
+        }
+        items["RESULT"] = "";
+    }
+    return items;
+}
+
+Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecord& run,
+              bool dataOnly, const std::string& password) {
+    Verdict v;
+    if (run.end.timedOut) v.problems.push_back("time-out");
+    if (run.end.signalled && !run.end.timedOut)
+        v.problems.push_back("signal " + std::to_string(run.end.signal));
+    if (run.sanitizerReport) v.problems.push_back("sanitizer report");
+    if (!run.end.signalled && run.end.exitCode != 0 && !run.sanitizerReport)
+        v.problems.push_back("exit code " + std::to_string(run.end.exitCode));
+    if (run.databaseChanged) v.problems.push_back("database file changed");
+    if (!password.empty() && (run.output.find(password) != std::string::npos ||
+                              run.errors.find(password) != std::string::npos))
+        v.problems.push_back("password in the output");
+    if (!v.problems.empty()) return v;
+
+    const std::map<std::string, std::string> items = parseResult(run.output);
+    if (items.count("RESULT") == 0) {
+        v.problems.push_back("no verdict line");
+        return v;
+    }
+    const auto open = items.find("open");
+    if (open == items.end()) {
+        v.problems.push_back("no open outcome");
+        return v;
+    }
+    if (startsWith(open->second, "error:")) {
+        judgeMessage("open", open->second, v);
+        // Every export or scan of a file that does not open ends in that message.
+        v.errorItems = 0;
+        for (const auto& item : baseline)
+            if (item.first != "RESULT" && item.first != "open") ++v.errorItems;
+        return v;
+    }
+    for (const auto& [key, expected] : baseline) {
+        if (key == "RESULT" || key == "open") continue;
+        const auto found = items.find(key);
+        // A table the damaged catalogue no longer lists: the program says it cannot find it.
+        if (found == items.end()) {
+            ++v.errorItems;
+            continue;
+        }
+        const std::string& got = found->second;
+        if (startsWith(got, "error:")) {
+            judgeMessage(key, got, v);
+        } else if (startsWith(got, "exception:")) {
+            v.problems.push_back("foreign exception: " + key + " " + got);
+        } else if (got == expected) {
+            ++v.identicalItems;
+        } else if (dataOnly) {
+            ++v.changedDataItems;
+        } else {
+            v.problems.push_back("wrong success: " + key + " " + got + " (undamaged " + expected +
+                                 ")");
+        }
+    }
+    return v;
+}
+
+}  // namespace mutation
