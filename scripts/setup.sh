@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   mdbtools-dev mdbtools libglib2.0-dev
   python3 python3-xlrd
+  clang
   fonts-arphic-uming
 )
 missing=()

@@ -15,12 +15,24 @@ bool hasNonAscii(const std::string& s) {
     return false;
 }
 
+// Whether a damaged file may give this message: a damage or format message; a table the
+// catalogue no longer names; the password message only where the stored password was changed.
+bool fitsDamage(const std::string& text, const std::string& label) {
+    return startsWith(text, "数据库文件已损坏") || startsWith(text, "不是 Jet 4.0 数据库文件") ||
+           startsWith(text, "找不到表") ||
+           (text == "数据库密码错误" && startsWith(label, "header.password"));
+}
+
 // Checks an item that ended in a message; the message goes to `verdict`.
-void judgeMessage(const std::string& key, const std::string& outcome, Verdict& verdict) {
+void judgeMessage(const std::string& key, const std::string& outcome, const std::string& label,
+                  Verdict& verdict) {
     const std::string text = outcome.substr(outcome.find(':') + 1);
     verdict.messages.push_back(text);
     ++verdict.errorItems;
-    if (!hasNonAscii(text)) verdict.problems.push_back("message not Chinese: " + key + " " + text);
+    if (!hasNonAscii(text))
+        verdict.problems.push_back("message not Chinese: " + key + " " + text);
+    else if (!fitsDamage(text, label))
+        verdict.problems.push_back("wrong message: " + key + " " + text);
 }
 
 }  // namespace
@@ -45,7 +57,7 @@ std::map<std::string, std::string> parseResult(const std::string& output) {
 }
 
 Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecord& run,
-              bool dataOnly, const std::string& password) {
+              const std::string& label, bool dataOnly, const std::string& password) {
     Verdict v;
     if (run.end.timedOut) v.problems.push_back("time-out");
     if (run.end.signalled && !run.end.timedOut)
@@ -70,7 +82,7 @@ Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecor
         return v;
     }
     if (startsWith(open->second, "error:")) {
-        judgeMessage("open", open->second, v);
+        judgeMessage("open", open->second, label, v);
         // Every export or scan of a file that does not open ends in that message.
         v.errorItems = 0;
         for (const auto& item : baseline)
@@ -87,7 +99,7 @@ Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecor
         }
         const std::string& got = found->second;
         if (startsWith(got, "error:")) {
-            judgeMessage(key, got, v);
+            judgeMessage(key, got, label, v);
         } else if (startsWith(got, "exception:")) {
             v.problems.push_back("foreign exception: " + key + " " + got);
         } else if (got == expected) {

@@ -1,7 +1,8 @@
 #pragma once
 // The verdict on one run of the driver over a damaged file, against its run over the undamaged
 // file: a damage or format message, output identical to the undamaged file's, or a success with
-// other output only where nothing but row data was changed. Anything else is a problem.
+// other output only where nothing but row data was changed. Anything else is a problem, and so
+// is a message that blames something else than the file (a column, a wrong password).
 #include <map>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ struct Verdict {
     std::vector<std::string> messages;  // the messages seen, one per item that ended in one
 };
 
+// `label` names the damage (Variant::label); `dataOnly` is set when only row data changed.
 Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecord& run,
-              bool dataOnly, const std::string& password);
+              const std::string& label, bool dataOnly, const std::string& password);
 
 }  // namespace mutation

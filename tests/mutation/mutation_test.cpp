@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,7 +207,8 @@ std::string causeOf(const std::string& problem) { return problem.substr(0, probl
 
 void record(const Options& o, const Job& job, const RunRecord& run, Tally& tally, bool verbose) {
     if (job.id < 0) return;
-    const Verdict v = judge(job.db->baseline, run, job.variant.dataOnly, job.db->password);
+    const Verdict v =
+        judge(job.db->baseline, run, job.variant.label, job.variant.dataOnly, job.db->password);
     ++tally.variants;
     ++(job.variant.dataOnly ? tally.dataOnly : tally.structural);
     tally.items += job.db->baseline.size() - 2;
@@ -225,12 +227,14 @@ void record(const Options& o, const Job& job, const RunRecord& run, Tally& tally
     }
     if (v.problems.empty()) return;
     ++tally.failed;
+    std::set<std::string> causes;
     for (const std::string& p : v.problems) {
-        ++tally.problemsByCause[causeOf(p) + " (" +
-                                job.variant.label.substr(0, job.variant.label.find('=')) + ")"];
+        causes.insert(causeOf(p) + " (" + job.variant.label.substr(0, job.variant.label.find('=')) +
+                      ")");
         tally.failures.push_back("FAIL " + name + " " + p +
                                  "\n     reproduce: " + reproduceCommand(o, job));
     }
+    for (const std::string& c : causes) ++tally.problemsByCause[c];
     if (run.sanitizerReport && !verbose) tally.failures.back() += "\n" + run.errors;
 }
 
@@ -273,7 +277,7 @@ void printSummary(const Tally& t) {
               << t.identicalItems << " identical to the undamaged file's, " << t.changedDataItems
               << " other output after a change of row data\n";
     for (const auto& [cause, n] : t.problemsByCause)
-        std::cout << "  problem " << cause << ": " << n << "\n";
+        std::cout << "  variants with " << cause << ": " << n << "\n";
     std::vector<std::pair<std::uint64_t, std::string>> top;
     for (const auto& [m, n] : t.messages) top.emplace_back(n, m);
     std::sort(top.rbegin(), top.rend());

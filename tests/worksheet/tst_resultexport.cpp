@@ -20,7 +20,7 @@ Q_DECLARE_METATYPE(ProbeResultSet::Bookmarks)
 
 namespace {
 
-constexpr quint16 kLabel = 0x0204, kRk = 0x027E, kNumber = 0x0203, kBof = 0x0809, kEof = 0x000A;
+constexpr quint16 kLabel = 0x0204, kRk = 0x027E, kNumber = 0x0203, kEof = 0x000A;
 
 Column column(const char* utf8Name, DataType type) {
     return Column{resultset::toCp936(utf8Name), type};
