@@ -79,6 +79,7 @@ struct Tally {
     std::uint64_t failed = 0;
     std::map<std::string, std::uint64_t> problemsByCause;
     std::map<std::string, std::uint64_t> messages;
+    std::map<std::string, std::uint64_t> damageKinds;  // "memo" for "memo.length=+1"
     std::vector<std::string> failures;
 };
 
@@ -216,6 +217,7 @@ void record(const Options& o, const Job& job, const RunRecord& run, Tally& tally
     tally.identicalItems += v.identicalItems;
     tally.changedDataItems += v.changedDataItems;
     for (const std::string& m : v.messages) ++tally.messages[m];
+    ++tally.damageKinds[job.variant.label.substr(0, job.variant.label.find_first_of(".="))];
     const std::string name = job.db->name + "#" + std::to_string(job.id) + " [" +
                              job.variant.label +
                              (job.variant.dataOnly ? ", data" : ", structural") + "]";
@@ -276,6 +278,9 @@ void printSummary(const Tally& t) {
               << "exports and scans: " << t.items << ": " << t.errorItems << " ended in a message, "
               << t.identicalItems << " identical to the undamaged file's, " << t.changedDataItems
               << " other output after a change of row data\n";
+    std::cout << "damage:";
+    for (const auto& [kind, n] : t.damageKinds) std::cout << " " << kind << " " << n;
+    std::cout << "\n";
     for (const auto& [cause, n] : t.problemsByCause)
         std::cout << "  variants with " << cause << ": " << n << "\n";
     std::vector<std::pair<std::uint64_t, std::string>> top;
@@ -312,6 +317,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         db.layout = describeJet4(db.bytes);
+        // A layout that misses the structures would turn the test into random damage only.
+        const bool hasMemo = std::any_of(db.layout.fields.begin(), db.layout.fields.end(),
+                                         [](const Field& f) { return f.label == "memo.length"; });
+        if (db.layout.tdefPages.empty() || db.layout.dataPages.empty() ||
+            db.layout.dataBytes.empty() || (db.name.rfind("real/", 0) != 0 && !hasMemo)) {
+            std::cout << "FAIL " << db.name << ": its layout was not recognised\n";
+            return 1;
+        }
     }
     std::vector<Slot> slots(o.jobs);
     for (unsigned i = 0; i < o.jobs; ++i) {
