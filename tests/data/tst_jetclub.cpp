@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "support/Fixtures.h"
 #include "support/JetOracle.h"
 #include "data/jet/JetDatabase.h"
@@ -21,7 +21,7 @@ const char kPassword[] = "gezi2009";
 QString openError(const QString& file, const std::string& password) {
     try {
         data::jet::openJetDatabase(fixturePath(file).toStdString(), password);
-    } catch (const data::DataError& e) {
+    } catch (const data::errors::DataError& e) {
         return QString::fromUtf8(e.what());
     }
     return QString();
@@ -160,7 +160,7 @@ class TestJetClub : public QObject {
             if (refused) return;
             try {
                 db->scan(*host, [](data::values::RowView&) {});
-            } catch (const data::DataError&) {
+            } catch (const data::errors::DataError&) {
                 refused = true;
             }
         });
@@ -173,9 +173,9 @@ class TestJetClub : public QObject {
         auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
         const data::values::TableDef* handp = db->findTable("handp");
         QVERIFY(handp);
-        QVERIFY_THROWS_EXCEPTION(data::DataError, db->scan(*handp, [](data::values::RowView&) {
-            throw data::DataError("x");
-        }));
+        QVERIFY_THROWS_EXCEPTION(
+            data::errors::DataError,
+            db->scan(*handp, [](data::values::RowView&) { throw data::errors::DataError("x"); }));
         QCOMPARE(readAllRows(*db, *handp).size(), std::size_t(36));
     }
 
@@ -183,7 +183,7 @@ class TestJetClub : public QObject {
         auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
         data::values::TableDef stranger;
         stranger.name = "host";
-        QVERIFY_THROWS_EXCEPTION(data::DataError,
+        QVERIFY_THROWS_EXCEPTION(data::errors::DataError,
                                  db->scan(stranger, [](data::values::RowView&) {}));
     }
 };
