@@ -179,12 +179,19 @@ class TestJetClub : public QObject {
         QCOMPARE(readAllRows(*db, *handp).size(), std::size_t(36));
     }
 
+    // A definition that is not one of this file's tables is refused with the unknown-table
+    // text the SQL evaluator gives, even when a table of that name exists.
     void tableFromElsewhereRefused() {
         auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
         data::values::TableDef stranger;
         stranger.name = "host";
-        QVERIFY_THROWS_EXCEPTION(data::errors::DataError,
-                                 db->scan(stranger, [](data::values::RowView&) {}));
+        QString message;
+        try {
+            db->scan(stranger, [](data::values::RowView&) {});
+        } catch (const data::errors::DataError& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(message, QString::fromUtf8("找不到表 'host'"));
     }
 };
 
