@@ -119,7 +119,8 @@ std::string JetRowReader::longValue(const MdbField& field, MdbColumn* column) {
 }
 
 Value JetRowReader::value(std::size_t column) {
-    if (row_ == nullptr || column >= table_.slots.size()) throw errors::noCurrentRecord();
+    if (row_ == nullptr) throw errors::noCurrentRecord();
+    if (column >= table_.slots.size()) throw errors::columnOutOfRange();
     const ColumnSlot& slot = table_.slots[column];
     const MdbField& f = row_[slot.field];
     if (slot.type == JetType::Boolean) return Value::boolean(!f.is_null);

@@ -179,6 +179,22 @@ class TestJetClub : public QObject {
         QCOMPARE(readAllRows(*db, *handp).size(), std::size_t(36));
     }
 
+    // A column number past the table's last is refused with the text a result set gives.
+    void columnPastTheLastRefused() {
+        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        const data::values::TableDef* host = db->findTable("host");
+        QVERIFY(host);
+        QString message;
+        db->scan(*host, [&](data::values::RowView& row) {
+            try {
+                row.value(host->columns.size());
+            } catch (const data::errors::DataError& e) {
+                message = QString::fromUtf8(e.what());
+            }
+        });
+        QCOMPARE(message, QString::fromUtf8("列序号超出范围"));
+    }
+
     // A definition that is not one of this file's tables is refused with the unknown-table
     // text the SQL evaluator gives, even when a table of that name exists.
     void tableFromElsewhereRefused() {
