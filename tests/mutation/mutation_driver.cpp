@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
 #include "data/connection/ExportQueries.h"
 #include "data/connection/TADOConnection.h"
@@ -59,7 +59,7 @@ std::string keyOf(std::string name) {
 }
 
 std::string failure(const std::exception& e) {
-    if (dynamic_cast<const data::DataError*>(&e) != nullptr ||
+    if (dynamic_cast<const data::errors::DataError*>(&e) != nullptr ||
         dynamic_cast<const worksheet::WorksheetError*>(&e) != nullptr)
         return "error:" + oneLine(e.what());
     return "exception:" + oneLine(e.what());
