@@ -70,7 +70,10 @@ class Describer {
         field(0x14, 1, "header.version");
         for (std::size_t at = 0x42; at < 0x42 + 40; at += 2) field(at, 2, "header.password");
         field(0x72, 8, "header.created");
-        for (std::size_t at = 0x18; at < 0x98; at += 4) field(at, 4, "header.masked");
+        // The rest of the masked area, the password and the creation date aside.
+        for (std::size_t at = 0x18; at < 0x98; at += 2)
+            if ((at < 0x42 || at >= 0x6a) && (at < 0x72 || at >= 0x7a))
+                field(at, 2, "header.masked");
         mark(0, 0x98, ByteClass::Structure);
     }
 
@@ -215,12 +218,22 @@ class Describer {
         const std::size_t varCountAt = e - maskSize - 2;
         const std::uint32_t varCols = u16(varCountAt);
         field(varCountAt, 2, "row.var_count");
+        std::set<std::uint32_t> memoIndexes;
+        for (const ColumnEntry& c : t.columns)
+            if (!c.fixed && (c.type == kMemo || c.type == kOle)) memoIndexes.insert(c.varIndex);
         std::vector<std::uint32_t> offsets;
         for (std::uint32_t i = 0; i <= varCols; ++i) {
             const std::size_t at = varCountAt - 2 * (i + 1);
             if (at < s + 2) return;
             offsets.push_back(u16(at));
-            field(at, 2, i == varCols ? "row.end_of_data" : "row.var_offset");
+            // Entry i ends variable column i - 1 and starts column i (the last one ends them).
+            const bool memo = (i > 0 && memoIndexes.count(i - 1) != 0) ||
+                              (i < varCols && memoIndexes.count(i) != 0);
+            field(at, 2,
+                  memo           ? "row.memo_offset"
+                  : i == 0       ? "row.first_var_offset"
+                  : i == varCols ? "row.end_of_data"
+                                 : "row.var_offset");
         }
         for (const ColumnEntry& c : t.columns) {
             if (c.fixed) {

@@ -89,6 +89,7 @@ class Mutator {
         Variant v;
         v.label = label_;
         v.dataOnly = bytes_.size() == original_.size() && changedOnlyData();
+        v.orderKept = orderKept_ && bytes_ != original_;
         v.bytes = std::move(bytes_);
         return v;
     }
@@ -161,6 +162,14 @@ class Mutator {
         }
         writeValue(bytes_, f.offset, f.width, value & mask);
         label_ = f.label + "=" + op;
+        // The entries of a row's variable-length table run downwards: the previous entry (a
+        // lower offset) is stored 2 bytes above, the next one 2 bytes below.
+        value &= mask;
+        if (f.label == "row.var_offset")
+            orderKept_ = readValue(bytes_, f.offset + 2, 2) <= value &&
+                         value <= readValue(bytes_, f.offset - 2, 2);
+        else if (f.label == "row.end_of_data")
+            orderKept_ = readValue(bytes_, f.offset + 2, 2) <= value && value <= old;
     }
 
     // Memo headers as a whole: zeroed, pointing into its own row, or inline with a wrong length.
@@ -251,6 +260,7 @@ class Mutator {
     Random& random_;
     std::string bytes_;
     std::string label_ = "none";
+    bool orderKept_ = false;
     std::map<std::string, std::vector<const Field*>> byLabel_;
 };
 

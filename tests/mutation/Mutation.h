@@ -11,6 +11,10 @@ struct Variant {
     std::string bytes;      // the damaged file
     std::string label;      // what was done, such as "column.number=+1" or "truncate@page"
     bool dataOnly = false;  // every changed byte is a row's data byte, and the length is kept
+    // A boundary between two variable-length fields of a row moved without leaving its
+    // neighbours' order: bytes pass from one field to the other and every structure still
+    // holds, so no reader can tell it from changed data.
+    bool orderKept = false;
 };
 
 // The same (seed, file name, id) always gives the same variant of the same file.

@@ -57,7 +57,7 @@ std::map<std::string, std::string> parseResult(const std::string& output) {
 }
 
 Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecord& run,
-              const std::string& label, bool dataOnly, const std::string& password) {
+              const std::string& label, bool otherOutputAllowed, const std::string& password) {
     Verdict v;
     if (run.end.timedOut) v.problems.push_back("time-out");
     if (run.end.signalled && !run.end.timedOut)
@@ -104,7 +104,7 @@ Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecor
             v.problems.push_back("foreign exception: " + key + " " + got);
         } else if (got == expected) {
             ++v.identicalItems;
-        } else if (dataOnly) {
+        } else if (otherOutputAllowed) {
             ++v.changedDataItems;
         } else {
             v.problems.push_back("wrong success: " + key + " " + got + " (undamaged " + expected +

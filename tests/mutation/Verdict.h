@@ -31,8 +31,9 @@ struct Verdict {
     std::vector<std::string> messages;  // the messages seen, one per item that ended in one
 };
 
-// `label` names the damage (Variant::label); `dataOnly` is set when only row data changed.
+// `label` names the damage (Variant::label); `otherOutputAllowed` is set when only row data
+// changed, or what changed cannot be told from changed data.
 Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecord& run,
-              const std::string& label, bool dataOnly, const std::string& password);
+              const std::string& label, bool otherOutputAllowed, const std::string& password);
 
 }  // namespace mutation

@@ -72,6 +72,7 @@ struct Tally {
     std::uint64_t variants = 0;
     std::uint64_t structural = 0;
     std::uint64_t dataOnly = 0;
+    std::uint64_t orderKept = 0;
     std::uint64_t items = 0;
     std::uint64_t errorItems = 0;
     std::uint64_t identicalItems = 0;
@@ -208,19 +209,22 @@ std::string causeOf(const std::string& problem) { return problem.substr(0, probl
 
 void record(const Options& o, const Job& job, const RunRecord& run, Tally& tally, bool verbose) {
     if (job.id < 0) return;
+    const Variant& var = job.variant;
     const Verdict v =
-        judge(job.db->baseline, run, job.variant.label, job.variant.dataOnly, job.db->password);
+        judge(job.db->baseline, run, var.label, var.dataOnly || var.orderKept, job.db->password);
     ++tally.variants;
-    ++(job.variant.dataOnly ? tally.dataOnly : tally.structural);
+    ++(var.dataOnly ? tally.dataOnly : var.orderKept ? tally.orderKept : tally.structural);
     tally.items += job.db->baseline.size() - 2;
     tally.errorItems += v.errorItems;
     tally.identicalItems += v.identicalItems;
     tally.changedDataItems += v.changedDataItems;
     for (const std::string& m : v.messages) ++tally.messages[m];
     ++tally.damageKinds[job.variant.label.substr(0, job.variant.label.find_first_of(".="))];
-    const std::string name = job.db->name + "#" + std::to_string(job.id) + " [" +
-                             job.variant.label +
-                             (job.variant.dataOnly ? ", data" : ", structural") + "]";
+    const std::string name = job.db->name + "#" + std::to_string(job.id) + " [" + var.label +
+                             (var.dataOnly    ? ", data"
+                              : var.orderKept ? ", order kept"
+                                              : ", structural") +
+                             "]";
     if (verbose) {
         std::cout << name << "\n";
         printChanges(*job.db, job.variant);
@@ -274,7 +278,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
 void printSummary(const Tally& t) {
     for (const std::string& f : t.failures) std::cout << f << "\n";
     std::cout << "\nvariants: " << t.variants << " (" << t.structural << " structural, "
-              << t.dataOnly << " row data only), failed: " << t.failed << "\n"
+              << t.dataOnly << " row data only, " << t.orderKept
+              << " field boundaries moved in order), failed: " << t.failed << "\n"
               << "exports and scans: " << t.items << ": " << t.errorItems << " ended in a message, "
               << t.identicalItems << " identical to the undamaged file's, " << t.changedDataItems
               << " other output after a change of row data\n";
