@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree in a scratch folder, checks what it holds and
+# what it depends on, unpacks it into a throw-away root and starts the program from there with
+# no display (Qt's offscreen platform).
+#     check_debian_package.sh BUILD_DIR FIXTURES_DIR APP_ID VERSION
+set -uo pipefail
+build=$1 fixtures=$2 app_id=$3 version=$4
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# The package, made as a packager makes it: cpack on the build tree, output in its own folder.
+(cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out") \
+    >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; echo "FAIL: cpack"; exit 1; }
+deb=$(ls "$scratch"/out/raceexport_"$version"_*.deb 2>/dev/null)
+[ -f "$deb" ] || { ls -R "$scratch/out"; echo "FAIL: no raceexport_${version}_*.deb"; exit 1; }
+echo "built $(basename "$deb")"
+
+# Its files: the program, the menu entry, the icons, the metainfo, the manual page, the licence.
+dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$scratch/contents"
+for path in \
+    /usr/bin/raceexport \
+    /usr/share/applications/raceexport.desktop \
+    /usr/share/icons/hicolor/32x32/apps/raceexport.png \
+    /usr/share/icons/hicolor/48x48/apps/raceexport.png \
+    /usr/share/icons/hicolor/128x128/apps/raceexport.png \
+    /usr/share/icons/hicolor/256x256/apps/raceexport.png \
+    "/usr/share/metainfo/$app_id.metainfo.xml" \
+    /usr/share/man/man1/raceexport.1.gz \
+    /usr/share/doc/raceexport/copyright; do
+    grep -qxF "$path" "$scratch/contents" || fail "the package lacks $path"
+done
+# Nothing from the build tree or the tests comes along.
+if grep -v -e '/$' "$scratch/contents" | grep -q -e '\.a$' -e '/tst_' -e '/include/'; then
+    fail "the package holds build files: $(grep -e '\.a$' -e '/tst_' -e '/include/' "$scratch/contents")"
+fi
+
+# Depends: the libraries dpkg-shlibdeps found, plus the font and the toolkit's translations.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libmdb3 libc6 fonts-arphic-uming \
+    qt6-translations-l10n; do
+    grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = raceexport ] || fail "the package is not named raceexport"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
+
+# No maintainer scripts: the triggers of the icon theme, the desktop database and man-db do
+# what they would.
+dpkg-deb -e "$deb" "$scratch/control"
+scripts=$(cd "$scratch/control" && ls | grep -vxE 'control|md5sums')
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
+
+# Unpacked, the files are what the desktop reads.
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/raceexport.desktop" || fail "the entry is invalid"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >"$scratch/as.log" 2>&1 ||
+    { cat "$scratch/as.log"; fail "the metainfo is invalid"; }
+zcat "$root/usr/share/man/man1/raceexport.1.gz" | groff -k -man -Tutf8 -ww -z 2>"$scratch/man.log"
+[ -s "$scratch/man.log" ] && { cat "$scratch/man.log"; fail "the unpacked manual page does not format"; }
+[ -x "$root/usr/bin/raceexport" ] || fail "the unpacked program is not executable"
+file -b "$root/usr/bin/raceexport" | grep -q ', stripped' || fail "the unpacked program is not stripped"
+
+# The unpacked program, with no display, its own home and a database without a password in a
+# Wine-style prefix, so that the window opens with nothing to report.
+home="$scratch/home"
+data="$home/.wine/drive_c/Program Files/zelt/data"
+mkdir -p "$data" "$home/runtime" "$home/with space;and 俱乐部"
+chmod 700 "$home/runtime"
+cp "$fixtures/club-nopass.mdb" "$data/rova.mdb"
+cp "$fixtures/club-nopass.mdb" "$home/with space;and 俱乐部/rova.mdb"
+run() {
+    (cd "$home" && env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
+        QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 timeout -k 5 5 "$root/usr/bin/raceexport" "$@")
+}
+# A window has no end of its own: still running when the timeout ends it is what it should do.
+window_stays_up() {
+    local what=$1
+    shift
+    run "$@" >"$scratch/out.log" 2>&1
+    local status=$?
+    if [ "$status" -ne 124 ]; then
+        cat "$scratch/out.log"
+        fail "$what: the window did not stay up (exit status $status)"
+    fi
+}
+# The menu entry's command, as a launcher runs it without a file (%f removed) and with one.
+exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/raceexport.desktop")
+read -r -a words <<<"$exec_line"
+[ "${words[0]}" = raceexport ] || fail "the entry does not start raceexport: $exec_line"
+plain=()
+with_file=()
+for word in "${words[@]:1}"; do
+    [ "$word" = %f ] || plain+=("$word")
+    [ "$word" = %f ] && with_file+=("$home/with space;and 俱乐部/rova.mdb") || with_file+=("$word")
+done
+window_stays_up "started from the menu" "${plain[@]}"
+window_stays_up "opened with a database file" "${with_file[@]}"
+# --version answers and ends where the program has a command line; otherwise the window opens.
+run --version >"$scratch/version.log" 2>&1
+status=$?
+if [ "$status" -eq 0 ]; then
+    grep -qF "$version" "$scratch/version.log" || fail "--version does not give $version: $(cat "$scratch/version.log")"
+elif [ "$status" -ne 124 ]; then
+    cat "$scratch/version.log"
+    fail "--version ended with status $status"
+fi
+
+echo "$failures failures"
+[ "$failures" -eq 0 ]
