@@ -59,8 +59,10 @@ scripts=$(cd "$scratch/control" && ls | grep -vxE 'control|md5sums')
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/raceexport.desktop" || fail "the entry is invalid"
-appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >"$scratch/as.log" 2>&1 ||
-    { cat "$scratch/as.log"; fail "the metainfo is invalid"; }
+# The tree check also finds the metainfo's desktop entry and icon where it names them.
+appstreamcli validate-tree --no-net "$root" >"$scratch/as.log" 2>&1 ||
+    { cat "$scratch/as.log"; fail "the unpacked metainfo and entry do not validate together"; }
+grep -qF "$app_id.metainfo.xml" "$scratch/as.log" || fail "the tree check did not find the metainfo"
 zcat "$root/usr/share/man/man1/raceexport.1.gz" | groff -k -man -Tutf8 -ww -z 2>"$scratch/man.log"
 [ -s "$scratch/man.log" ] && { cat "$scratch/man.log"; fail "the unpacked manual page does not format"; }
 [ -x "$root/usr/bin/raceexport" ] || fail "the unpacked program is not executable"
