@@ -62,6 +62,39 @@ for name, (size, colour_type) in expected.items():
     if (width, height, kind) != (size, size, colour_type):
         failures.append("%s is %dx%d of colour type %d, not %dx%d of type %d"
                         % (name, width, height, kind, size, size, colour_type))
+
+
+def rgba_rows(data, size):
+    """The rows of pixels of an RGBA image written with no row filter, as make_images.py does."""
+    _, raw = content(data)
+    stride = 1 + 4 * size
+    rows = [raw[y * stride:(y + 1) * stride] for y in range(size)]
+    if any(row[0] != 0 for row in rows):
+        return None
+    return [[tuple(row[1 + 4 * x:5 + 4 * x]) for x in range(size)] for row in rows]
+
+
+# Drawn at its size, not blown up: the drive's frame, one unit of the 32-unit grid wide in the
+# small icon, stays thinner than a unit, and the arrow's slanted edges are smoothed.
+for name, (size, colour_type) in expected.items():
+    if colour_type != 6 or name not in made:
+        continue
+    with open(os.path.join(scratch, name), "rb") as f:
+        rows = rgba_rows(f.read(), size)
+    if rows is None:
+        failures.append("%s uses row filters this check does not read" % name)
+        continue
+    unit = size / 32
+    middle = rows[int(23.5 * unit)]
+    start = next(x for x in range(size) if middle[x][3] == 255)
+    frame = next(x for x in range(start, size) if middle[x][:3] != (0, 0, 0)) - start
+    if not 1 <= frame < unit:
+        failures.append("%s: the drive's frame is %d pixels wide, not thinner than %.1f"
+                        % (name, frame, unit))
+    top = [p for row in rows[:int(8 * unit)] for p in row[int(22 * unit):]]
+    if not any(0 < p[3] < 255 for p in top):
+        failures.append("%s: the arrow's head has no smoothed edge" % name)
+
 for failure in failures:
     print("FAIL:", failure)
 print("%d images checked, %d failures" % (len(made), len(failures)))
