@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <utility>
+
 #include "resultset/Cp936.h"
 #include "worksheet/ExportToWorksheet.h"
 #include "support/FileSnapshot.h"
@@ -99,6 +102,21 @@ class FolderProbe : public ProbeResultSet {
     QString name_;
 };
 
+// A result set that runs `whileWritten` when its first value is read, in the middle of the run.
+class MidRunHook : public ProbeResultSet {
+  public:
+    explicit MidRunHook(std::function<void()> whileWritten)
+        : ProbeResultSet({{"n", DataType::Integer}}, {{Value::integer(0)}}),
+          whileWritten_(std::move(whileWritten)) {}
+    std::int32_t valueAsInteger(int column) const override {
+        if (whileWritten_) std::exchange(whileWritten_, nullptr)();
+        return ProbeResultSet::valueAsInteger(column);
+    }
+
+  private:
+    mutable std::function<void()> whileWritten_;
+};
+
 }  // namespace
 
 class TestReplaceFile : public QObject {
@@ -109,6 +127,7 @@ class TestReplaceFile : public QObject {
     void oldFileReplaced();
     void oldFileUntouchedWhileWritten();
     void lockedOldFileKept();
+    void nameTakenWhileWritten();
     void linkKeptAndItsFileReplaced();
     void longAndRelativeNames();
 
@@ -206,6 +225,16 @@ void TestReplaceFile::lockedOldFileKept() {
     // Once it lets go, the file is replaced.
     QCOMPARE(exportFailure(path(), rs), QString());
     QCOMPARE(testsupport::readWholeFile(path()).toHex(), expectedBytes(2).toHex());
+}
+
+void TestReplaceFile::nameTakenWhileWritten() {
+    // A folder of the chosen name appears while the rows are written: the complete new file
+    // cannot take the name, and goes.
+    MidRunHook rs([this] { QDir(folder()).mkpath("list.xls/inside"); });
+    QCOMPARE(exportFailure(path(), rs), "不能创建文件 " + path());
+    QCOMPARE(testsupport::folderEntries(folder()), QStringList{"list.xls"});
+    QCOMPARE(testsupport::folderEntries(path()), QStringList{"inside"});
+    QVERIFY(!rs.controlsDisabled());
 }
 
 void TestReplaceFile::linkKeptAndItsFileReplaced() {
