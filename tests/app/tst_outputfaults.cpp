@@ -178,23 +178,20 @@ class TstOutputFaults : public testsupport::WindowTest {
         QTest::addColumn<QString>("name");  // the name chosen, without ".xls", under out/
         QTest::addColumn<QString>("message");
         const QString cannotCreate = QStringLiteral("不能创建文件 %1");
-        QTest::newRow("missing folder") << "missing folder"
-                                        << "no such folder/list" << cannotCreate;
-        QTest::newRow("folder without write permission, old file") << "locked folder"
-                                                                   << "locked/list" << cannotCreate;
-        QTest::newRow("folder without write permission, no old file")
-            << "locked folder"
-            << "locked/new" << cannotCreate;
-        QTest::newRow("name that is a folder") << "folder"
-                                               << "list" << cannotCreate;
-        QTest::newRow("full disk: file-size limit") << "size limit"
-                                                    << "list" << QStringLiteral("写流出错");
-        QTest::newRow("full disk: small file system") << "small disk"
-                                                      << "small/list" << QStringLiteral("写流出错");
-        QTest::newRow("read-only old file") << "read-only"
-                                            << "list" << cannotCreate;
-        QTest::newRow("old file locked by another program") << "locked file"
-                                                            << "list" << cannotCreate;
+        const QString writeFailed = QStringLiteral("写流出错");
+        auto add = [](const char* row, const char* fault, const char* name, const QString& text) {
+            QTest::newRow(row) << QString(fault) << QString(name) << text;
+        };
+        add("missing folder", "missing folder", "no such folder/list", cannotCreate);
+        add("folder without write permission, old file", "locked folder", "locked/list",
+            cannotCreate);
+        add("folder without write permission, no old file", "locked folder", "locked/new",
+            cannotCreate);
+        add("name that is a folder", "folder", "list", cannotCreate);
+        add("full disk: file-size limit", "size limit", "list", writeFailed);
+        add("full disk: small file system", "small disk", "small/list", writeFailed);
+        add("read-only old file", "read-only", "list", cannotCreate);
+        add("old file locked by another program", "locked file", "list", cannotCreate);
     }
 
     void faults() {
@@ -245,7 +242,7 @@ class TstOutputFaults : public testsupport::WindowTest {
             std::unique_ptr<FileSizeLimit> limit;
             if (fault == "locked folder") {
                 unprivileged = std::make_unique<UnprivilegedFileAccess>();
-                QVERIFY(unprivileged->holds());
+                QVERIFY2(unprivileged->holds(), "cannot check files as an unprivileged user");
             }
             if (fault == "size limit") {
                 limit = std::make_unique<FileSizeLimit>(300);
