@@ -3,12 +3,13 @@
 #include <exception>
 
 #include "data/connection/ConnectionString.h"
-#include "data/DataError.h"
 #include "data/connection/WinePath.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetDatabase.h"
 
 namespace data::connection {
 
+using errors::DataError;
 using jet::openJetDatabase;
 using values::TableSource;
 namespace {
@@ -25,8 +26,8 @@ DataError openFailure(const std::string& text, const ConnectionOptions& options,
                       const std::string& connectionString) {
     if (!text.empty() && !holds(text, options.password) && !holds(text, connectionString))
         return DataError(text);
-    const std::string plain = "无法打开数据库";
-    return DataError(holds(plain, options.password) ? "连接失败" : plain);
+    DataError plain = errors::cannotOpenDatabase();
+    return holds(plain.what(), options.password) ? errors::connectionFailed() : plain;
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ void TADOConnection::open() {
         report(diagnoseOpenFailure(options, path, failure.what()));
         throw failure;
     } catch (const std::exception&) {
-        const DataError failure("无法打开数据库");
+        const DataError failure = errors::cannotOpenDatabase();
         report(diagnoseOpenFailure(options, path, failure.what()));
         throw failure;
     }
@@ -81,7 +82,7 @@ void TADOConnection::close() { database_.reset(); }
 bool TADOConnection::connected() const { return database_ != nullptr; }
 
 TableSource& TADOConnection::tables() {
-    if (!database_) throw DataError("数据库连接未打开");
+    if (!database_) throw errors::connectionClosed();
     return *database_;
 }
 

@@ -13,6 +13,7 @@
 namespace data::connection {
 
 using values::foldCase;
+using values::lowerAscii;
 namespace {
 
 bool exists(const std::string& path) {
@@ -91,8 +92,7 @@ bool isDrivePath(const std::string& path) {
 
 std::string resolveWindowsPath(const std::string& windowsPath, const std::string& prefix) {
     if (!isDrivePath(windowsPath)) return windowsPath;
-    char drive = windowsPath[0];
-    if (drive >= 'A' && drive <= 'Z') drive = static_cast<char>(drive - 'A' + 'a');
+    const char drive = lowerAscii(windowsPath[0]);
 
     std::string path = prefix + "/dosdevices/" + drive + ":";
     if (!isDirectory(path) && drive == 'c') path = prefix + "/drive_c";

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
 #include "data/connection/ConnectionString.h"
 #include "data/connection/OpenFailure.h"
@@ -15,6 +15,7 @@
 #include "support/Fixtures.h"
 
 using namespace data;
+using data::errors::DataError;
 using namespace data::connection;
 
 Q_DECLARE_METATYPE(data::connection::OpenCause)
