@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -490,6 +491,35 @@ class TstCommandLine : public QObject {
         QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
         QCOMPARE(readFile(database),
                  readFile(testsupport::fixturePath(QStringLiteral("club.mdb"))));
+    }
+
+    // The program's window path hands --database to the window: its start-up says why that
+    // file did not open (then waits in its message box, and is ended here).
+    void programWindowUsesTheChosenFile() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString database = home.filePath(QStringLiteral("俱乐部 2009/rova.mdb"));
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.setReadChannel(QProcess::StandardError);
+        program.start(QStringLiteral(RACEEXPORT_PROGRAM), {"--database", database});
+        QVERIFY(program.waitForStarted());
+        // The toolkit may say things of its own first.
+        const QString start = QStringLiteral("raceexport: ");
+        QString said;
+        QString line;
+        while (line.isEmpty() && program.waitForReadyRead(60000)) {
+            said += QString::fromUtf8(program.readAllStandardError());
+            for (const QString& each : said.split(QLatin1Char('\n')))
+                if (each.startsWith(start) && said.contains(each + QLatin1Char('\n'))) line = each;
+        }
+        program.kill();
+        program.waitForFinished();
+        QVERIFY2(line.startsWith(start + QStringLiteral("无法打开数据库 ") + database),
+                 qPrintable(said));
+        QVERIFY(!line.contains(QStringLiteral("c:\\program files")));
     }
 
     // The window opened with --database on a file outside any Wine prefix uses that file.
