@@ -56,14 +56,20 @@ const std::vector<std::string>& exportKindNames() {
     return names;
 }
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-    CommandLine command;
+namespace {
+
+// The options as given, before their values are checked.
+struct GivenOptions {
     std::optional<std::string> kind, race, batch, output, database;
     bool help = false;
     bool version = false;
-    std::optional<std::string> problem;
-    const auto fail = [&problem](std::string text) {
-        if (!problem) problem = std::move(text);
+    std::optional<std::string> problem;  // the first thing wrong with them
+};
+
+GivenOptions readOptions(const std::vector<std::string>& arguments) {
+    GivenOptions given;
+    const auto fail = [&given](std::string text) {
+        if (!given.problem) given.problem = std::move(text);
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -78,20 +84,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             if (value)
                 fail("选项 " + name + " 不带值");
             else
-                (name == "--help" ? help : version) = true;
+                (name == "--help" ? given.help : given.version) = true;
             continue;
         }
         std::optional<std::string>* slot = nullptr;
         if (name == "--kind")
-            slot = &kind;
+            slot = &given.kind;
         else if (name == "--race")
-            slot = &race;
+            slot = &given.race;
         else if (name == "--batch")
-            slot = &batch;
+            slot = &given.batch;
         else if (name == "--output")
-            slot = &output;
+            slot = &given.output;
         else if (name == "--database")
-            slot = &database;
+            slot = &given.database;
         if (slot == nullptr) {
             fail(argument.rfind("-", 0) == 0 ? "未知选项 " + name : "多余的参数 " + argument);
             continue;
@@ -108,44 +114,57 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         else
             *slot = std::move(value);
     }
-    if (help || version) {
-        command.mode = help ? CommandLine::Mode::Help : CommandLine::Mode::Version;
+    return given;
+}
+
+// "训放成绩、比赛成绩、…".
+std::string kindNameList() {
+    std::string list;
+    for (const std::string& name : exportKindNames()) list += (list.empty() ? "" : "、") + name;
+    return list;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    const GivenOptions given = readOptions(arguments);
+    CommandLine command;
+    if (given.help || given.version) {
+        command.mode = given.help ? CommandLine::Mode::Help : CommandLine::Mode::Version;
         return command;
     }
-    if (problem) return usageError(*problem);
-
-    if (database) {
-        if (database->empty()) return usageError("--database 的值不能为空");
-        command.database = absolute(*database);
+    if (given.problem) return usageError(*given.problem);
+    if (given.database) {
+        if (given.database->empty()) return usageError("--database 的值不能为空");
+        command.database = absolute(*given.database);
     }
-    if (!kind) {
-        if (race || batch || output)
+    if (!given.kind) {
+        if (given.race || given.batch || given.output)
             return usageError("--race、--batch 和 --output 只能与 --kind 一起使用");
         return command;
     }
     command.mode = CommandLine::Mode::Export;
-    const std::optional<int> kindIndex = kindOf(*kind);
+    const std::optional<int> kindIndex = kindOf(*given.kind);
     if (!kindIndex)
-        return usageError(
-            "--kind 的值无效: " + *kind +
-            " (应为 0–5 或 训放成绩、比赛成绩、交鸽资料、赛鸽资料、鸽主资料、关赛成绩)");
+        return usageError("--kind 的值无效: " + *given.kind + " (应为 0–5 或 " + kindNameList() +
+                          ")");
     command.kind = *kindIndex;
-    if (race) {
-        const std::optional<int> number = numberIn(*race, 0, 10000);
-        if (!number) return usageError("--race 的值无效: " + *race + " (应为 0–10000)");
+    if (given.race) {
+        const std::optional<int> number = numberIn(*given.race, 0, 10000);
+        if (!number) return usageError("--race 的值无效: " + *given.race + " (应为 0–10000)");
         command.race = *number;
     }
-    if (batch) {
-        const std::optional<int> number = numberIn(*batch, 1, 3);
-        if (!number) return usageError("--batch 的值无效: " + *batch + " (应为 1–3)");
+    if (given.batch) {
+        const std::optional<int> number = numberIn(*given.batch, 1, 3);
+        if (!number) return usageError("--batch 的值无效: " + *given.batch + " (应为 1–3)");
         command.batch = *number - 1;
     }
-    if (!output) return usageError("缺少 --output");
+    if (!given.output) return usageError("缺少 --output");
     // The window refuses a name of nothing but spaces and control characters in the same words.
-    if (std::all_of(output->begin(), output->end(),
+    if (std::all_of(given.output->begin(), given.output->end(),
                     [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
         return usageError("请输入你要保存的文件名!");
-    command.output = *output;
+    command.output = *given.output;
     return command;
 }
 
