@@ -68,19 +68,25 @@ zcat "$root/usr/share/man/man1/raceexport.1.gz" | groff -k -man -Tutf8 -ww -z 2>
 [ -x "$root/usr/bin/raceexport" ] || fail "the unpacked program is not executable"
 file -b "$root/usr/bin/raceexport" | grep -q ', stripped' || fail "the unpacked program is not stripped"
 
-# The unpacked program, with no display, its own home and a database without a password in a
-# Wine-style prefix, so that the window opens with nothing to report.
-home="$scratch/home"
-data="$home/.wine/drive_c/Program Files/zelt/data"
-mkdir -p "$data" "$home/runtime" "$home/with space;and 俱乐部"
-chmod 700 "$home/runtime"
+# The unpacked program, with no display and a home of its own. The menu's start finds a database
+# without a password in the home's Wine-style prefix; "open with" gets a copy elsewhere, on a
+# path with a space, a ";" and Chinese, while the prefix of its home has none.
+menu_home="$scratch/menu"
+file_home="$scratch/file"
+data="$menu_home/.wine/drive_c/Program Files/zelt/data"
+database="$file_home/with space;and 俱乐部/rova.mdb"
+mkdir -p "$data" "$(dirname "$database")" "$menu_home/runtime" "$file_home/runtime"
+chmod 700 "$menu_home/runtime" "$file_home/runtime"
 cp "$fixtures/club-nopass.mdb" "$data/rova.mdb"
-cp "$fixtures/club-nopass.mdb" "$home/with space;and 俱乐部/rova.mdb"
+cp "$fixtures/club-nopass.mdb" "$database"
 run() {
+    local home=$1
+    shift
     (cd "$home" && env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
         QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 timeout -k 5 5 "$root/usr/bin/raceexport" "$@")
 }
-# A window has no end of its own: still running when the timeout ends it is what it should do.
+# A window has no end of its own: still running when the timeout ends it is what it should do,
+# with its database open (a failed open says so on stderr).
 window_stays_up() {
     local what=$1
     shift
@@ -89,6 +95,9 @@ window_stays_up() {
     if [ "$status" -ne 124 ]; then
         cat "$scratch/out.log"
         fail "$what: the window did not stay up (exit status $status)"
+    elif grep -q '无法打开数据库' "$scratch/out.log"; then
+        cat "$scratch/out.log"
+        fail "$what: the window did not open its database"
     fi
 }
 # The menu entry's command, as a launcher runs it without a file (%f removed) and with one.
@@ -99,19 +108,25 @@ plain=()
 with_file=()
 for word in "${words[@]:1}"; do
     [ "$word" = %f ] || plain+=("$word")
-    [ "$word" = %f ] && with_file+=("$home/with space;and 俱乐部/rova.mdb") || with_file+=("$word")
+    [ "$word" = %f ] && with_file+=("$database") || with_file+=("$word")
 done
-window_stays_up "started from the menu" "${plain[@]}"
-window_stays_up "opened with a database file" "${with_file[@]}"
-# --version answers and ends where the program has a command line; otherwise the window opens.
-run --version >"$scratch/version.log" 2>&1
+window_stays_up "started from the menu" "$menu_home" "${plain[@]}"
+window_stays_up "opened with a database file" "$file_home" "${with_file[@]}"
+
+# The command line answers and ends: the version, and a help whose every option the manual
+# page describes.
+run "$menu_home" --version >"$scratch/version.log" 2>&1
 status=$?
-if [ "$status" -eq 0 ]; then
-    grep -qF "$version" "$scratch/version.log" || fail "--version does not give $version: $(cat "$scratch/version.log")"
-elif [ "$status" -ne 124 ]; then
-    cat "$scratch/version.log"
-    fail "--version ended with status $status"
-fi
+[ "$status" -eq 0 ] || fail "--version ended with status $status: $(cat "$scratch/version.log")"
+grep -qxF "raceexport $version" "$scratch/version.log" ||
+    fail "--version does not say raceexport $version: $(cat "$scratch/version.log")"
+run "$menu_home" --help >"$scratch/help.log" 2>&1 || fail "--help failed: $(cat "$scratch/help.log")"
+zcat "$root/usr/share/man/man1/raceexport.1.gz" | sed 's/\\-/-/g' >"$scratch/manual"
+options=$(grep -oE -- '--[a-z]+' "$scratch/help.log" | sort -u)
+[ -n "$options" ] || fail "--help names no options"
+for option in $options; do
+    grep -qF -- "$option" "$scratch/manual" || fail "the manual page does not describe $option"
+done
 
 echo "$failures failures"
 [ "$failures" -eq 0 ]
