@@ -8,6 +8,7 @@ packages=(
   python3 python3-xlrd
   clang
   fonts-arphic-uming
+  desktop-file-utils appstream dpkg-dev file groff-base
 )
 missing=()
 for p in "${packages[@]}"; do
