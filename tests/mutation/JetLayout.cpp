@@ -43,7 +43,10 @@ class Describer {
         dataPages();
         usageMaps();
         for (std::size_t i = 0; i < layout_.classes.size(); ++i)
-            if (layout_.classes[i] == ByteClass::Data) layout_.dataBytes.push_back(i);
+            if (layout_.classes[i] == ByteClass::Data)
+                layout_.dataBytes.push_back(i);
+            else if (layout_.classes[i] == ByteClass::Name)
+                layout_.nameBytes.push_back(i);
         return std::move(layout_);
     }
 
@@ -136,7 +139,9 @@ class Describer {
         for (std::uint32_t i = 0; i < numCols; ++i) {
             if (at + 2 > b + kPage) return t;
             field(at, 2, "column.name_length");
-            at += 2 + u16(at);
+            const std::size_t length = u16(at);
+            if (at + 2 + length <= b + kPage) mark(at + 2, at + 2 + length, ByteClass::Name);
+            at += 2 + length;
         }
         t.complete = true;
         return t;

@@ -15,6 +15,7 @@ enum class ByteClass : std::uint8_t {
     Structure,  // a header, count, offset, pointer, definition or map
     Data,       // a user row's field bytes, null mask or long-value contents
     Free,       // a data page's free space or a deleted row: no reader may look at it
+    Name,       // the characters of a column name in a table definition
 };
 
 // One structural field: `width` bytes at `offset`, named like "tdef.num_cols".
@@ -30,6 +31,7 @@ struct Layout {
     std::vector<ByteClass> classes;        // one per byte of the file
     std::vector<Field> fields;             // every structural field found
     std::vector<std::size_t> dataBytes;    // offsets of the Data bytes, ascending
+    std::vector<std::size_t> nameBytes;    // offsets of the Name bytes, ascending
     std::vector<std::uint32_t> tdefPages;  // first pages of table definitions
     std::vector<std::uint32_t> dataPages;  // data pages of tables
     std::vector<std::uint32_t> lvalPages;  // long-value pages

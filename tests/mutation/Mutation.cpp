@@ -78,8 +78,10 @@ class Mutator {
             fieldMutation();
         else if (pick < 62)
             memoMutation();
-        else if (pick < 74)
-            dataMutation();
+        else if (pick < 65)
+            classMutation(ByteClass::Name, "name.chars");
+        else if (pick < 75)
+            classMutation(ByteClass::Data, "data.bytes");
         else if (pick < 84)
             randomBytes();
         else if (pick < 92)
@@ -88,19 +90,21 @@ class Mutator {
             pageMutation();
         Variant v;
         v.label = label_;
-        v.dataOnly = bytes_.size() == original_.size() && changedOnlyData();
+        v.dataOnly = changedOnly(ByteClass::Data);
+        v.renamed = changedOnly(ByteClass::Name);
         v.orderKept = orderKept_ && bytes_ != original_;
         v.bytes = std::move(bytes_);
         return v;
     }
 
   private:
-    // True when some row data changed and nothing else did but free space.
-    bool changedOnlyData() const {
+    // True when bytes of class `c` changed and nothing else did but free space.
+    bool changedOnly(ByteClass c) const {
+        if (bytes_.size() != original_.size()) return false;
         bool changed = false;
         for (std::size_t i = 0; i < bytes_.size(); ++i) {
             if (bytes_[i] == original_[i]) continue;
-            if (layout_.classes[i] == ByteClass::Data)
+            if (layout_.classes[i] == c)
                 changed = true;
             else if (layout_.classes[i] != ByteClass::Free)
                 return false;
@@ -196,14 +200,17 @@ class Mutator {
         }
     }
 
-    void dataMutation() {
-        if (layout_.dataBytes.empty()) return randomBytes();
+    // One to four bytes of class `c` (row data, or the characters of column names).
+    void classMutation(ByteClass c, const char* label) {
+        const std::vector<std::size_t>& pool =
+            c == ByteClass::Data ? layout_.dataBytes : layout_.nameBytes;
+        if (pool.empty()) return randomBytes();
         const std::uint64_t count = random_.between(1, 4);
         for (std::uint64_t i = 0; i < count; ++i) {
-            const std::size_t at = layout_.dataBytes[random_.below(layout_.dataBytes.size())];
+            const std::size_t at = pool[random_.below(pool.size())];
             bytes_[at] = char(std::uint8_t(bytes_[at]) ^ std::uint8_t(random_.between(1, 255)));
         }
-        label_ = "data.bytes";
+        label_ = label;
     }
 
     // Random bytes anywhere but in row data, whose changes the data mutations make: a mix of

@@ -15,6 +15,9 @@ struct Variant {
     // neighbours' order: bytes pass from one field to the other and every structure still
     // holds, so no reader can tell it from changed data.
     bool orderKept = false;
+    // Only characters of column names changed: the definition holds together, its columns are
+    // named otherwise, and a query may not find the one it names.
+    bool renamed = false;
 };
 
 // The same (seed, file name, id) always gives the same variant of the same file.

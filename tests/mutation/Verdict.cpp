@@ -16,22 +16,25 @@ bool hasNonAscii(const std::string& s) {
 }
 
 // Whether a damaged file may give this message: a damage or format message; a table the
-// catalogue no longer names; the password message only where the stored password was changed.
-bool fitsDamage(const std::string& text, const std::string& label) {
+// catalogue no longer names; the password message only where the stored password was changed;
+// a column not found, or a name now in two tables, where only column names changed.
+bool fitsDamage(const std::string& text, const std::string& label, bool renamed) {
     return startsWith(text, "数据库文件已损坏") || startsWith(text, "不是 Jet 4.0 数据库文件") ||
            startsWith(text, "找不到表") ||
-           (text == "数据库密码错误" && startsWith(label, "header.password"));
+           (text == "数据库密码错误" && startsWith(label, "header.password")) ||
+           (renamed &&
+            (startsWith(text, "找不到字段") || text.find("不明确") != std::string::npos));
 }
 
 // Checks an item that ended in a message; the message goes to `verdict`.
 void judgeMessage(const std::string& key, const std::string& outcome, const std::string& label,
-                  Verdict& verdict) {
+                  bool renamed, Verdict& verdict) {
     const std::string text = outcome.substr(outcome.find(':') + 1);
     verdict.messages.push_back(text);
     ++verdict.errorItems;
     if (!hasNonAscii(text))
         verdict.problems.push_back("message not Chinese: " + key + " " + text);
-    else if (!fitsDamage(text, label))
+    else if (!fitsDamage(text, label, renamed))
         verdict.problems.push_back("wrong message: " + key + " " + text);
 }
 
@@ -57,7 +60,8 @@ std::map<std::string, std::string> parseResult(const std::string& output) {
 }
 
 Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecord& run,
-              const std::string& label, bool otherOutputAllowed, const std::string& password) {
+              const std::string& label, bool otherOutputAllowed, bool renamed,
+              const std::string& password) {
     Verdict v;
     if (run.end.timedOut) v.problems.push_back("time-out");
     if (run.end.signalled && !run.end.timedOut)
@@ -82,7 +86,7 @@ Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecor
         return v;
     }
     if (startsWith(open->second, "error:")) {
-        judgeMessage("open", open->second, label, v);
+        judgeMessage("open", open->second, label, renamed, v);
         // Every export or scan of a file that does not open ends in that message.
         v.errorItems = 0;
         for (const auto& item : baseline)
@@ -99,7 +103,7 @@ Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecor
         }
         const std::string& got = found->second;
         if (startsWith(got, "error:")) {
-            judgeMessage(key, got, label, v);
+            judgeMessage(key, got, label, renamed, v);
         } else if (startsWith(got, "exception:")) {
             v.problems.push_back("foreign exception: " + key + " " + got);
         } else if (got == expected) {

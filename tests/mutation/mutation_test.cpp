@@ -73,6 +73,7 @@ struct Tally {
     std::uint64_t structural = 0;
     std::uint64_t dataOnly = 0;
     std::uint64_t orderKept = 0;
+    std::uint64_t renamed = 0;
     std::uint64_t items = 0;
     std::uint64_t errorItems = 0;
     std::uint64_t identicalItems = 0;
@@ -189,7 +190,7 @@ RunRecord finishJob(Slot& slot, int status) {
 void printChanges(const Database& db, const Variant& v) {
     if (v.bytes.size() != db.bytes.size())
         std::cout << "  size " << db.bytes.size() << " -> " << v.bytes.size() << "\n";
-    const char* classNames[] = {"other", "structure", "data", "free"};
+    const char* classNames[] = {"other", "structure", "data", "free", "name"};
     const std::size_t n = std::min(v.bytes.size(), db.bytes.size());
     for (std::size_t i = 0, shown = 0; i < n && shown < 32; ++i) {
         if (v.bytes[i] == db.bytes[i]) continue;
@@ -210,10 +211,14 @@ std::string causeOf(const std::string& problem) { return problem.substr(0, probl
 void record(const Options& o, const Job& job, const RunRecord& run, Tally& tally, bool verbose) {
     if (job.id < 0) return;
     const Variant& var = job.variant;
+    const bool undetectable = var.dataOnly || var.orderKept || var.renamed;
     const Verdict v =
-        judge(job.db->baseline, run, var.label, var.dataOnly || var.orderKept, job.db->password);
+        judge(job.db->baseline, run, var.label, undetectable, var.renamed, job.db->password);
     ++tally.variants;
-    ++(var.dataOnly ? tally.dataOnly : var.orderKept ? tally.orderKept : tally.structural);
+    ++(var.dataOnly    ? tally.dataOnly
+       : var.orderKept ? tally.orderKept
+       : var.renamed   ? tally.renamed
+                       : tally.structural);
     tally.items += job.db->baseline.size() - 2;
     tally.errorItems += v.errorItems;
     tally.identicalItems += v.identicalItems;
@@ -223,6 +228,7 @@ void record(const Options& o, const Job& job, const RunRecord& run, Tally& tally
     const std::string name = job.db->name + "#" + std::to_string(job.id) + " [" + var.label +
                              (var.dataOnly    ? ", data"
                               : var.orderKept ? ", order kept"
+                              : var.renamed   ? ", renamed"
                                               : ", structural") +
                              "]";
     if (verbose) {
@@ -279,10 +285,11 @@ void printSummary(const Tally& t) {
     for (const std::string& f : t.failures) std::cout << f << "\n";
     std::cout << "\nvariants: " << t.variants << " (" << t.structural << " structural, "
               << t.dataOnly << " row data only, " << t.orderKept
-              << " field boundaries moved in order), failed: " << t.failed << "\n"
+              << " field boundaries moved in order, " << t.renamed
+              << " column names changed), failed: " << t.failed << "\n"
               << "exports and scans: " << t.items << ": " << t.errorItems << " ended in a message, "
               << t.identicalItems << " identical to the undamaged file's, " << t.changedDataItems
-              << " other output after a change of row data\n";
+              << " other output after a change no reader can detect\n";
     std::cout << "damage:";
     for (const auto& [kind, n] : t.damageKinds) std::cout << " " << kind << " " << n;
     std::cout << "\n";
