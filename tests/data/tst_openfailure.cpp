@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
 #include "data/connection/ConnectionString.h"
 #include "data/connection/OpenFailure.h"
@@ -16,6 +16,7 @@
 
 using namespace data;
 using namespace data::connection;
+using data::errors::DataError;
 
 Q_DECLARE_METATYPE(data::connection::OpenCause)
 
