@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "data/errors/ErrorCatalogue.h"
+#include "data/jet/JetDataPages.h"
 #include "data/jet/JetNumbers.h"
 #include "data/jet/JetText.h"
 
@@ -69,8 +70,9 @@ void JetRowReader::run(const std::function<void(RowView&)>& onRow) {
     // ten system calls a page.
     QuietOutput quiet;
     mdb_rewind_table(def);
+    JetDataPages pages(mdb_, def);
     for (;;) {
-        if (mdb_read_next_dpg(def) == 0) break;
+        if (!pages.next()) break;
         const std::size_t rows = crackPage();
         delivered += rows;
         if (delivered > expected) damaged();

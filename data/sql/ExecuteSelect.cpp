@@ -73,23 +73,24 @@ class Executor {
             b.decodedIn.assign(b.plan->columns.size(), 0);
         }
         stored_.resize(plan.tables.size());
-        chooseMovedOutputs();
     }
 
     QueryResult run() {
         QueryResult result;
         result.columns = plan_.columns;
+        result.rows = values::RowStore(plan_.outputs.size());
         for (std::size_t t = 1; t < plan_.tables.size(); ++t) {
             readWhole(t);
             if (stored_[t].rows == 0) return result;
         }
         const TablePlan& first = plan_.tables[0];
+        rows_ = &result.rows;
         source_.scan(*first.def, [&](RowView& row) {
             bindings_[0].bindView(row);
             if (passes(first.scanFilters)) join(1);
         });
-        result.rows = std::move(rows_);
         sortRows(result.rows);
+        result.rows.shrinkToFit();
         return result;
     }
 
@@ -203,33 +204,12 @@ class Executor {
     void emit() {
         for (const OrderKey& k : plan_.orderBy)
             orderKeys_.push_back(orderForm(bindings_[k.slot.table].get(k.slot.slot)));
-        std::vector<Value> row;
-        row.reserve(plan_.outputs.size());
-        for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
-            const Slot& s = plan_.outputs[i];
-            // A one-table query emits each row once: its last use of a field may take the value.
-            if (moveOutput_[i])
-                row.push_back(bindings_[s.table].take(s.slot));
-            else
-                row.push_back(bindings_[s.table].get(s.slot));
-        }
-        rows_.push_back(std::move(row));
-    }
-
-    // Which outputs may move their value out of the row cache (see emit).
-    void chooseMovedOutputs() {
-        moveOutput_.assign(plan_.outputs.size(), false);
-        if (plan_.tables.size() != 1) return;
-        for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
-            bool usedLater = false;
-            for (std::size_t j = i + 1; j < plan_.outputs.size(); ++j)
-                usedLater = usedLater || plan_.outputs[j].slot == plan_.outputs[i].slot;
-            moveOutput_[i] = !usedLater;
-        }
+        for (const Slot& s : plan_.outputs) rows_->append(bindings_[s.table].get(s.slot));
+        rows_->finishRow();
     }
 
     // Orders the rows by the ORDER BY keys; rows that tie keep the order they were found in.
-    void sortRows(std::vector<std::vector<Value>>& rows) {
+    void sortRows(values::RowStore& rows) {
         const std::size_t keys = plan_.orderBy.size();
         if (keys == 0 || rows.size() < 2) return;
         std::vector<std::size_t> order(rows.size());
@@ -244,10 +224,7 @@ class Executor {
                 return false;
             });
         }
-        std::vector<std::vector<Value>> sorted;
-        sorted.reserve(rows.size());
-        for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
-        rows = std::move(sorted);
+        rows.reorder(order);
     }
 
     // The common case of one key holding only integers and NULLs, sorted without the general
@@ -284,9 +261,8 @@ class Executor {
     TableSource& source_;
     std::vector<Binding> bindings_;
     std::vector<StoredTable> stored_;
-    std::vector<std::vector<Value>> rows_;
-    std::vector<Value> orderKeys_;  // rows x ORDER BY keys, in order form
-    std::vector<bool> moveOutput_;
+    values::RowStore* rows_ = nullptr;  // the result's rows, as they are found
+    std::vector<Value> orderKeys_;      // rows x ORDER BY keys, in order form
 };
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "data/values/RowStore.h"
+
+#include <cstring>
+
+namespace data::values {
+
+namespace {
+
+bool holdsBytes(Value::Kind k) {
+    return k == Value::Kind::Decimal || k == Value::Kind::Text || k == Value::Kind::Bytes ||
+           k == Value::Kind::Guid;
+}
+
+bool holdsReal(Value::Kind k) { return k == Value::Kind::Double || k == Value::Kind::Date; }
+
+}  // namespace
+
+void RowStore::append(const Value& v) {
+    const Value::Kind k = v.kind();
+    kinds_.push_back(static_cast<std::uint8_t>(k));
+    if (holdsBytes(k)) {
+        const std::string& s = v.bytes();
+        payload_.push_back(bytes_.size());
+        std::size_t n = s.size();
+        while (n >= 0x80) {
+            bytes_.push_back(static_cast<char>(0x80 | (n & 0x7f)));
+            n >>= 7;
+        }
+        bytes_.push_back(static_cast<char>(n));
+        bytes_.append(s);
+    } else if (holdsReal(k)) {
+        const double d = v.real();
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        payload_.push_back(bits);
+    } else {
+        payload_.push_back(static_cast<std::uint64_t>(v.number()));
+    }
+}
+
+void RowStore::appendRow(const std::vector<Value>& row) {
+    for (std::size_t c = 0; c < width_; ++c) append(c < row.size() ? row[c] : Value());
+    finishRow();
+}
+
+std::int64_t RowStore::number(std::size_t row, std::size_t column) const {
+    return static_cast<std::int64_t>(payload_[row * width_ + column]);
+}
+
+double RowStore::real(std::size_t row, std::size_t column) const {
+    double d = 0;
+    std::memcpy(&d, &payload_[row * width_ + column], sizeof d);
+    return d;
+}
+
+std::string_view RowStore::bytes(std::size_t row, std::size_t column) const {
+    std::size_t at = static_cast<std::size_t>(payload_[row * width_ + column]);
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto b = static_cast<unsigned char>(bytes_[at++]);
+        length |= static_cast<std::size_t>(b & 0x7f) << shift;
+        if ((b & 0x80) == 0) break;
+    }
+    return std::string_view(bytes_.data() + at, length);
+}
+
+Value RowStore::value(std::size_t row, std::size_t column) const {
+    switch (kind(row, column)) {
+        case Value::Kind::Null:
+            return Value();
+        case Value::Kind::Boolean:
+            return Value::boolean(number(row, column) != 0);
+        case Value::Kind::Integer:
+            return Value::integer(number(row, column));
+        case Value::Kind::Currency:
+            return Value::currency(number(row, column));
+        case Value::Kind::Double:
+            return Value::real(real(row, column));
+        case Value::Kind::Date:
+            return Value::date(real(row, column));
+        case Value::Kind::Decimal:
+            return Value::decimal(std::string(bytes(row, column)));
+        case Value::Kind::Text:
+            return Value::text(std::string(bytes(row, column)));
+        case Value::Kind::Bytes:
+            return Value::bytes(std::string(bytes(row, column)));
+        case Value::Kind::Guid:
+            return Value::guid(std::string(bytes(row, column)));
+    }
+    return Value();
+}
+
+void RowStore::reorder(const std::vector<std::size_t>& order) {
+    std::vector<std::uint8_t> kinds;
+    std::vector<std::uint64_t> payload;
+    kinds.reserve(order.size() * width_);
+    payload.reserve(order.size() * width_);
+    for (std::size_t from : order) {
+        const std::size_t at = from * width_;
+        kinds.insert(kinds.end(), kinds_.begin() + at, kinds_.begin() + at + width_);
+        payload.insert(payload.end(), payload_.begin() + at, payload_.begin() + at + width_);
+    }
+    kinds_ = std::move(kinds);
+    payload_ = std::move(payload);
+    rows_ = order.size();
+}
+
+void RowStore::keepColumns(const std::vector<std::size_t>& columns) {
+    const std::size_t rows = size();
+    std::vector<std::uint8_t> kinds;
+    std::vector<std::uint64_t> payload;
+    kinds.reserve(rows * columns.size());
+    payload.reserve(rows * columns.size());
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c : columns) {
+            kinds.push_back(kinds_[r * width_ + c]);
+            payload.push_back(payload_[r * width_ + c]);
+        }
+    }
+    width_ = columns.size();
+    kinds_ = std::move(kinds);
+    payload_ = std::move(payload);
+}
+
+void RowStore::shrinkToFit() {
+    kinds_.shrink_to_fit();
+    payload_.shrink_to_fit();
+    bytes_.shrink_to_fit();
+}
+
+std::size_t RowStore::heldBytes() const {
+    return kinds_.capacity() + payload_.capacity() * sizeof(std::uint64_t) + bytes_.capacity();
+}
+
+}  // namespace data::values

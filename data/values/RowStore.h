@@ -1,0 +1,111 @@
+#pragma once
+// Rows of values held compactly: one kind byte and eight bytes of payload per cell, and the
+// bytes of every text, decimal, binary and GUID value in one shared buffer, so that a row costs
+// no heap object of its own and a whole result is freed in a few calls.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/values/Value.h"
+
+namespace data::values {
+
+class RowStore {
+  public:
+    // A row of a store: its cells read as values.
+    class RowRef {
+      public:
+        class iterator {
+          public:
+            iterator(const RowStore* store, std::size_t row, std::size_t column)
+                : store_(store), row_(row), column_(column) {}
+            Value operator*() const { return store_->value(row_, column_); }
+            iterator& operator++() {
+                ++column_;
+                return *this;
+            }
+            bool operator!=(const iterator& o) const { return column_ != o.column_; }
+
+          private:
+            const RowStore* store_;
+            std::size_t row_, column_;
+        };
+
+        RowRef(const RowStore* store, std::size_t row) : store_(store), row_(row) {}
+        std::size_t size() const { return store_->width(); }
+        Value operator[](std::size_t column) const { return store_->value(row_, column); }
+        iterator begin() const { return iterator(store_, row_, 0); }
+        iterator end() const { return iterator(store_, row_, store_->width()); }
+
+      private:
+        const RowStore* store_;
+        std::size_t row_;
+    };
+
+    class iterator {
+      public:
+        iterator(const RowStore* store, std::size_t row) : store_(store), row_(row) {}
+        RowRef operator*() const { return RowRef(store_, row_); }
+        iterator& operator++() {
+            ++row_;
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return row_ != o.row_; }
+
+      private:
+        const RowStore* store_;
+        std::size_t row_;
+    };
+
+    // A store of rows of `width` cells each.
+    explicit RowStore(std::size_t width = 0) : width_(width) {}
+
+    std::size_t width() const { return width_; }
+    // The number of whole rows.
+    std::size_t size() const { return rows_; }
+    bool empty() const { return size() == 0; }
+
+    // Adds the next cell of the row being made; finishRow() closes it after `width()` cells.
+    void append(const Value& v);
+    void finishRow() { ++rows_; }
+    // Adds a row: its first `width()` values, NULL for any it lacks.
+    void appendRow(const std::vector<Value>& row);
+
+    Value::Kind kind(std::size_t row, std::size_t column) const {
+        return static_cast<Value::Kind>(kinds_[row * width_ + column]);
+    }
+    // The payload of a Boolean, Integer or Currency cell.
+    std::int64_t number(std::size_t row, std::size_t column) const;
+    // The payload of a Double or Date cell.
+    double real(std::size_t row, std::size_t column) const;
+    // The bytes of a Decimal, Text, Bytes or Guid cell.
+    std::string_view bytes(std::size_t row, std::size_t column) const;
+    // The cell as a value of its own.
+    Value value(std::size_t row, std::size_t column) const;
+
+    RowRef operator[](std::size_t row) const { return RowRef(this, row); }
+    RowRef front() const { return RowRef(this, 0); }
+    RowRef back() const { return RowRef(this, size() - 1); }
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, size()); }
+
+    // Puts the rows in a new order: row i becomes the former row order[i].
+    void reorder(const std::vector<std::size_t>& order);
+    // Keeps only the listed columns, in the order listed.
+    void keepColumns(const std::vector<std::size_t>& columns);
+    // Gives back the room reserved beyond what the rows use.
+    void shrinkToFit();
+    // The bytes the store holds on the heap (its reserved room included).
+    std::size_t heldBytes() const;
+
+  private:
+    std::size_t width_;
+    std::size_t rows_ = 0;
+    std::vector<std::uint8_t> kinds_;     // one Value::Kind per cell, row after row
+    std::vector<std::uint64_t> payload_;  // per cell: the number, or where its bytes start
+    std::string bytes_;                   // each string as its length (7 bits a byte), then it
+};
+
+}  // namespace data::values
