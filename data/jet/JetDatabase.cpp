@@ -12,7 +12,8 @@ std::unique_ptr<values::TableSource> openJetDatabase(const std::string& path,
     jet::unmaskHeader(header.page.data());
     const std::optional<std::string> stored = jet::storedPassword(header.page.data());
     if (stored && *stored != password) throw DataError("数据库密码错误");
-    return std::make_unique<jet::JetTableSource>(path, header.pageCount);
+    return std::make_unique<jet::JetTableSource>(path, header.pageCount,
+                                                 jet::pageKey(header.page.data()));
 }
 
 }  // namespace data::jet
