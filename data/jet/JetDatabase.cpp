@@ -10,6 +10,8 @@ std::unique_ptr<values::TableSource> openJetDatabase(const std::string& path,
                                                      const std::string& password) {
     jet::JetHeader header = jet::readJetHeader(path);
     jet::unmaskHeader(header.page.data());
+    // A creation date no file can have is a damaged header, whatever its password bytes say.
+    if (!jet::plausibleCreationDate(header.page.data())) throw DataError("数据库文件已损坏");
     const std::optional<std::string> stored = jet::storedPassword(header.page.data());
     if (stored && *stored != password) throw DataError("数据库密码错误");
     return std::make_unique<jet::JetTableSource>(path, header.pageCount,

@@ -25,6 +25,7 @@ constexpr std::size_t kPasswordLength = 40;
 constexpr std::size_t kCreationDateOffset = 0x72;
 constexpr std::size_t kVersionOffset = 0x14;
 constexpr std::size_t kPageKeyOffset = 0x3E;
+constexpr double kLastJetDay = 2958466;  // 10000-01-01
 
 const char kNotJet4[] = "不是 Jet 4.0 数据库文件：";
 
@@ -113,6 +114,11 @@ void unmaskHeader(unsigned char* page0) {
 
 std::uint32_t pageKey(const unsigned char* unmaskedPage0) {
     return readU32(unmaskedPage0 + kPageKeyOffset);
+}
+
+bool plausibleCreationDate(const unsigned char* unmaskedPage0) {
+    const double created = readDouble(unmaskedPage0 + kCreationDateOffset);
+    return std::isfinite(created) && created >= 0 && created < kLastJetDay;
 }
 
 std::optional<std::string> storedPassword(const unsigned char* page0) {
