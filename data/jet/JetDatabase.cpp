@@ -1,6 +1,6 @@
 #include "data/jet/JetDatabase.h"
 
-#include "data/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetHeader.h"
 #include "data/jet/JetTableSource.h"
 
@@ -11,9 +11,9 @@ std::unique_ptr<values::TableSource> openJetDatabase(const std::string& path,
     jet::JetHeader header = jet::readJetHeader(path);
     jet::unmaskHeader(header.page.data());
     // A creation date no file can have is a damaged header, whatever its password bytes say.
-    if (!jet::plausibleCreationDate(header.page.data())) throw DataError("数据库文件已损坏");
+    if (!jet::plausibleCreationDate(header.page.data())) throw errors::databaseDamaged();
     const std::optional<std::string> stored = jet::storedPassword(header.page.data());
-    if (stored && *stored != password) throw DataError("数据库密码错误");
+    if (stored && *stored != password) throw errors::wrongPassword();
     return std::make_unique<jet::JetTableSource>(path, header.pageCount,
                                                  jet::pageKey(header.page.data()));
 }

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "data/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetHeader.h"
 #include "data/jet/JetKeyStream.h"
 
@@ -14,7 +14,7 @@ namespace data::jet {
 JetPages::JetPages(const std::string& path, std::uint64_t pageCount, std::uint32_t pageKey)
     : count_(pageCount), key_(pageKey) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) throw DataError("无法读取数据库文件");
+    if (fd_ < 0) throw errors::databaseFileUnreadable();
 }
 
 JetPages::~JetPages() {

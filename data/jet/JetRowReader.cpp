@@ -1,6 +1,6 @@
 #include "data/jet/JetRowReader.h"
 
-#include "data/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetDataPage.h"
 #include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
@@ -24,7 +24,7 @@ JetRowReader::JetRowReader(const JetPages& pages, JetTable& table)
       fields_(table.layout.columns.size()),
       longValues_(pages) {}
 
-void JetRowReader::damaged() const { throw DataError(damagedMessage(table_.table.name)); }
+void JetRowReader::damaged() const { throw errors::databaseDamaged(table_.table.name); }
 
 void JetRowReader::decode(const unsigned char* row, unsigned length) {
     if (!decodeRow(row, length, table_.layout, fields_.data())) damaged();
@@ -87,7 +87,8 @@ void JetRowReader::run(const std::function<void(RowView&)>& onRow) {
 }
 
 Value JetRowReader::value(std::size_t column) {
-    if (row_ == nullptr || column >= table_.slots.size()) throw DataError("没有当前记录");
+    if (row_ == nullptr) throw errors::noCurrentRecord();
+    if (column >= table_.slots.size()) throw errors::columnOutOfRange();
     const ColumnSlot& slot = table_.slots[column];
     const JetField& f = fields_[column];
     if (slot.type == JetType::Boolean) return Value::boolean(!f.null);

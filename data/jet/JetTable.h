@@ -40,7 +40,4 @@ struct JetTable {
 std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
                                        const std::string& name, std::uint32_t page);
 
-// The error for a file whose contents do not hold together; names the table when given.
-std::string damagedMessage(const std::string& table = std::string());
-
 }  // namespace data::jet

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "data/jet/JetDatabase.h"
 #include "support/Fixtures.h"
 #include "support/JetOracle.h"
@@ -164,7 +164,7 @@ QString openAndReadAll(const QString& path, const std::string& password, std::si
             const std::size_t n = readAllRows(*db, *def).size();
             if (rows != nullptr) *rows += n;
         }
-    } catch (const data::DataError& e) {
+    } catch (const data::errors::DataError& e) {
         return QString::fromUtf8(e.what());
     }
     return QString();
@@ -598,7 +598,7 @@ class TestJetDamage : public QObject {
         QString message;
         try {
             data::jet::openJetDatabase(path.toStdString(), kClubPassword);
-        } catch (const data::DataError& e) {
+        } catch (const data::errors::DataError& e) {
             message = QString::fromUtf8(e.what());
         }
         QVERIFY2(message.startsWith(QString::fromUtf8("数据库文件已损坏")), qPrintable(message));
