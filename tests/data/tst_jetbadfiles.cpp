@@ -367,6 +367,28 @@ class TestJetBadFiles : public QObject {
         QVERIFY(failures > 0);
         QCOMPARE(QString::fromLocal8Bit(readFile(captured)), QString());
     }
+
+    // What the program itself writes while a table is read is not swallowed with libmdb's
+    // messages: a line written from inside the row callback, on stderr and on stdout, is seen.
+    void callbackOutputIsSeen() {
+        const QString captured = temp("callback.txt");
+        std::size_t rows = 0;
+        {
+            CapturedOutput capture(captured);
+            auto db =
+                data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kClubPassword);
+            db->scan(*db->findTable("host"), [&](data::values::RowView& row) {
+                if (rows++ != 0) return;
+                row.value(6);  // the remark: a read from the long-value pages in between
+                std::fprintf(stderr, "stderr inside the scan\n");
+                std::fprintf(stdout, "stdout inside the scan\n");
+            });
+        }
+        QCOMPARE(rows, std::size_t(13));
+        const QString text = QString::fromLocal8Bit(readFile(captured));
+        QVERIFY2(text.contains("stderr inside the scan"), qPrintable(text));
+        QVERIFY2(text.contains("stdout inside the scan"), qPrintable(text));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJetBadFiles)

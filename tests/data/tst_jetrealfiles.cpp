@@ -1,5 +1,9 @@
-// Files written by Access itself: every table reads whole, with the row counts and texts
-// that mdb-export finds.
+// Files written by Access itself: every table reads whole, in the engine's scan order, with
+// the values of an independent reader's dump and the rows mdb-export finds.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -78,7 +82,67 @@ class TestJetRealFiles : public QObject {
     Q_OBJECT
 
   private slots:
-    void table_data() {
+    // Every table of every file equals the independent reader's dump: the same columns, every
+    // value, and the rows in the engine's scan order (a moved row at the slot pointing to it).
+    void againstDump_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("basic types") << "testV2000";
+        QTest::newRow("overflow rows") << "overflowTestV2000";
+        QTest::newRow("deleted rows") << "delTestV2000";
+        QTest::newRow("numerics") << "fixedNumericTestV2000";
+        QTest::newRow("fixed-length text") << "fixedTextTestV2000";
+        QTest::newRow("compressed text") << "testUnicodeCompV2003";
+    }
+    void againstDump() {
+        QFETCH(QString, file);
+        const QString path = sharedPath("fixtures/real/" + file + ".mdb");
+        const QString dumpPath = sharedPath("fixtures/real/" + file + ".json");
+        if (path.isEmpty() || dumpPath.isEmpty())
+            QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
+        QFile dumpFile(dumpPath);
+        QVERIFY(dumpFile.open(QIODevice::ReadOnly));
+        const QJsonObject tables =
+            QJsonDocument::fromJson(dumpFile.readAll()).object().value("tables").toObject();
+        QVERIFY(!tables.isEmpty());
+        try {
+            auto db = data::jet::openJetDatabase(path.toStdString(), "");
+            for (const QString& name : tables.keys()) {
+                const QJsonObject t = tables.value(name).toObject();
+                const data::values::TableDef* def = db->findTable(name.toStdString());
+                QVERIFY2(def, qPrintable(name));
+                const QJsonArray columns = t.value("columns").toArray();
+                QCOMPARE(int(def->columns.size()), columns.size());
+                for (int c = 0; c < columns.size(); ++c)
+                    QCOMPARE(QString::fromStdString(def->columns[std::size_t(c)].name),
+                             columns[c].toObject().value("name").toString());
+                const auto rows = readAllRows(*db, *def);
+                const QJsonArray want = t.value("rows").toArray();
+                QCOMPARE(int(rows.size()), t.value("rowCount").toInt());
+                QCOMPARE(int(rows.size()), want.size());
+                for (int r = 0; r < want.size(); ++r) {
+                    const QJsonArray w = want[r].toArray();
+                    for (int c = 0; c < columns.size(); ++c) {
+                        const QJsonObject column = columns[c].toObject();
+                        const data::values::Value expected =
+                            expectedValue(column.value("type").toString(), w[c]);
+                        const data::values::Value& got = rows[std::size_t(r)][std::size_t(c)];
+                        QVERIFY2(got == expected,
+                                 qPrintable(QString("%1 row %2 column %3: got %4, want %5")
+                                                .arg(name)
+                                                .arg(r)
+                                                .arg(column.value("name").toString(), describe(got),
+                                                     describe(expected))));
+                    }
+                }
+            }
+        } catch (const data::errors::DataError& e) {
+            QFAIL(e.what());
+        }
+    }
+
+    // The same rows as mdb-export finds, whatever their order (it reads moved rows where their
+    // bytes lie, so its order is no oracle).
+    void sameRowsAsMdbExport_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("rows");
@@ -101,8 +165,7 @@ class TestJetRealFiles : public QObject {
         QTest::newRow("compressed text") << "testUnicodeCompV2003.mdb"
                                          << "Table" << 8;
     }
-
-    void table() {
+    void sameRowsAsMdbExport() {
         QFETCH(QString, file);
         QFETCH(QString, table);
         QFETCH(int, rows);
@@ -131,42 +194,43 @@ class TestJetRealFiles : public QObject {
         QVERIFY(!csv.isEmpty());
         csv.removeFirst();  // the heading
         QCOMPARE(int(csv.size()), rows);
+        // Each row as text in both forms, for the types both show alike; NULL as a mark.
+        QStringList ours;
+        QStringList theirs;
         for (int r = 0; r < rows; ++r) {
             QCOMPARE(int(csv[r].size()), int(def->columns.size()));
+            QStringList mine;
+            QStringList other;
             for (std::size_t c = 0; c < def->columns.size(); ++c) {
                 const data::values::Value& v = got[std::size_t(r)][c];
                 const CsvField& f = csv[r][int(c)];
-                const QString where = QString("row %1 column %2")
-                                          .arg(r)
-                                          .arg(QString::fromStdString(def->columns[c].name));
                 switch (def->columns[c].type) {
                     case data::values::JetType::Text:
                     case data::values::JetType::Memo:
-                        if (v.isNull())
-                            QVERIFY2(!f.quoted && f.text.isEmpty(), qPrintable(where));
-                        else
-                            QCOMPARE(QString::fromStdString(v.bytes()), f.text);
+                        mine << (v.isNull() ? "<null>" : QString::fromStdString(v.bytes()));
+                        other << (!f.quoted && f.text.isEmpty() ? "<null>" : f.text);
                         break;
                     case data::values::JetType::Numeric:  // scale 0 in these files, where both
                                                           // forms agree
-                        if (v.isNull())
-                            QVERIFY2(f.text.isEmpty(), qPrintable(where));
-                        else
-                            QCOMPARE(QString::fromStdString(v.bytes()), f.text);
+                        mine << (v.isNull() ? "" : QString::fromStdString(v.bytes()));
+                        other << f.text;
                         break;
                     case data::values::JetType::Byte:
                     case data::values::JetType::Int:
                     case data::values::JetType::Long:
-                        if (v.isNull())
-                            QVERIFY2(f.text.isEmpty(), qPrintable(where));
-                        else
-                            QCOMPARE(QString::number(v.number()), f.text);
+                        mine << (v.isNull() ? "" : QString::number(v.number()));
+                        other << f.text;
                         break;
                     default:
                         break;
                 }
             }
+            ours << mine.join(QChar(0x1f));
+            theirs << other.join(QChar(0x1f));
         }
+        ours.sort();
+        theirs.sort();
+        QCOMPARE(ours, theirs);
     }
 
     // Definitions as Access wrote them: a fixed-length text column, NUMERIC precision and scale.
