@@ -212,8 +212,8 @@ class Executor {
     void sortRows(values::RowStore& rows) {
         const std::size_t keys = plan_.orderBy.size();
         if (keys == 0 || rows.size() < 2) return;
-        std::vector<std::size_t> order(rows.size());
-        std::iota(order.begin(), order.end(), 0);
+        std::vector<std::uint32_t> order(rows.size());
+        std::iota(order.begin(), order.end(), 0u);
         if (!sortByIntegers(order)) {
             std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
                 for (std::size_t k = 0; k < keys; ++k) {
@@ -224,36 +224,37 @@ class Executor {
                 return false;
             });
         }
-        rows.reorder(order);
+        rows.reorder(std::move(order));
     }
 
     // The common case of one key holding only integers and NULLs, sorted without the general
     // comparison; false when the keys are of another kind.
-    bool sortByIntegers(std::vector<std::size_t>& order) {
+    bool sortByIntegers(std::vector<std::uint32_t>& order) {
         if (plan_.orderBy.size() != 1) return false;
+        // NULL sorts first; the row number breaks ties, so that a plain sort keeps them stable.
         struct Key {
             bool present;
             std::int64_t n;
+            std::uint32_t row;
         };
         std::vector<Key> k(orderKeys_.size());
         for (std::size_t i = 0; i < orderKeys_.size(); ++i) {
             const Value& v = orderKeys_[i];
+            const auto row = static_cast<std::uint32_t>(i);
             if (v.kind() == Value::Kind::Integer)
-                k[i] = Key{true, v.number()};
+                k[i] = Key{true, v.number(), row};
             else if (v.isNull())
-                k[i] = Key{false, 0};
+                k[i] = Key{false, 0, row};
             else
                 return false;
         }
-        const auto less = [&k](std::size_t a, std::size_t b) {
-            if (k[a].present != k[b].present) return !k[a].present;  // NULL first
-            return k[a].n < k[b].n;
-        };
-        if (plan_.orderBy[0].descending)
-            std::stable_sort(order.begin(), order.end(),
-                             [&](std::size_t a, std::size_t b) { return less(b, a); });
-        else
-            std::stable_sort(order.begin(), order.end(), less);
+        const bool descending = plan_.orderBy[0].descending;
+        std::sort(k.begin(), k.end(), [descending](const Key& a, const Key& b) {
+            if (a.present != b.present) return descending ? a.present : b.present;
+            if (a.n != b.n) return descending ? a.n > b.n : a.n < b.n;
+            return a.row < b.row;
+        });
+        for (std::size_t i = 0; i < k.size(); ++i) order[i] = k[i].row;
         return true;
     }
 

@@ -27,7 +27,7 @@ void RowStore::append(const Value& v) {
             n >>= 7;
         }
         bytes_.push_back(static_cast<char>(n));
-        bytes_.append(s);
+        bytes_.append(s.data(), s.size());
     } else if (holdsReal(k)) {
         const double d = v.real();
         std::uint64_t bits = 0;
@@ -44,17 +44,17 @@ void RowStore::appendRow(const std::vector<Value>& row) {
 }
 
 std::int64_t RowStore::number(std::size_t row, std::size_t column) const {
-    return static_cast<std::int64_t>(payload_[row * width_ + column]);
+    return static_cast<std::int64_t>(payload_[cell(row, column)]);
 }
 
 double RowStore::real(std::size_t row, std::size_t column) const {
     double d = 0;
-    std::memcpy(&d, &payload_[row * width_ + column], sizeof d);
+    std::memcpy(&d, &payload_[cell(row, column)], sizeof d);
     return d;
 }
 
 std::string_view RowStore::bytes(std::size_t row, std::size_t column) const {
-    std::size_t at = static_cast<std::size_t>(payload_[row * width_ + column]);
+    std::size_t at = static_cast<std::size_t>(payload_[cell(row, column)]);
     std::size_t length = 0;
     for (int shift = 0;; shift += 7) {
         const auto b = static_cast<unsigned char>(bytes_[at++]);
@@ -90,46 +90,39 @@ Value RowStore::value(std::size_t row, std::size_t column) const {
     return Value();
 }
 
-void RowStore::reorder(const std::vector<std::size_t>& order) {
-    std::vector<std::uint8_t> kinds;
-    std::vector<std::uint64_t> payload;
-    kinds.reserve(order.size() * width_);
-    payload.reserve(order.size() * width_);
-    for (std::size_t from : order) {
-        const std::size_t at = from * width_;
-        kinds.insert(kinds.end(), kinds_.begin() + at, kinds_.begin() + at + width_);
-        payload.insert(payload.end(), payload_.begin() + at, payload_.begin() + at + width_);
-    }
-    kinds_ = std::move(kinds);
-    payload_ = std::move(payload);
-    rows_ = order.size();
+void RowStore::reorder(std::vector<std::uint32_t> order) {
+    if (!order_.empty())
+        for (std::uint32_t& r : order) r = order_[r];
+    order_ = std::move(order);
 }
 
 void RowStore::keepColumns(const std::vector<std::size_t>& columns) {
-    const std::size_t rows = size();
-    std::vector<std::uint8_t> kinds;
-    std::vector<std::uint64_t> payload;
-    kinds.reserve(rows * columns.size());
-    payload.reserve(rows * columns.size());
-    for (std::size_t r = 0; r < rows; ++r) {
+    PlainArray<std::uint8_t> kinds;
+    PlainArray<std::uint64_t> payload;
+    kinds.reserve(rows_ * columns.size());
+    payload.reserve(rows_ * columns.size());
+    for (std::size_t r = 0; r < rows_; ++r) {
         for (std::size_t c : columns) {
-            kinds.push_back(kinds_[r * width_ + c]);
-            payload.push_back(payload_[r * width_ + c]);
+            kinds.push_back(kinds_[cell(r, c)]);
+            payload.push_back(payload_[cell(r, c)]);
         }
     }
     width_ = columns.size();
     kinds_ = std::move(kinds);
     payload_ = std::move(payload);
+    order_.clear();
 }
 
 void RowStore::shrinkToFit() {
-    kinds_.shrink_to_fit();
-    payload_.shrink_to_fit();
-    bytes_.shrink_to_fit();
+    kinds_.shrinkToFit();
+    payload_.shrinkToFit();
+    bytes_.shrinkToFit();
+    order_.shrink_to_fit();
 }
 
 std::size_t RowStore::heldBytes() const {
-    return kinds_.capacity() + payload_.capacity() * sizeof(std::uint64_t) + bytes_.capacity();
+    return kinds_.capacity() + payload_.capacity() * sizeof(std::uint64_t) + bytes_.capacity() +
+           order_.capacity() * sizeof(std::uint32_t);
 }
 
 }  // namespace data::values
