@@ -73,6 +73,7 @@ class Executor {
             b.decodedIn.assign(b.plan->columns.size(), 0);
         }
         stored_.resize(plan.tables.size());
+        orderKeys_ = values::RowStore(plan.orderBy.size());
     }
 
     QueryResult run() {
@@ -203,7 +204,8 @@ class Executor {
 
     void emit() {
         for (const OrderKey& k : plan_.orderBy)
-            orderKeys_.push_back(orderForm(bindings_[k.slot.table].get(k.slot.slot)));
+            orderKeys_.append(orderForm(bindings_[k.slot.table].get(k.slot.slot)));
+        if (!plan_.orderBy.empty()) orderKeys_.finishRow();
         for (const Slot& s : plan_.outputs) rows_->append(bindings_[s.table].get(s.slot));
         rows_->finishRow();
     }
@@ -215,9 +217,13 @@ class Executor {
         std::vector<std::uint32_t> order(rows.size());
         std::iota(order.begin(), order.end(), 0u);
         if (!sortByIntegers(order)) {
+            std::vector<Value> orderKeys;
+            orderKeys.reserve(orderKeys_.size() * keys);
+            for (std::size_t r = 0; r < orderKeys_.size(); ++r)
+                for (std::size_t k = 0; k < keys; ++k) orderKeys.push_back(orderKeys_.value(r, k));
             std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
                 for (std::size_t k = 0; k < keys; ++k) {
-                    int c = orderCompare(orderKeys_[a * keys + k], orderKeys_[b * keys + k]);
+                    int c = orderCompare(orderKeys[a * keys + k], orderKeys[b * keys + k]);
                     if (plan_.orderBy[k].descending) c = -c;
                     if (c != 0) return c < 0;
                 }
@@ -239,11 +245,11 @@ class Executor {
         };
         std::vector<Key> k(orderKeys_.size());
         for (std::size_t i = 0; i < orderKeys_.size(); ++i) {
-            const Value& v = orderKeys_[i];
+            const Value::Kind kind = orderKeys_.kind(i, 0);
             const auto row = static_cast<std::uint32_t>(i);
-            if (v.kind() == Value::Kind::Integer)
-                k[i] = Key{true, v.number(), row};
-            else if (v.isNull())
+            if (kind == Value::Kind::Integer)
+                k[i] = Key{true, orderKeys_.number(i, 0), row};
+            else if (kind == Value::Kind::Null)
                 k[i] = Key{false, 0, row};
             else
                 return false;
@@ -263,7 +269,7 @@ class Executor {
     std::vector<Binding> bindings_;
     std::vector<StoredTable> stored_;
     values::RowStore* rows_ = nullptr;  // the result's rows, as they are found
-    std::vector<Value> orderKeys_;      // rows x ORDER BY keys, in order form
+    values::RowStore orderKeys_;        // per row its ORDER BY keys, in order form
 };
 
 }  // namespace
