@@ -255,11 +255,13 @@ class Executor {
                 return false;
         }
         const bool descending = plan_.orderBy[0].descending;
-        std::sort(k.begin(), k.end(), [descending](const Key& a, const Key& b) {
+        const auto before = [descending](const Key& a, const Key& b) {
             if (a.present != b.present) return descending ? a.present : b.present;
             if (a.n != b.n) return descending ? a.n > b.n : a.n < b.n;
             return a.row < b.row;
-        });
+        };
+        // Rows are often stored in the order asked for already.
+        if (!std::is_sorted(k.begin(), k.end(), before)) std::sort(k.begin(), k.end(), before);
         for (std::size_t i = 0; i < k.size(); ++i) order[i] = k[i].row;
         return true;
     }
