@@ -131,4 +131,20 @@ Value JetRowReader::value(std::size_t column) {
     return Value();
 }
 
+void JetRowReader::appendValue(std::size_t column, values::RowStore& out) {
+    constexpr std::size_t kStackText = 1024;
+    if (row_ != nullptr && column < table_.slots.size() &&
+        table_.slots[column].type == JetType::Text) {
+        const JetField& f = fields_[column];
+        if (!f.null && jetTextBound(f.size) <= kStackText) {
+            char text[kStackText];
+            const char* end = decodeJetTextInto(row_ + f.start, f.size, text);
+            out.appendBytes(Value::Kind::Text,
+                            std::string_view(text, static_cast<std::size_t>(end - text)));
+            return;
+        }
+    }
+    out.append(value(column));
+}
+
 }  // namespace data::jet

@@ -24,6 +24,8 @@ class JetRowReader final : public values::RowView {
 
     // The value of our column `column` in the current row, decoded from its stored bytes.
     values::Value value(std::size_t column) override;
+    // A TEXT value goes from the row into the store without a value of its own.
+    void appendValue(std::size_t column, values::RowStore& out) override;
 
   private:
     // Makes the row of `slot` on the page in page_ current, following a pointer to a moved

@@ -19,8 +19,7 @@ class Utf8Writer {
     void unit(char16_t u) {
         if (high_ != 0) {
             if (u >= 0xDC00 && u <= 0xDFFF) {
-                codePoint(0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) +
-                          (u - 0xDC00));
+                codePoint(0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (u - 0xDC00));
                 high_ = 0;
                 return;
             }
@@ -68,7 +67,7 @@ class Utf8Writer {
 // The most UTF-8 bytes `length` stored bytes can give: a one-byte character of the compressed
 // form gives at most 2, a UTF-16 unit at most 3 (a lone surrogate's U+FFFD), a pair 4; and
 // U+FFFD at the end for a pair left open.
-std::size_t utf8Bound(std::size_t length) { return 2 * length + 3; }
+constexpr std::size_t utf8Bound(std::size_t length) { return jetTextBound(length); }
 
 // UTF-16LE code units as UTF-8, written at `w`.
 void writeUtf16Le(const unsigned char* bytes, std::size_t length, Utf8Writer& w) {
@@ -78,8 +77,11 @@ void writeUtf16Le(const unsigned char* bytes, std::size_t length, Utf8Writer& w)
     }
 }
 
-// The stored text decoded into `out` (at least utf8Bound(length) bytes); returns the end.
-char* decodeInto(const unsigned char* bytes, std::size_t length, char* out) {
+constexpr std::size_t kStackText = 1024;
+
+}  // namespace
+
+char* decodeJetTextInto(const unsigned char* bytes, std::size_t length, char* out) {
     Utf8Writer w(out);
     if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
         bool compressed = true;
@@ -105,10 +107,6 @@ char* decodeInto(const unsigned char* bytes, std::size_t length, char* out) {
     return w.finish();
 }
 
-constexpr std::size_t kStackText = 1024;
-
-}  // namespace
-
 void appendUtf16LeAsUtf8(const unsigned char* bytes, std::size_t length, std::string& out) {
     const std::size_t at = out.size();
     out.resize(at + utf8Bound(length));
@@ -120,11 +118,11 @@ void appendUtf16LeAsUtf8(const unsigned char* bytes, std::size_t length, std::st
 std::string decodeJetText(const unsigned char* bytes, std::size_t length) {
     if (utf8Bound(length) <= kStackText) {
         char buffer[kStackText];
-        const char* end = decodeInto(bytes, length, buffer);
+        const char* end = decodeJetTextInto(bytes, length, buffer);
         return std::string(buffer, static_cast<std::size_t>(end - buffer));
     }
     std::string out(utf8Bound(length), '\0');
-    out.resize(static_cast<std::size_t>(decodeInto(bytes, length, out.data()) - out.data()));
+    out.resize(static_cast<std::size_t>(decodeJetTextInto(bytes, length, out.data()) - out.data()));
     return out;
 }
 

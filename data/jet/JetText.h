@@ -13,4 +13,11 @@ void appendUtf16LeAsUtf8(const unsigned char* bytes, std::size_t length, std::st
 // characters and UTF-16LE pairs, toggled by a 0x00 byte) or plain UTF-16LE.
 std::string decodeJetText(const unsigned char* bytes, std::size_t length);
 
+// The most bytes decodeJetTextInto writes for `length` stored bytes.
+constexpr std::size_t jetTextBound(std::size_t length) { return 2 * length + 3; }
+
+// Decodes as decodeJetText does into `out`, which holds jetTextBound(length) bytes; returns the
+// end of the text written.
+char* decodeJetTextInto(const unsigned char* bytes, std::size_t length, char* out);
+
 }  // namespace data::jet

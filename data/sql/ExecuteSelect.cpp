@@ -43,6 +43,16 @@ struct Binding {
         }
         return cache[slot];
     }
+    // Adds the field's value to the row being made: from the cache when decoded already, else
+    // straight from the row, which leaves the cache as it was.
+    void appendTo(std::size_t slot, values::RowStore& out) {
+        if (stored != nullptr)
+            out.append(stored[slot]);
+        else if (decodedIn[slot] == rowNumber)
+            out.append(cache[slot]);
+        else
+            view->appendValue(plan->columns[slot], out);
+    }
     // The value of a field, moved out of the cache: the field must not be read again in this row.
     Value take(std::size_t slot) {
         const Value& v = get(slot);
@@ -74,6 +84,13 @@ class Executor {
         }
         stored_.resize(plan.tables.size());
         orderKeys_ = values::RowStore(plan.orderBy.size());
+        // A one-table query makes each row once: a field no other output reads is wanted once.
+        onlyUse_.assign(plan.outputs.size(), plan.tables.size() == 1);
+        for (std::size_t i = 0; i < plan.outputs.size(); ++i)
+            for (std::size_t j = 0; j < plan.outputs.size(); ++j)
+                if (i != j && plan.outputs[i].table == plan.outputs[j].table &&
+                    plan.outputs[i].slot == plan.outputs[j].slot)
+                    onlyUse_[i] = false;
     }
 
     QueryResult run() {
@@ -206,7 +223,13 @@ class Executor {
         for (const OrderKey& k : plan_.orderBy)
             orderKeys_.append(orderForm(bindings_[k.slot.table].get(k.slot.slot)));
         if (!plan_.orderBy.empty()) orderKeys_.finishRow();
-        for (const Slot& s : plan_.outputs) rows_->append(bindings_[s.table].get(s.slot));
+        for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
+            const Slot& s = plan_.outputs[i];
+            if (onlyUse_[i])
+                bindings_[s.table].appendTo(s.slot, *rows_);
+            else
+                rows_->append(bindings_[s.table].get(s.slot));
+        }
         rows_->finishRow();
     }
 
@@ -272,6 +295,7 @@ class Executor {
     std::vector<StoredTable> stored_;
     values::RowStore* rows_ = nullptr;  // the result's rows, as they are found
     values::RowStore orderKeys_;        // per row its ORDER BY keys, in order form
+    std::vector<bool> onlyUse_;         // per output: no other output reads its field
 };
 
 }  // namespace

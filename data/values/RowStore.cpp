@@ -17,18 +17,12 @@ bool holdsReal(Value::Kind k) { return k == Value::Kind::Double || k == Value::K
 
 void RowStore::append(const Value& v) {
     const Value::Kind k = v.kind();
-    kinds_.push_back(static_cast<std::uint8_t>(k));
     if (holdsBytes(k)) {
-        const std::string& s = v.bytes();
-        payload_.push_back(bytes_.size());
-        std::size_t n = s.size();
-        while (n >= 0x80) {
-            bytes_.push_back(static_cast<char>(0x80 | (n & 0x7f)));
-            n >>= 7;
-        }
-        bytes_.push_back(static_cast<char>(n));
-        bytes_.append(s.data(), s.size());
-    } else if (holdsReal(k)) {
+        appendBytes(k, v.bytes());
+        return;
+    }
+    kinds_.push_back(static_cast<std::uint8_t>(k));
+    if (holdsReal(k)) {
         const double d = v.real();
         std::uint64_t bits = 0;
         std::memcpy(&bits, &d, sizeof bits);
@@ -36,6 +30,18 @@ void RowStore::append(const Value& v) {
     } else {
         payload_.push_back(static_cast<std::uint64_t>(v.number()));
     }
+}
+
+void RowStore::appendBytes(Value::Kind kind, std::string_view s) {
+    kinds_.push_back(static_cast<std::uint8_t>(kind));
+    payload_.push_back(bytes_.size());
+    std::size_t n = s.size();
+    while (n >= 0x80) {
+        bytes_.push_back(static_cast<char>(0x80 | (n & 0x7f)));
+        n >>= 7;
+    }
+    bytes_.push_back(static_cast<char>(n));
+    bytes_.append(s.data(), s.size());
 }
 
 void RowStore::appendRow(const std::vector<Value>& row) {

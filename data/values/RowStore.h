@@ -152,6 +152,8 @@ class RowStore {
     // Adds the next cell of the row being made; finishRow() closes it after `width()` cells.
     void append(const Value& v);
     void finishRow() { ++rows_; }
+    // Adds a cell of a kind held as bytes (Decimal, Text, Bytes or Guid) with these bytes.
+    void appendBytes(Value::Kind kind, std::string_view bytes);
     // Adds a row: its first `width()` values, NULL for any it lacks.
     void appendRow(const std::vector<Value>& row);
 
