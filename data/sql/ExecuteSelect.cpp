@@ -284,8 +284,41 @@ class Executor {
             return a.row < b.row;
         };
         // Rows are often stored in the order asked for already.
-        if (!std::is_sorted(k.begin(), k.end(), before)) std::sort(k.begin(), k.end(), before);
+        if (std::is_sorted(k.begin(), k.end(), before)) return true;
+        if (countingSort(k, descending, order)) return true;
+        std::sort(k.begin(), k.end(), before);
         for (std::size_t i = 0; i < k.size(); ++i) order[i] = k[i].row;
+        return true;
+    }
+
+    // Keys in a range not much wider than their number (ranks, places) sorted by counting: NULL
+    // first (last when descending), ties in the order found. False when the range is too wide.
+    template <typename Key>
+    static bool countingSort(const std::vector<Key>& k, bool descending,
+                             std::vector<std::uint32_t>& order) {
+        std::int64_t low = 0, high = 0;
+        bool any = false;
+        for (const Key& key : k) {
+            if (!key.present) continue;
+            if (!any || key.n < low) low = key.n;
+            if (!any || key.n > high) high = key.n;
+            any = true;
+        }
+        if (!any) return false;
+        const auto width = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+        if (width > 4 * static_cast<std::uint64_t>(k.size()) + 1024) return false;
+        // Bucket 0 holds NULL; bucket b + 1 the key low + b (or high - b when descending).
+        std::vector<std::uint32_t> start(static_cast<std::size_t>(width) + 3, 0);
+        const auto bucket = [&](const Key& key) -> std::size_t {
+            if (!key.present) return descending ? static_cast<std::size_t>(width) + 1 : 0;
+            const auto b = static_cast<std::size_t>(
+                descending ? static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(key.n)
+                           : static_cast<std::uint64_t>(key.n) - static_cast<std::uint64_t>(low));
+            return descending ? b : b + 1;
+        };
+        for (const Key& key : k) ++start[bucket(key) + 1];
+        for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+        for (const Key& key : k) order[start[bucket(key)]++] = key.row;
         return true;
     }
 
