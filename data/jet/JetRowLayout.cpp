@@ -40,7 +40,15 @@ bool decodeRow(const unsigned char* row, std::size_t length, const RowLayout& la
         const ColumnPlace& place = layout.columns[c];
         JetField& f = fields[c];
         f = JetField();
-        if (place.number >= rowColumns) continue;  // a column added after the row was written
+        if (place.number >= rowColumns) {
+            // A column added after the row was written: the row holds no place for it.
+            const bool placed = place.fixed
+                                    ? layout.variableTable && place.size != 0 &&
+                                          kColumnCountSize + place.offset + place.size <= fixedEnd
+                                    : place.varNumber < varCount;
+            if (placed) return false;
+            continue;
+        }
         f.null = (mask[place.number / 8] & (1u << (place.number % 8))) == 0;
         if (f.null) continue;
         if (place.fixed) {

@@ -1,6 +1,8 @@
 #include "data/jet/JetTable.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
@@ -100,6 +102,29 @@ std::optional<ColumnPlace> placeOf(const MdbColumn& c, JetType type) {
     return place;
 }
 
+// True when a column name read from a definition can be one: Jet allows no control
+// characters and none of . ! ` [ ] in a name.
+bool plausibleName(const char* name) {
+    if (name[0] == '\0') return false;
+    for (const char* p = name; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F || c == '.' || c == '!' || c == '`' || c == '[' || c == ']')
+            return false;
+    }
+    return true;
+}
+
+// True when no two fixed columns share a byte of the fixed area.
+bool fixedColumnsApart(const std::vector<ColumnPlace>& places) {
+    std::vector<std::pair<unsigned, unsigned>> spans;
+    for (const ColumnPlace& p : places)
+        if (p.fixed && p.size != 0) spans.emplace_back(p.offset, p.offset + p.size);
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second) return false;
+    return true;
+}
+
 // The definition page's own field that libmdb does not keep: the columns a row may hold.
 constexpr unsigned char kDefinitionPageType = 0x02;
 constexpr std::size_t kMaxColumnsOffset = 41;
@@ -153,6 +178,7 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
             if (c->var_col_num >= def->num_var_cols || varNumberUsed[c->var_col_num]) return t;
             varNumberUsed[c->var_col_num] = true;
         }
+        if (!plausibleName(c->name)) return t;
         const std::optional<JetType> type = jetTypeOf(c->col_type);
         if (!type) continue;
         const std::optional<ColumnPlace> place = placeOf(*c, *type);
@@ -171,6 +197,7 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
         t->layout.columns.push_back(*place);
         t->table.columns.push_back(std::move(column));
     }
+    if (!fixedColumnsApart(t->layout.columns)) return t;
     t->layout.maxColumns = maxColumns;
     // The count of variable columns says whether rows carry an offset table.
     t->layout.variableTable = def->num_var_cols > 0;

@@ -252,6 +252,39 @@ const std::vector<Case>& clubCases() {
              return true;
          },
          kHostDamaged},
+        {"fixed columns overlapping",
+         [](QByteArray& b) {
+             const int handp = definitionPage(b, 36, 22);
+             if (handp < 0) return false;
+             const int at = columnEntry(b, handp, 2) + 21;  // mc, after id and rid
+             put16(b, at, u16(b, at) - 1);
+             return true;
+         },
+         kHandpDamaged},
+        {"column name with a control character",
+         [](QByteArray& b) {
+             const int host = definitionPage(b, 13, 7);
+             if (host < 0) return false;
+             const QByteArray remark("r\0e\0m\0a\0r\0k\0", 12);
+             const int at = b.indexOf(remark, host * kPage);
+             if (at < 0 || at >= (host + 1) * kPage) return false;
+             b[at + 2] = char(0x01);
+             return true;
+         },
+         kHostDamaged},
+        {"two catalog rows naming one definition",
+         [](QByteArray& b) {
+             const int host = definitionPage(b, 13, 7);
+             const int pigeon = definitionPage(b, 30, 16);
+             if (host < 0 || pigeon < 0) return false;
+             for (const Row& r : liveRowsOf(b, 2)) {
+                 if ((u32(b, r.at + 2) & 0xffffff) != quint32(host)) continue;
+                 put32(b, r.at + 2, (u32(b, r.at + 2) & 0xff000000u) | quint32(pigeon));
+                 return true;
+             }
+             return false;
+         },
+         "数据库文件已损坏"},
         // Rows: their own structure.
         {"row column count beyond the definition",
          [](QByteArray& b) {
@@ -306,6 +339,29 @@ const std::vector<Case>& clubCases() {
              if (rows.empty()) return false;
              put16(b, varTable(b, rows[0]).countAt, 0);
              return true;
+         },
+         kHostDamaged},
+        {"row column count one short",
+         [](QByteArray& b) {
+             // The last column's variable entry is still there: the count is wrong, not old.
+             const auto rows = liveRowsOf(b, quint32(definitionPage(b, 13, 7)));
+             if (rows.empty()) return false;
+             put16(b, rows[0].at, u16(b, rows[0].at) - 1);
+             return true;
+         },
+         kHostDamaged},
+        {"text of an odd length",
+         [](QByteArray& b) {
+             // host.area holds Chinese, stored as plain UTF-16: one byte more is half a unit.
+             const auto rows = liveRowsOf(b, quint32(definitionPage(b, 13, 7)));
+             for (const Row& r : rows) {
+                 const auto [at, length] = varField(b, r, 0);
+                 if (length < 4 || u8(b, at) == 0xff) continue;
+                 const VarTable t = varTable(b, r);
+                 put16(b, t.entryAt(1), u16(b, t.entryAt(1)) + 1);
+                 return true;
+             }
+             return false;
          },
          kHostDamaged},
         {"fixed columns beyond the row's fixed area",
