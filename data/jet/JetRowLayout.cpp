@@ -16,6 +16,8 @@ bool decodeRow(const unsigned char* row, std::size_t length, const RowLayout& la
     const std::size_t maskSize = (rowColumns + 7) / 8;
     if (length < kColumnCountSize + maskSize) return false;
     const unsigned char* mask = row + length - maskSize;
+    // The mask's bits past the row's columns are clear: a count one short leaves one set.
+    if (rowColumns % 8 != 0 && (mask[maskSize - 1] >> (rowColumns % 8)) != 0) return false;
     std::size_t fixedEnd = length - maskSize;
     unsigned varCount = 0;
     // Entry i of the offset table lies below entry i - 1; entry varCount ends the data.

@@ -74,6 +74,15 @@ unsigned fixedSizeOf(JetType type) {
     }
 }
 
+// The definition page's layout: the columns a row may hold (a field libmdb does not keep),
+// and where the column entries and their names start.
+constexpr unsigned char kDefinitionPageType = 0x02;
+constexpr std::size_t kMaxColumnsOffset = 41;
+constexpr std::size_t kRealIndexCountOffset = 51;
+constexpr std::size_t kColumnsStart = 63;
+constexpr std::size_t kRealIndexEntrySize = 12;
+constexpr std::size_t kColumnEntrySize = 25;
+
 // Where a column of a known type lies in a row; none when its definition cannot be right.
 std::optional<ColumnPlace> placeOf(const MdbColumn& c, JetType type) {
     ColumnPlace place;
@@ -114,6 +123,22 @@ bool plausibleName(const char* name) {
     return true;
 }
 
+// True when the column names that follow the column entries on the definition's first page
+// have lengths a name can have: whole UTF-16 code units, 1 to 64 characters. (libmdb drops
+// half a unit silently and reads on from there.)
+bool nameLengthsPlausible(const unsigned char* definition, unsigned columns) {
+    std::size_t at = kColumnsStart +
+                     kRealIndexEntrySize * readU32(definition + kRealIndexCountOffset) +
+                     kColumnEntrySize * columns;
+    for (unsigned i = 0; i < columns; ++i) {
+        if (at + 2 > kPageSize) return true;  // on a continuation page: libmdb's reading alone
+        const unsigned length = readU16(definition + at);
+        if (length == 0 || length % 2 != 0 || length > 128) return false;
+        at += 2 + length;
+    }
+    return true;
+}
+
 // True when no two fixed columns share a byte of the fixed area.
 bool fixedColumnsApart(const std::vector<ColumnPlace>& places) {
     std::vector<std::pair<unsigned, unsigned>> spans;
@@ -124,10 +149,6 @@ bool fixedColumnsApart(const std::vector<ColumnPlace>& places) {
         if (spans[i].first < spans[i - 1].second) return false;
     return true;
 }
-
-// The definition page's own field that libmdb does not keep: the columns a row may hold.
-constexpr unsigned char kDefinitionPageType = 0x02;
-constexpr std::size_t kMaxColumnsOffset = 41;
 
 }  // namespace
 
@@ -161,6 +182,9 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
         if (mdb_read_columns(def) == nullptr || def->columns->len != def->num_cols) return t;
     }
     MdbTableDef* def = t->def;
+    if (readU32(definition.data() + kRealIndexCountOffset) != def->num_real_idxs ||
+        !nameLengthsPlausible(definition.data(), def->num_cols))
+        return t;
     const std::optional<std::vector<std::uint32_t>> mapped =
         mappedPages(def->usage_map, def->map_sz, pages);
     if (!mapped) return t;
@@ -179,8 +203,9 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
             varNumberUsed[c->var_col_num] = true;
         }
         if (!plausibleName(c->name)) return t;
+        // A Jet 4.0 file has no column types beyond these.
         const std::optional<JetType> type = jetTypeOf(c->col_type);
-        if (!type) continue;
+        if (!type) return t;
         const std::optional<ColumnPlace> place = placeOf(*c, *type);
         if (!place) return t;
         TableColumn column;

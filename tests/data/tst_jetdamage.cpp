@@ -272,6 +272,24 @@ const std::vector<Case>& clubCases() {
              return true;
          },
          kHostDamaged},
+        {"column of a type Jet 4.0 does not have",
+         [](QByteArray& b) {
+             const int host = definitionPage(b, 13, 7);
+             if (host < 0) return false;
+             b[columnEntry(b, host, 4)] = char(13);
+             return true;
+         },
+         kHostDamaged},
+        {"column name of half a code unit more",
+         [](QByteArray& b) {
+             // The names follow the entries, each a 16-bit byte length and UTF-16LE.
+             const int host = definitionPage(b, 13, 7);
+             if (host < 0) return false;
+             const int at = columnEntry(b, host, 7);
+             put16(b, at, u16(b, at) + 1);
+             return true;
+         },
+         kHostDamaged},
         {"two catalog rows naming one definition",
          [](QByteArray& b) {
              const int host = definitionPage(b, 13, 7);
@@ -350,6 +368,19 @@ const std::vector<Case>& clubCases() {
              return true;
          },
          kHostDamaged},
+        {"row column count one short of a set BOOLEAN",
+         [](QByteArray& b) {
+             // pigeon's last column c8 is a BOOLEAN: only the mask holds it.
+             for (const Row& r : liveRowsOf(b, quint32(definitionPage(b, 30, 16)))) {
+                 const int columns = u16(b, r.at);
+                 const int maskAt = r.at + r.length - (columns + 7) / 8;
+                 if (columns != 16 || (u8(b, maskAt + 1) & 0x80) == 0) continue;
+                 put16(b, r.at, 15);
+                 return true;
+             }
+             return false;
+         },
+         "数据库文件已损坏（表 pigeon）"},
         {"text of an odd length",
          [](QByteArray& b) {
              // host.area holds Chinese, stored as plain UTF-16: one byte more is half a unit.
