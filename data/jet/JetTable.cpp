@@ -82,6 +82,7 @@ constexpr std::size_t kRealIndexCountOffset = 51;
 constexpr std::size_t kColumnsStart = 63;
 constexpr std::size_t kRealIndexEntrySize = 12;
 constexpr std::size_t kColumnEntrySize = 25;
+constexpr int kEngineOnlyType = 17;
 
 // Where a column of a known type lies in a row; none when its definition cannot be right.
 std::optional<ColumnPlace> placeOf(const MdbColumn& c, JetType type) {
@@ -203,9 +204,11 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
             varNumberUsed[c->var_col_num] = true;
         }
         if (!plausibleName(c->name)) return t;
-        // A Jet 4.0 file has no column types beyond these.
+        // Type 17 appears in the engine's own tables and is not shown; a Jet 4.0 file has no
+        // other column types beyond those read.
         const std::optional<JetType> type = jetTypeOf(c->col_type);
-        if (!type) return t;
+        if (!type && c->col_type != kEngineOnlyType) return t;
+        if (!type) continue;
         const std::optional<ColumnPlace> place = placeOf(*c, *type);
         if (!place) return t;
         TableColumn column;
