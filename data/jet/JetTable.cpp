@@ -82,6 +82,8 @@ constexpr std::size_t kRealIndexCountOffset = 51;
 constexpr std::size_t kColumnsStart = 63;
 constexpr std::size_t kRealIndexEntrySize = 12;
 constexpr std::size_t kColumnEntrySize = 25;
+constexpr std::size_t kEntryExtraFlags = 16;
+constexpr unsigned char kCompressedText = 0x01;
 constexpr int kEngineOnlyType = 17;
 
 // Where a column of a known type lies in a row; none when its definition cannot be right.
@@ -140,6 +142,21 @@ bool nameLengthsPlausible(const unsigned char* definition, unsigned columns) {
     return true;
 }
 
+// True when only TEXT and MEMO entries on the definition's first page carry the flag for
+// compressed text: a changed type byte elsewhere would read text as bytes.
+bool compressionOnlyOnText(const unsigned char* definition, unsigned columns) {
+    const std::size_t start =
+        kColumnsStart + kRealIndexEntrySize * readU32(definition + kRealIndexCountOffset);
+    for (unsigned i = 0; i < columns; ++i) {
+        const std::size_t at = start + kColumnEntrySize * i;
+        if (at + kColumnEntrySize > kPageSize) break;
+        const unsigned type = definition[at];
+        const bool compressed = (definition[at + kEntryExtraFlags] & kCompressedText) != 0;
+        if (compressed && type != MDB_TEXT && type != MDB_MEMO) return false;
+    }
+    return true;
+}
+
 // True when no two fixed columns share a byte of the fixed area.
 bool fixedColumnsApart(const std::vector<ColumnPlace>& places) {
     std::vector<std::pair<unsigned, unsigned>> spans;
@@ -184,7 +201,8 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
     }
     MdbTableDef* def = t->def;
     if (readU32(definition.data() + kRealIndexCountOffset) != def->num_real_idxs ||
-        !nameLengthsPlausible(definition.data(), def->num_cols))
+        !nameLengthsPlausible(definition.data(), def->num_cols) ||
+        !compressionOnlyOnText(definition.data(), def->num_cols))
         return t;
     const std::optional<std::vector<std::uint32_t>> mapped =
         mappedPages(def->usage_map, def->map_sz, pages);

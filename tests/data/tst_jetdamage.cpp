@@ -280,6 +280,16 @@ const std::vector<Case>& clubCases() {
              return true;
          },
          kHostDamaged},
+        {"compressed text column turned into bytes",
+         [](QByteArray& b) {
+             const int host = definitionPage(b, 13, 7);
+             if (host < 0) return false;
+             const int at = columnEntry(b, host, 2);  // name, TEXT with compression
+             if (u8(b, at) != 10 || (u8(b, at + 16) & 1) == 0) return false;
+             b[at] = char(9);
+             return true;
+         },
+         kHostDamaged},
         {"column name of half a code unit more",
          [](QByteArray& b) {
              // The names follow the entries, each a 16-bit byte length and UTF-16LE.
