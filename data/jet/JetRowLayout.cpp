@@ -16,6 +16,8 @@ bool decodeRow(const unsigned char* row, std::size_t length, const RowLayout& la
     const std::size_t maskSize = (rowColumns + 7) / 8;
     if (length < kColumnCountSize + maskSize) return false;
     const unsigned char* mask = row + length - maskSize;
+    // The mask's bits past the row's columns are clear: a count one short leaves one set.
+    if (rowColumns % 8 != 0 && (mask[maskSize - 1] >> (rowColumns % 8)) != 0) return false;
     std::size_t fixedEnd = length - maskSize;
     unsigned varCount = 0;
     // Entry i of the offset table lies below entry i - 1; entry varCount ends the data.
@@ -40,7 +42,15 @@ bool decodeRow(const unsigned char* row, std::size_t length, const RowLayout& la
         const ColumnPlace& place = layout.columns[c];
         JetField& f = fields[c];
         f = JetField();
-        if (place.number >= rowColumns) continue;  // a column added after the row was written
+        if (place.number >= rowColumns) {
+            // A column added after the row was written: the row holds no place for it.
+            const bool placed = place.fixed
+                                    ? layout.variableTable && place.size != 0 &&
+                                          kColumnCountSize + place.offset + place.size <= fixedEnd
+                                    : place.varNumber < varCount;
+            if (placed) return false;
+            continue;
+        }
         f.null = (mask[place.number / 8] & (1u << (place.number % 8))) == 0;
         if (f.null) continue;
         if (place.fixed) {

@@ -115,6 +115,7 @@ Value JetRowReader::value(std::size_t column) {
         case JetType::Binary:
             return Value::bytes(std::string(reinterpret_cast<const char*>(p), n));
         case JetType::Text:
+            if (!jetTextWellFormed(p, n)) damaged();
             return Value::text(decodeJetText(p, n));
         case JetType::Guid:
             return Value::guid(std::string(reinterpret_cast<const char*>(p), 16));
@@ -125,6 +126,9 @@ Value JetRowReader::value(std::size_t column) {
             return Value::bytes(longBytes_);
         case JetType::Memo:
             if (!longValues_.read(p, n, longBytes_)) damaged();
+            if (!jetTextWellFormed(reinterpret_cast<const unsigned char*>(longBytes_.data()),
+                                   longBytes_.size()))
+                damaged();
             return Value::text(decodeJetText(
                 reinterpret_cast<const unsigned char*>(longBytes_.data()), longBytes_.size()));
     }
@@ -137,6 +141,8 @@ void JetRowReader::appendValue(std::size_t column, values::RowStore& out) {
         table_.slots[column].type == JetType::Text) {
         const JetField& f = fields_[column];
         if (!f.null && jetTextBound(f.size) <= kStackText) {
+            // The same checks as value() makes.
+            if (!jetTextWellFormed(row_ + f.start, f.size)) damaged();
             char text[kStackText];
             const char* end = decodeJetTextInto(row_ + f.start, f.size, text);
             out.appendBytes(Value::Kind::Text,

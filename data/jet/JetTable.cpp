@@ -1,6 +1,8 @@
 #include "data/jet/JetTable.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
@@ -72,6 +74,18 @@ unsigned fixedSizeOf(JetType type) {
     }
 }
 
+// The definition page's layout: the columns a row may hold (a field libmdb does not keep),
+// and where the column entries and their names start.
+constexpr unsigned char kDefinitionPageType = 0x02;
+constexpr std::size_t kMaxColumnsOffset = 41;
+constexpr std::size_t kRealIndexCountOffset = 51;
+constexpr std::size_t kColumnsStart = 63;
+constexpr std::size_t kRealIndexEntrySize = 12;
+constexpr std::size_t kColumnEntrySize = 25;
+constexpr std::size_t kEntryExtraFlags = 16;
+constexpr unsigned char kCompressedText = 0x01;
+constexpr int kEngineOnlyType = 17;
+
 // Where a column of a known type lies in a row; none when its definition cannot be right.
 std::optional<ColumnPlace> placeOf(const MdbColumn& c, JetType type) {
     ColumnPlace place;
@@ -100,9 +114,59 @@ std::optional<ColumnPlace> placeOf(const MdbColumn& c, JetType type) {
     return place;
 }
 
-// The definition page's own field that libmdb does not keep: the columns a row may hold.
-constexpr unsigned char kDefinitionPageType = 0x02;
-constexpr std::size_t kMaxColumnsOffset = 41;
+// True when a column name read from a definition can be one: Jet allows no control
+// characters and none of . ! ` [ ] in a name.
+bool plausibleName(const char* name) {
+    if (name[0] == '\0') return false;
+    for (const char* p = name; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F || c == '.' || c == '!' || c == '`' || c == '[' || c == ']')
+            return false;
+    }
+    return true;
+}
+
+// True when the column names that follow the column entries on the definition's first page
+// have lengths a name can have: whole UTF-16 code units, 1 to 64 characters. (libmdb drops
+// half a unit silently and reads on from there.)
+bool nameLengthsPlausible(const unsigned char* definition, unsigned columns) {
+    std::size_t at = kColumnsStart +
+                     kRealIndexEntrySize * readU32(definition + kRealIndexCountOffset) +
+                     kColumnEntrySize * columns;
+    for (unsigned i = 0; i < columns; ++i) {
+        if (at + 2 > kPageSize) return true;  // on a continuation page: libmdb's reading alone
+        const unsigned length = readU16(definition + at);
+        if (length == 0 || length % 2 != 0 || length > 128) return false;
+        at += 2 + length;
+    }
+    return true;
+}
+
+// True when only TEXT and MEMO entries on the definition's first page carry the flag for
+// compressed text: a changed type byte elsewhere would read text as bytes.
+bool compressionOnlyOnText(const unsigned char* definition, unsigned columns) {
+    const std::size_t start =
+        kColumnsStart + kRealIndexEntrySize * readU32(definition + kRealIndexCountOffset);
+    for (unsigned i = 0; i < columns; ++i) {
+        const std::size_t at = start + kColumnEntrySize * i;
+        if (at + kColumnEntrySize > kPageSize) break;
+        const unsigned type = definition[at];
+        const bool compressed = (definition[at + kEntryExtraFlags] & kCompressedText) != 0;
+        if (compressed && type != MDB_TEXT && type != MDB_MEMO) return false;
+    }
+    return true;
+}
+
+// True when no two fixed columns share a byte of the fixed area.
+bool fixedColumnsApart(const std::vector<ColumnPlace>& places) {
+    std::vector<std::pair<unsigned, unsigned>> spans;
+    for (const ColumnPlace& p : places)
+        if (p.fixed && p.size != 0) spans.emplace_back(p.offset, p.offset + p.size);
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -136,6 +200,10 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
         if (mdb_read_columns(def) == nullptr || def->columns->len != def->num_cols) return t;
     }
     MdbTableDef* def = t->def;
+    if (readU32(definition.data() + kRealIndexCountOffset) != def->num_real_idxs ||
+        !nameLengthsPlausible(definition.data(), def->num_cols) ||
+        !compressionOnlyOnText(definition.data(), def->num_cols))
+        return t;
     const std::optional<std::vector<std::uint32_t>> mapped =
         mappedPages(def->usage_map, def->map_sz, pages);
     if (!mapped) return t;
@@ -153,7 +221,11 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
             if (c->var_col_num >= def->num_var_cols || varNumberUsed[c->var_col_num]) return t;
             varNumberUsed[c->var_col_num] = true;
         }
+        if (!plausibleName(c->name)) return t;
+        // Type 17 appears in the engine's own tables and is not shown; a Jet 4.0 file has no
+        // other column types beyond those read.
         const std::optional<JetType> type = jetTypeOf(c->col_type);
+        if (!type && c->col_type != kEngineOnlyType) return t;
         if (!type) continue;
         const std::optional<ColumnPlace> place = placeOf(*c, *type);
         if (!place) return t;
@@ -171,6 +243,7 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
         t->layout.columns.push_back(*place);
         t->table.columns.push_back(std::move(column));
     }
+    if (!fixedColumnsApart(t->layout.columns)) return t;
     t->layout.maxColumns = maxColumns;
     // The count of variable columns says whether rows carry an offset table.
     t->layout.variableTable = def->num_var_cols > 0;

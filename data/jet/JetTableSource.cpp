@@ -1,6 +1,7 @@
 #include "data/jet/JetTableSource.h"
 
 #include <optional>
+#include <unordered_set>
 
 #include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetPages.h"
@@ -66,16 +67,22 @@ std::vector<CatalogEntry> readCatalog(JetFile& file) {
     if (!id || !name || !type || !flags || def.columns[*name].type != JetType::Text)
         throw errors::databaseDamaged();
     std::vector<CatalogEntry> entries;
+    // Every table, system tables too, has a definition page of its own.
+    std::unordered_set<std::int64_t> definitionPages;
+    bool shared = false;
     JetRowReader reader(file.pages, *catalog);
     try {
         reader.run([&](RowView& row) {
             const Value t = row.value(*type);
             if (t.kind() != Value::Kind::Integer || t.number() != 1) return;
+            const Value i = row.value(*id);
+            if (i.kind() == Value::Kind::Integer &&
+                !definitionPages.insert(i.number() & 0x00ffffff).second)
+                shared = true;
             const Value f = row.value(*flags);
             const auto flagBits =
                 f.kind() == Value::Kind::Integer ? static_cast<std::uint32_t>(f.number()) : 0u;
             if ((flagBits & kSystemObjectFlags) != 0) return;
-            const Value i = row.value(*id);
             const Value n = row.value(*name);
             if (i.kind() != Value::Kind::Integer || n.kind() != Value::Kind::Text ||
                 n.bytes().empty())
@@ -85,6 +92,7 @@ std::vector<CatalogEntry> readCatalog(JetFile& file) {
     } catch (const errors::DataError&) {
         throw errors::databaseDamaged();
     }
+    if (shared) throw errors::databaseDamaged();
     return entries;
 }
 

@@ -115,6 +115,25 @@ void appendUtf16LeAsUtf8(const unsigned char* bytes, std::size_t length, std::st
     out.resize(static_cast<std::size_t>(w.finish() - out.data()));
 }
 
+bool jetTextWellFormed(const unsigned char* bytes, std::size_t length) {
+    if (length < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) return length % 2 == 0;
+    bool compressed = true;
+    std::size_t i = 2;
+    while (i < length) {
+        if (bytes[i] == 0x00) {
+            compressed = !compressed;
+            ++i;
+        } else if (compressed) {
+            ++i;
+        } else if (i + 1 < length) {
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string decodeJetText(const unsigned char* bytes, std::size_t length) {
     if (utf8Bound(length) <= kStackText) {
         char buffer[kStackText];

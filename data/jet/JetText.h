@@ -9,6 +9,10 @@ namespace data::jet {
 // an odd last byte is ignored.
 void appendUtf16LeAsUtf8(const unsigned char* bytes, std::size_t length, std::string& out);
 
+// True when the stored bytes can be a TEXT or MEMO value: plain UTF-16LE has whole code units,
+// and so has every uncompressed run of the compressed form.
+bool jetTextWellFormed(const unsigned char* bytes, std::size_t length);
+
 // A stored TEXT or MEMO value as UTF-8: the compressed form (FF FE, then runs of one-byte
 // characters and UTF-16LE pairs, toggled by a 0x00 byte) or plain UTF-16LE.
 std::string decodeJetText(const unsigned char* bytes, std::size_t length);

@@ -252,6 +252,67 @@ const std::vector<Case>& clubCases() {
              return true;
          },
          kHostDamaged},
+        {"fixed columns overlapping",
+         [](QByteArray& b) {
+             const int handp = definitionPage(b, 36, 22);
+             if (handp < 0) return false;
+             const int at = columnEntry(b, handp, 2) + 21;  // mc, after id and rid
+             put16(b, at, u16(b, at) - 1);
+             return true;
+         },
+         kHandpDamaged},
+        {"column name with a control character",
+         [](QByteArray& b) {
+             const int host = definitionPage(b, 13, 7);
+             if (host < 0) return false;
+             const QByteArray remark("r\0e\0m\0a\0r\0k\0", 12);
+             const int at = b.indexOf(remark, host * kPage);
+             if (at < 0 || at >= (host + 1) * kPage) return false;
+             b[at + 2] = char(0x01);
+             return true;
+         },
+         kHostDamaged},
+        {"column of a type Jet 4.0 does not have",
+         [](QByteArray& b) {
+             const int host = definitionPage(b, 13, 7);
+             if (host < 0) return false;
+             b[columnEntry(b, host, 4)] = char(13);
+             return true;
+         },
+         kHostDamaged},
+        {"compressed text column turned into bytes",
+         [](QByteArray& b) {
+             const int host = definitionPage(b, 13, 7);
+             if (host < 0) return false;
+             const int at = columnEntry(b, host, 2);  // name, TEXT with compression
+             if (u8(b, at) != 10 || (u8(b, at + 16) & 1) == 0) return false;
+             b[at] = char(9);
+             return true;
+         },
+         kHostDamaged},
+        {"column name of half a code unit more",
+         [](QByteArray& b) {
+             // The names follow the entries, each a 16-bit byte length and UTF-16LE.
+             const int host = definitionPage(b, 13, 7);
+             if (host < 0) return false;
+             const int at = columnEntry(b, host, 7);
+             put16(b, at, u16(b, at) + 1);
+             return true;
+         },
+         kHostDamaged},
+        {"two catalog rows naming one definition",
+         [](QByteArray& b) {
+             const int host = definitionPage(b, 13, 7);
+             const int pigeon = definitionPage(b, 30, 16);
+             if (host < 0 || pigeon < 0) return false;
+             for (const Row& r : liveRowsOf(b, 2)) {
+                 if ((u32(b, r.at + 2) & 0xffffff) != quint32(host)) continue;
+                 put32(b, r.at + 2, (u32(b, r.at + 2) & 0xff000000u) | quint32(pigeon));
+                 return true;
+             }
+             return false;
+         },
+         "数据库文件已损坏"},
         // Rows: their own structure.
         {"row column count beyond the definition",
          [](QByteArray& b) {
@@ -306,6 +367,42 @@ const std::vector<Case>& clubCases() {
              if (rows.empty()) return false;
              put16(b, varTable(b, rows[0]).countAt, 0);
              return true;
+         },
+         kHostDamaged},
+        {"row column count one short",
+         [](QByteArray& b) {
+             // The last column's variable entry is still there: the count is wrong, not old.
+             const auto rows = liveRowsOf(b, quint32(definitionPage(b, 13, 7)));
+             if (rows.empty()) return false;
+             put16(b, rows[0].at, u16(b, rows[0].at) - 1);
+             return true;
+         },
+         kHostDamaged},
+        {"row column count one short of a set BOOLEAN",
+         [](QByteArray& b) {
+             // pigeon's last column c8 is a BOOLEAN: only the mask holds it.
+             for (const Row& r : liveRowsOf(b, quint32(definitionPage(b, 30, 16)))) {
+                 const int columns = u16(b, r.at);
+                 const int maskAt = r.at + r.length - (columns + 7) / 8;
+                 if (columns != 16 || (u8(b, maskAt + 1) & 0x80) == 0) continue;
+                 put16(b, r.at, 15);
+                 return true;
+             }
+             return false;
+         },
+         "数据库文件已损坏（表 pigeon）"},
+        {"text of an odd length",
+         [](QByteArray& b) {
+             // host.area holds Chinese, stored as plain UTF-16: one byte more is half a unit.
+             const auto rows = liveRowsOf(b, quint32(definitionPage(b, 13, 7)));
+             for (const Row& r : rows) {
+                 const auto [at, length] = varField(b, r, 0);
+                 if (length < 4 || u8(b, at) == 0xff) continue;
+                 const VarTable t = varTable(b, r);
+                 put16(b, t.entryAt(1), u16(b, t.entryAt(1)) + 1);
+                 return true;
+             }
+             return false;
          },
          kHostDamaged},
         {"fixed columns beyond the row's fixed area",
