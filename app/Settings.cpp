@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "app/AppTexts.h"
+
 QString settingsFilePath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The XDG rules ignore a relative value.
@@ -21,8 +23,7 @@ std::string databasePassword(std::ostream& warnings) {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) return {};
     if ((status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
-        warnings << "raceexport: 设置文件 " << path.toStdString()
-                 << " 可被其他用户读写,已忽略 (请执行 chmod 600)\n";
+        warnings << texts::settingsOpenToOthers(path).toStdString() << '\n';
         warnings.flush();
         return {};
     }

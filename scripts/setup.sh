@@ -7,6 +7,7 @@ packages=(
   mdbtools-dev mdbtools libglib2.0-dev
   python3 python3-xlrd
   fonts-arphic-uming
+  xvfb openbox x11-utils xdotool
 )
 missing=()
 for p in "${packages[@]}"; do
