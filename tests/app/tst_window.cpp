@@ -14,13 +14,11 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "support/ClubPrefix.h"
-#include "support/ScriptedDialogs.h"
 #include "app/TFlatSpinEditInteger.h"
 #include "app/TRadioGroup.h"
 #include "app/Unit1.h"
+#include "support/WindowTest.h"
 
-using testsupport::ClubPrefix;
 using testsupport::ScriptedDialogs;
 
 namespace {
@@ -53,44 +51,19 @@ QString ownerName(QWidget* widget) {
 
 }  // namespace
 
-class TstWindow : public QObject {
+class TstWindow : public testsupport::WindowTest {
     Q_OBJECT
-
-    ClubPrefix* prefix_ = nullptr;
-    ScriptedDialogs* dialogs_ = nullptr;
-    QPointer<TForm1> form_;
-
-    template <typename T>
-    T* control(const char* name) {
-        T* found = form_->findChild<T*>(QString::fromLatin1(name));
-        if (!found) qWarning("no control %s", name);
-        return found;
-    }
 
   private slots:
     void init() {
-        prefix_ = new ClubPrefix;
-        QVERIFY(prefix_->isValid());
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        dialogs_ = new ScriptedDialogs;
-        form_ = new TForm1;
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_));
-        form_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form_));
+        QVERIFY(setUpWindowTest());
+        QVERIFY(openClubWindow());
     }
 
-    void cleanup() {
-        delete form_.data();
-        // The skin leaves the application once control is back in the event loop.
-        QTRY_COMPARE(qApp->styleSheet(), QString());
-        delete dialogs_;
-        delete prefix_;
-    }
+    void cleanup() { tearDownWindowTest(); }
 
     void opensWithoutMessageWhenTheDatabaseOpens() {
-        QCOMPARE(dialogs_->texts(), QStringList());
+        QCOMPARE(dialogs().texts(), QStringList());
         QVERIFY(form_->ADOConnection1.connected());
     }
 
@@ -277,7 +250,7 @@ class TstWindow : public QObject {
         QVERIFY(!form_->isVisible());
         QVERIFY(!form_->ADOConnection1.connected());
         QTRY_VERIFY(form_.isNull());
-        QCOMPARE(dialogs_->texts(), QStringList());
+        QCOMPARE(dialogs().texts(), QStringList());
     }
 
     void closeButtonOfTheCaptionEndsTheProgram() {
@@ -300,9 +273,9 @@ class TstWindow : public QObject {
     void enterElsewhereStartsNothing() {
         QFETCH(QString, name);
         // With a file chosen, an export started by mistake would show a message.
-        dialogs_->nextFileNames << prefix_->outputPath(QStringLiteral("report"));
+        dialogs().nextFileNames << prefix().outputPath(QStringLiteral("report"));
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
-        const QString file = prefix_->outputPath(QStringLiteral("report.xls"));
+        const QString file = prefix().outputPath(QStringLiteral("report.xls"));
         QCOMPARE(control<QLineEdit>("Edit1")->text(), file);
 
         QWidget* target = form_->findChild<QWidget*>(name);
@@ -315,8 +288,8 @@ class TstWindow : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         QVERIFY(!form_.isNull());
         QVERIFY(form_->isVisible());
-        QCOMPARE(dialogs_->texts(), QStringList());
-        QCOMPARE(dialogs_->dialogRuns.size(), 1);
+        QCOMPARE(dialogs().texts(), QStringList());
+        QCOMPARE(dialogs().dialogRuns.size(), 1);
         QVERIFY(!QFile::exists(file));
         QVERIFY(!form_->ADOQuery1.active());
     }
@@ -325,10 +298,10 @@ class TstWindow : public QObject {
         control<QWidget>("Button1")->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), control<QWidget>("Button1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(dialogs_->texts(), QStringList{QStringLiteral("请输入你要保存的文件名!")});
-        QCOMPARE(dialogs_->boxes.first().owner.data(), form_.data());
+        QCOMPARE(dialogs().texts(), QStringList{QStringLiteral("请输入你要保存的文件名!")});
+        QCOMPARE(dialogs().boxes.first().owner.data(), form_.data());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QCOMPARE(dialogs_->texts().size(), 2);
+        QCOMPARE(dialogs().texts().size(), 2);
     }
 
     void saveDialogSettings() {
@@ -358,43 +331,43 @@ class TstWindow : public QObject {
         QFETCH(bool, exists);
         QFETCH(QString, shown);
         if (exists) {
-            QFile file(prefix_->outputPath(chosen));
+            QFile file(prefix().outputPath(chosen));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        dialogs_->nextFileNames << prefix_->outputPath(chosen);
+        dialogs().nextFileNames << prefix().outputPath(chosen);
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
-        QCOMPARE(dialogs_->dialogRuns.size(), 1);
-        QCOMPARE(control<QLineEdit>("Edit1")->text(), prefix_->outputPath(shown));
-        QCOMPARE(dialogs_->texts(), QStringList());
+        QCOMPARE(dialogs().dialogRuns.size(), 1);
+        QCOMPARE(control<QLineEdit>("Edit1")->text(), prefix().outputPath(shown));
+        QCOMPARE(dialogs().texts(), QStringList());
     }
 
     void cancelKeepsTheName() {
-        dialogs_->nextFileNames << prefix_->outputPath(QStringLiteral("first"));
+        dialogs().nextFileNames << prefix().outputPath(QStringLiteral("first"));
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
         QCOMPARE(control<QLineEdit>("Edit1")->text(),
-                 prefix_->outputPath(QStringLiteral("first.xls")));
-        dialogs_->nextFileNames << std::nullopt;
+                 prefix().outputPath(QStringLiteral("first.xls")));
+        dialogs().nextFileNames << std::nullopt;
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
-        QCOMPARE(dialogs_->dialogRuns.size(), 2);
+        QCOMPARE(dialogs().dialogRuns.size(), 2);
         QCOMPARE(control<QLineEdit>("Edit1")->text(),
-                 prefix_->outputPath(QStringLiteral("first.xls")));
+                 prefix().outputPath(QStringLiteral("first.xls")));
     }
 
     void dialogOpensOnTheLastChosenPath() {
-        QVERIFY(QDir().mkpath(prefix_->outputPath(QStringLiteral("sub"))));
-        const QString chosen = prefix_->outputPath(QStringLiteral("sub/report"));
-        dialogs_->nextFileNames << chosen << std::nullopt;
+        QVERIFY(QDir().mkpath(prefix().outputPath(QStringLiteral("sub"))));
+        const QString chosen = prefix().outputPath(QStringLiteral("sub/report"));
+        dialogs().nextFileNames << chosen << std::nullopt;
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
-        QCOMPARE(dialogs_->dialogRuns.size(), 2);
-        const ScriptedDialogs::DialogRun second = dialogs_->dialogRuns[1];
+        QCOMPARE(dialogs().dialogRuns.size(), 2);
+        const ScriptedDialogs::DialogRun second = dialogs().dialogRuns[1];
         QCOMPARE(second.directory, QFileInfo(chosen).absolutePath());
         QCOMPARE(second.selected, QStringList{chosen});
     }
 
     void longFileNameIsKeptWhole() {
-        const QString chosen = prefix_->outputPath(QString(40000, QLatin1Char('n')));
-        dialogs_->nextFileNames << chosen;
+        const QString chosen = prefix().outputPath(QString(40000, QLatin1Char('n')));
+        dialogs().nextFileNames << chosen;
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
         QCOMPARE(control<QLineEdit>("Edit1")->text(), chosen + QStringLiteral(".xls"));
     }

@@ -23,6 +23,7 @@ ClubPrefix::ClubPrefix() {
 }
 
 ClubPrefix::~ClubPrefix() {
+    database_.reset();
     if (hadWinePrefix_)
         qputenv("WINEPREFIX", oldWinePrefix_);
     else
@@ -46,11 +47,21 @@ QString ClubPrefix::outputPath(const QString& name) const {
 }
 
 bool ClubPrefix::installDatabase(const QString& fixture) {
+    if (!databaseUnchanged()) return false;
+    database_.reset();
     QFile::remove(databasePath());
-    return QFile::copy(fixturePath(fixture), databasePath());
+    if (!QFile::copy(fixturePath(fixture), databasePath())) return false;
+    database_ = std::make_unique<UnchangedFile>(databasePath());
+    return true;
 }
 
-bool ClubPrefix::removeDatabase() { return QFile::remove(databasePath()); }
+bool ClubPrefix::removeDatabase() {
+    const bool unchanged = databaseUnchanged();
+    database_.reset();
+    return QFile::remove(databasePath()) && unchanged;
+}
+
+bool ClubPrefix::databaseUnchanged() { return !database_ || database_->check(); }
 
 bool ClubPrefix::writeSettings(const QByteArray& content, unsigned mode) {
     QFile file(settingsPath());

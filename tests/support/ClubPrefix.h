@@ -1,9 +1,13 @@
 #pragma once
 // A Wine-style prefix with the club database and a settings folder, in a temporary folder that
 // the environment (WINEPREFIX, XDG_CONFIG_HOME) points the program to.
+#include <memory>
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+
+#include "support/UnchangedFile.h"
 
 namespace testsupport {
 
@@ -11,7 +15,7 @@ class ClubPrefix {
   public:
     // Creates the folders and points WINEPREFIX and XDG_CONFIG_HOME at them.
     ClubPrefix();
-    // Restores the two variables as they were.
+    // Checks that the installed database is unchanged, then restores the two variables.
     ~ClubPrefix();
     ClubPrefix(const ClubPrefix&) = delete;
     ClubPrefix& operator=(const ClubPrefix&) = delete;
@@ -24,10 +28,13 @@ class ClubPrefix {
     // A path in a folder for output files.
     QString outputPath(const QString& name) const;
 
-    // Copies the fixture `fixture` to databasePath(); false on failure.
+    // Copies the fixture `fixture` to databasePath() and records the copy, which must stay as it
+    // is until the database is removed or the prefix goes; false on failure.
     bool installDatabase(const QString& fixture = QStringLiteral("club.mdb"));
-    // Removes the database file.
+    // Removes the database file, once it is checked unchanged.
     bool removeDatabase();
+    // Fails the current test when the installed database changed; true when none is installed.
+    bool databaseUnchanged();
     // Writes the settings file with exactly `content` and the permission bits `mode`.
     bool writeSettings(const QByteArray& content, unsigned mode = 0600);
     // Writes a settings file holding `password` as DatabasePassword.
@@ -36,6 +43,7 @@ class ClubPrefix {
   private:
     QTemporaryDir dir_;
     bool valid_ = false;
+    std::unique_ptr<UnchangedFile> database_;
     QByteArray oldWinePrefix_;
     QByteArray oldConfigHome_;
     bool hadWinePrefix_ = false;
