@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -228,12 +229,17 @@ class TstErrorBox : public QObject {
         // An existing file is taken without a question, and still gets the suffix.
         bool seen = false;
         QStringList filters;
+        QStringList filtersShown;
         bool native = true;
         whenModalOpens(
             [&](QWidget* widget) {
                 auto* dialog = qobject_cast<QFileDialog*>(widget);
                 QVERIFY(dialog);
                 filters = dialog->nameFilters();
+                // The filter box shows the description alone, as the platform's dialog does.
+                auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                QVERIFY(types);
+                for (int i = 0; i < types->count(); ++i) filtersShown << types->itemText(i);
                 native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
                 // Typed into the name box and confirmed with Enter, as a person would.
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -246,6 +252,7 @@ class TstErrorBox : public QObject {
         QVERIFY(seen);
         QVERIFY(!native);
         QCOMPARE(filters, QStringList{QStringLiteral("EXCEL文件 (*.xls)")});
+        QCOMPARE(filtersShown, QStringList{QStringLiteral("EXCEL文件")});
         QCOMPARE(edit->text(), prefix.outputPath(QStringLiteral("report.xls.xls")));
         QVERIFY(!QApplication::activeModalWidget());
 

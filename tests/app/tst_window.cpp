@@ -305,12 +305,17 @@ class TstWindow : public testsupport::WindowTest {
     }
 
     void saveDialogSettings() {
+        // Built when first needed: the first press of "……".
+        QVERIFY(!form_->findChild<QFileDialog*>(QStringLiteral("SaveDialog1")));
+        dialogs().nextFileNames << std::nullopt;
+        QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
         QFileDialog* dialog = form_->findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
         QVERIFY(dialog);
         QCOMPARE(dialog, form_->SaveDialog1);
         QCOMPARE(dialog->parentWidget(), form_.data());
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("EXCEL文件 (*.xls)")});
         QCOMPARE(dialog->defaultSuffix(), QString());
