@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QLayout>
 #include <QMessageBox>
-#include <QShowEvent>
+#include <QEvent>
 
 #include "app/AppTexts.h"
 
@@ -20,9 +20,16 @@ class CaptionFittingBox : public QMessageBox {
     using QMessageBox::QMessageBox;
 
   protected:
-    void showEvent(QShowEvent* event) override {
-        // The toolkit sizes the box for its text here and then centres it on its owner.
-        QMessageBox::showEvent(event);
+    bool event(QEvent* event) override {
+        // The toolkit sizes the box for its text (and its own guess at the caption) when it is
+        // shown and again on later changes of text, font or style: widened after each of them.
+        const bool handled = QMessageBox::event(event);
+        if (isVisible() || event->type() == QEvent::Show) widen(event);
+        return handled;
+    }
+
+  private:
+    void widen(QEvent* event) {
         const int wanted = captionFitWidth(windowTitle());
         if (width() >= wanted) return;
         QLayout* boxLayout = layout();
@@ -30,8 +37,9 @@ class CaptionFittingBox : public QMessageBox {
                                ? qMax(this->height(), boxLayout->totalHeightForWidth(wanted))
                                : this->height();
         setFixedSize(wanted, height);
-        // Centred again for the new width, unless the position was chosen by the caller.
-        if (!event->spontaneous() && !testAttribute(Qt::WA_Moved)) {
+        // When first shown, centred again on the owner for the new width.
+        if (event->type() == QEvent::Show && !event->spontaneous() &&
+            !testAttribute(Qt::WA_Moved)) {
             adjustPosition(parentWidget());
             setAttribute(Qt::WA_Moved, false);
         }
