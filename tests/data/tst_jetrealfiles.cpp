@@ -6,10 +6,11 @@
 
 #include <memory>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "support/Fixtures.h"
 #include "support/JetOracle.h"
 #include "data/jet/JetDatabase.h"
+#include "data/values/ProviderType.h"
 
 using namespace testsupport;
 
@@ -116,7 +117,7 @@ class TestJetRealFiles : public QObject {
             def = db->findTable(table.toStdString());
             QVERIFY(def);
             got = readAllRows(*db, *def);
-        } catch (const data::DataError& e) {
+        } catch (const data::errors::DataError& e) {
             QFAIL(e.what());
         }
         QCOMPARE(int(got.size()), rows);
@@ -194,7 +195,7 @@ class TestJetRealFiles : public QObject {
                 QCOMPARE(test->columns[c].precision, 18);
                 QCOMPARE(test->columns[c].scale, 0);
             }
-        } catch (const data::DataError& e) {
+        } catch (const data::errors::DataError& e) {
             QFAIL(e.what());
         }
     }

@@ -5,10 +5,11 @@
 
 #include <memory>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "support/Fixtures.h"
 #include "support/JetOracle.h"
 #include "data/jet/JetDatabase.h"
+#include "data/values/ProviderType.h"
 
 using namespace testsupport;
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "resultset/Cp936.h"
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
 #include "data/connection/ExportQueries.h"
 #include "support/Fixtures.h"
@@ -15,6 +15,7 @@
 #include "data/values/TextForms.h"
 
 using namespace data;
+using data::errors::DataError;
 using namespace data::connection;
 using namespace resultset;
 using namespace data::values;
