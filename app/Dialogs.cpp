@@ -24,7 +24,10 @@ class CaptionFittingBox : public QMessageBox {
         // The toolkit sizes the box for its text (and its own guess at the caption) when it is
         // shown and again on later changes of text, font or style: widened after each of them.
         const bool handled = QMessageBox::event(event);
-        if (isVisible() || event->type() == QEvent::Show) widen(event);
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show ||
+            (isVisible() && (type == QEvent::Resize || type == QEvent::WindowTitleChange)))
+            widen(event);
         return handled;
     }
 

@@ -146,6 +146,7 @@ class TstErrorBox : public QObject {
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::Warning;
         int buttons = -1;
+        int width = 0;
         QWidget* owner = nullptr;
         bool modal = false;
         bool seen = false;
@@ -157,6 +158,7 @@ class TstErrorBox : public QObject {
                 text = box->text();
                 icon = box->icon();
                 buttons = static_cast<int>(box->buttons().size());
+                width = box->width();
                 owner = box->parentWidget();
                 modal = box->isModal();
                 QAbstractButton* ok = box->button(QMessageBox::Ok);
@@ -171,6 +173,8 @@ class TstErrorBox : public QObject {
         QCOMPARE(text, QStringLiteral("请输入你要保存的文件名!"));
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(buttons, 1);
+        // Wide enough for a window manager to draw the whole caption beside its buttons.
+        QVERIFY2(width >= captionFitWidth(title), qPrintable(QString::number(width)));
         QCOMPARE(owner, form.data());
         QVERIFY(modal);
         QVERIFY(!QApplication::activeModalWidget());
@@ -186,6 +190,7 @@ class TstErrorBox : public QObject {
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         int buttons = -1;
+        int width = 0;
         bool seen = false;
         whenModalOpens(
             [&](QWidget* widget) {
@@ -195,6 +200,7 @@ class TstErrorBox : public QObject {
                 text = box->text();
                 icon = box->icon();
                 buttons = static_cast<int>(box->buttons().size());
+                width = box->width();
                 QTest::keyClick(box, Qt::Key_Return);
             },
             &seen);
@@ -204,7 +210,20 @@ class TstErrorBox : public QObject {
         QCOMPARE(text, QStringLiteral("数据库."));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, 1);
+        QVERIFY2(width >= captionFitWidth(title), qPrintable(QString::number(width)));
         QVERIFY(window.isVisible());
+    }
+
+    void captionFitWidthGrowsWithTheCaption() {
+        // Room for the buttons even with no caption, and more for each character.
+        const int none = captionFitWidth(QString());
+        QVERIFY(none >= 60);
+        QVERIFY(captionFitWidth(QStringLiteral("系统提示")) > none);
+        QVERIFY(captionFitWidth(QStringLiteral("raceexport")) > none);
+        QVERIFY(captionFitWidth(QStringLiteral("系统提示系统提示")) >
+                captionFitWidth(QStringLiteral("系统提示")));
+        // The short success message's box used to be 120 pixels wide and lost its caption.
+        QVERIFY(captionFitWidth(QStringLiteral("系统提示")) > 120);
     }
 
     void realSaveDialog() {
