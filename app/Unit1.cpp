@@ -24,11 +24,10 @@
 
 #include "app/AppIcon.h"
 #include "app/AppTexts.h"
-#include "data/connection/BuiltInConnectionString.h"
 #include "app/Dialogs.h"
 #include "data/connection/ExportQueries.h"
 #include "worksheet/ExportToWorksheet.h"
-#include "app/Settings.h"
+#include "app/OpenDatabase.h"
 #include "app/TApplication.h"
 #include "app/TFlatSpinEditInteger.h"
 #include "app/TRadioGroup.h"
@@ -216,9 +215,7 @@ void TForm1::showMessage(const QString& text) { dialogs().message(this, text); }
 
 void TForm1::FormCreate() {
     try {
-        ADOConnection1.setConnectionString(
-            data::connection::buildConnectionString(databasePassword(std::cerr)));
-        ADOConnection1.open();
+        openRaceDatabase(ADOConnection1, chosenDatabaseFile(), std::cerr);
     } catch (const std::exception&) {
         showMessage(texts::databaseMissing.toString());
     }
