@@ -1,15 +1,12 @@
 // Files that are not whole Jet 4.0 databases: a clear error every time, never a crash or a
 // hang, never a silently short table; and reading leaves every file as it was.
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,9 +14,11 @@
 #include <random>
 
 #include "data/DataError.h"
-#include "support/Fixtures.h"
-#include "support/JetOracle.h"
 #include "data/jet/JetDatabase.h"
+#include "support/Dump.h"
+#include "support/Fixtures.h"
+#include "support/TableRows.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
 
@@ -48,7 +47,10 @@ struct Outcome {
     std::size_t rows = 0;
 };
 
+// Opens `path` and reads it whole; a file there must be left as it was.
 Outcome openAndReadAll(const QString& path, const std::string& password) {
+    UnchangedFixtures files;
+    if (QFileInfo(path).isFile()) files.watch(path);
     Outcome o;
     try {
         auto db = data::jet::openJetDatabase(path.toStdString(), password);
@@ -68,9 +70,7 @@ Outcome openAndReadAll(const QString& path, const std::string& password) {
 // The rows of every table of a dump.
 std::size_t dumpRows(const QString& dump) {
     std::size_t rows = 0;
-    const QJsonObject tables = fixtureDump(dump).value("tables").toObject();
-    for (const QString& name : tables.keys())
-        rows += std::size_t(tables.value(name).toObject().value("rowCount").toInt());
+    for (const auto& entry : fixtureDump(dump).tables) rows += std::size_t(entry.second.rowCount);
     return rows;
 }
 
@@ -275,6 +275,8 @@ class TestJetBadFiles : public QObject {
         QCOMPARE(changed, 1);
         const QString path = temp("rowcount.mdb");
         QVERIFY(writeFile(path, bytes));
+        UnchangedFixtures files;
+        files.watch(path);
         auto db = data::jet::openJetDatabase(path.toStdString(), kClubPassword);
         QString message;
         std::size_t seen = 0;
@@ -287,7 +289,8 @@ class TestJetBadFiles : public QObject {
         QCOMPARE(readAllRows(*db, *db->findTable("host")).size(), std::size_t(13));
     }
 
-    // Reading never writes: the bytes and modification time stay, and no lock file appears.
+    // Reading never writes: the bytes and modification time stay (openAndReadAll checks them)
+    // even where the process may write the file, and no lock file appears.
     void readingLeavesFileAlone_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("password");
@@ -304,17 +307,7 @@ class TestJetBadFiles : public QObject {
         const QString path = own.filePath(fixture);
         QVERIFY(QFile::copy(fixturePath(fixture), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        struct utimbuf old {
-            1234567890, 1234567890
-        };
-        QCOMPARE(::utime(path.toLocal8Bit().constData(), &old), 0);
-        const QByteArray before =
-            QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
         openAndReadAll(path, password.toStdString());
-        struct stat st {};
-        QCOMPARE(::stat(path.toLocal8Bit().constData(), &st), 0);
-        QCOMPARE(qint64(st.st_mtime), qint64(1234567890));
-        QCOMPARE(QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256), before);
         QCOMPARE(QDir(own.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{fixture});
     }
