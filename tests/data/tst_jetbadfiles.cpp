@@ -16,7 +16,6 @@
 #include "data/DataError.h"
 #include "data/jet/JetDatabase.h"
 #include "support/Dump.h"
-#include "support/Fixtures.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
 
@@ -163,6 +162,7 @@ class TestJetBadFiles : public QObject {
     Q_OBJECT
 
   private:
+    UnchangedFixtures fixtures_;
     QTemporaryDir dir_;
     QByteArray club_;
     QByteArray types_;
@@ -172,11 +172,13 @@ class TestJetBadFiles : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        club_ = readFile(fixturePath("club.mdb"));
-        types_ = readFile(fixturePath("types.mdb"));
+        club_ = readFile(fixtures_.path("club.mdb"));
+        types_ = readFile(fixtures_.path("types.mdb"));
         QVERIFY(club_.size() > 3 * kPage);
         QVERIFY(types_.size() > 3 * kPage);
     }
+
+    void cleanup() { fixtures_.check(); }
 
     // What the file is gets named; the password given never shows.
     void foreignFile_data() {
@@ -305,7 +307,7 @@ class TestJetBadFiles : public QObject {
         QFETCH(QString, password);
         QTemporaryDir own;
         const QString path = own.filePath(fixture);
-        QVERIFY(QFile::copy(fixturePath(fixture), path));
+        QVERIFY(QFile::copy(fixtures_.path(fixture), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         openAndReadAll(path, password.toStdString());
         QCOMPARE(QDir(own.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -316,7 +318,7 @@ class TestJetBadFiles : public QObject {
     void readOnlyFileOpens() {
         const QString path = temp("readonly.mdb");
         QFile::remove(path);
-        QVERIFY(QFile::copy(fixturePath("types.mdb"), path));
+        QVERIFY(QFile::copy(fixtures_.path("types.mdb"), path));
         QFile::setPermissions(path, QFile::ReadOwner);
         const Outcome o = openAndReadAll(path, "");
         QVERIFY2(!o.failed, qPrintable(o.message));
