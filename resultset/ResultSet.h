@@ -1,5 +1,7 @@
 #pragma once
 // What an export needs of an open result set: its columns, typed value reads and a row cursor.
+// The interface raises nothing of its own: an implementation reports a failure by throwing its
+// own error, derived from std::exception, whose what() is the text for the user.
 #include <cstdint>
 #include <string>
 
@@ -17,11 +19,13 @@ class ResultSet {
     virtual std::string columnName(int column) const = 0;
     virtual DataType columnType(int column) const = 0;
 
-    // The current row's value read as a 32-bit integer (NULL reads 0); throws DataError.
+    // The current row's value read as a 32-bit integer (NULL reads 0); throws when the column
+    // cannot be read so or there is no current row.
     virtual std::int32_t valueAsInteger(int column) const = 0;
-    // The current row's value read as a double (NULL reads 0); throws DataError.
+    // The current row's value read as a double (NULL reads 0); throws as valueAsInteger does.
     virtual double valueAsDouble(int column) const = 0;
-    // The current row's value as text: code page 936 bytes, raw bytes for binary, NULL empty.
+    // The current row's value as text: code page 936 bytes, raw bytes for binary, NULL empty;
+    // throws when there is no current row.
     virtual std::string valueAsText(int column) const = 0;
 
     virtual void first() = 0;
@@ -36,8 +40,10 @@ class ResultSet {
     virtual bool controlsDisabled() const = 0;
 
     virtual Bookmark bookmark() const = 0;
+    // True while the result set can still move to the bookmark (an empty one never is); an
+    // implementation may also refuse it by throwing.
     virtual bool bookmarkValid(const Bookmark& mark) const = 0;
-    // Moves to the bookmarked row; throws DataError when it cannot.
+    // Moves to the bookmarked row; throws when it cannot.
     virtual void gotoBookmark(const Bookmark& mark) = 0;
 };
 

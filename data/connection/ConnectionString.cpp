@@ -1,20 +1,14 @@
 #include "data/connection/ConnectionString.h"
 
-#include "data/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
+#include "data/values/CaseFold.h"
 
 namespace data::connection {
+
+using values::lowerAscii;
 namespace {
 
-const char* const kMalformed = "连接字符串格式错误";
-
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
@@ -41,7 +35,7 @@ std::string readKey(std::string_view text, std::size_t& pos) {
         key += c;
         ++pos;
     }
-    throw DataError(kMalformed);
+    throw errors::malformedConnectionString();
 }
 
 // Reads a value up to the ";" that ends it (or the end); `pos` ends on that ";".
@@ -51,7 +45,7 @@ std::string readValue(std::string_view text, std::size_t& pos) {
         const char quote = text[pos++];
         std::string value;
         for (;;) {
-            if (pos >= text.size()) throw DataError(kMalformed);
+            if (pos >= text.size()) throw errors::malformedConnectionString();
             const char c = text[pos++];
             if (c != quote) {
                 value += c;
@@ -65,7 +59,7 @@ std::string readValue(std::string_view text, std::size_t& pos) {
             break;
         }
         while (pos < text.size() && isSpace(text[pos])) ++pos;
-        if (pos < text.size() && text[pos] != ';') throw DataError(kMalformed);
+        if (pos < text.size() && text[pos] != ';') throw errors::malformedConnectionString();
         return value;
     }
     const std::size_t start = pos;
@@ -106,7 +100,7 @@ std::vector<ConnectionPair> splitConnectionString(std::string_view text) {
         while (pos < text.size() && (isSpace(text[pos]) || text[pos] == ';')) ++pos;
         if (pos >= text.size()) break;
         std::string key = lowerAscii(trimmed(readKey(text, pos)));
-        if (key.empty()) throw DataError(kMalformed);
+        if (key.empty()) throw errors::malformedConnectionString();
         std::string value = readValue(text, pos);
         pairs.push_back(ConnectionPair{std::move(key), std::move(value)});
     }
@@ -128,12 +122,11 @@ ConnectionOptions parseConnectionString(std::string_view text) {
             options.engineType = std::move(pair.value);
     }
     if (!options.provider.empty() && lowerAscii(options.provider) != "microsoft.jet.oledb.4.0")
-        throw DataError("不支持的数据提供程序");
+        throw errors::unsupportedProvider();
     if (!options.engineType.empty() && trimmed(options.engineType) != "5")
-        throw DataError("不支持的数据库引擎类型");
-    if (!options.mode.empty() && !validMode(options.mode))
-        throw DataError("连接字符串的访问模式无效");
-    if (options.dataSource.empty()) throw DataError("连接字符串没有指定数据库文件");
+        throw errors::unsupportedEngineType();
+    if (!options.mode.empty() && !validMode(options.mode)) throw errors::invalidAccessMode();
+    if (options.dataSource.empty()) throw errors::noDataSource();
     return options;
 }
 

@@ -3,12 +3,13 @@
 #include <exception>
 
 #include "data/connection/ConnectionString.h"
-#include "data/DataError.h"
 #include "data/connection/WinePath.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetDatabase.h"
 
 namespace data::connection {
 
+using errors::DataError;
 using jet::openJetDatabase;
 using values::TableSource;
 namespace {
@@ -25,8 +26,8 @@ DataError openFailure(const std::string& text, const ConnectionOptions& options,
                       const std::string& connectionString) {
     if (!text.empty() && !holds(text, options.password) && !holds(text, connectionString))
         return DataError(text);
-    const std::string plain = "无法打开数据库";
-    return DataError(holds(plain, options.password) ? "连接失败" : plain);
+    DataError plain = errors::cannotOpenDatabase();
+    return holds(plain.what(), options.password) ? errors::connectionFailed() : plain;
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ void TADOConnection::open() {
     } catch (const DataError& e) {
         throw openFailure(e.what(), options, connectionString_);
     } catch (const std::exception&) {
-        throw DataError("无法打开数据库");
+        throw errors::cannotOpenDatabase();
     }
 }
 
@@ -59,7 +60,7 @@ void TADOConnection::close() { database_.reset(); }
 bool TADOConnection::connected() const { return database_ != nullptr; }
 
 TableSource& TADOConnection::tables() {
-    if (!database_) throw DataError("数据库连接未打开");
+    if (!database_) throw errors::connectionClosed();
     return *database_;
 }
 

@@ -17,9 +17,9 @@ class TADOConnection {
     // Stores the string for the next open.
     void setConnectionString(std::string connectionString);
     const std::string& connectionString() const;
-    // There is never a login dialog; the setting is kept for callers that set it.
-    void setLoginPrompt(bool prompt) { loginPrompt_ = prompt; }
-    bool loginPrompt() const { return loginPrompt_; }
+    // There is never a login dialog: user name and password come only from the connection
+    // string, whatever is set here.
+    void setLoginPrompt(bool /*prompt*/) {}
 
     // Connects with the stored string; throws DataError (its text never holds the password).
     void open();
@@ -32,7 +32,6 @@ class TADOConnection {
 
   private:
     std::string connectionString_;
-    bool loginPrompt_ = false;
     std::unique_ptr<values::TableSource> database_;
 };
 

@@ -1,8 +1,8 @@
 #include "data/connection/TADOQuery.h"
 
-#include "data/DataError.h"
-#include "data/values/ResultColumns.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/sql/ExecuteSelect.h"
+#include "data/values/ResultColumns.h"
 
 namespace data::connection {
 
@@ -17,7 +17,7 @@ using values::resultColumnsOf;
 using values::Value;
 namespace {
 
-[[noreturn]] void notOpen() { throw DataError("查询未打开"); }
+[[noreturn]] void notOpen() { throw errors::queryNotOpen(); }
 
 // The result's rows with only the values of the kept columns, in their order.
 std::vector<MemoryResultSet::Row> keptRows(std::vector<std::vector<Value>>& rows,

@@ -2,8 +2,8 @@
 // A query bound to a connection: its SQL text, and the result held whole on the client side.
 #include <string>
 
-#include "data/values/MemoryResultSet.h"
 #include "data/connection/TADOConnection.h"
+#include "data/values/MemoryResultSet.h"
 
 namespace data::connection {
 

@@ -13,6 +13,7 @@
 namespace data::connection {
 
 using values::foldCase;
+using values::lowerAscii;
 namespace {
 
 bool exists(const std::string& path) {
@@ -85,12 +86,10 @@ std::string winePrefix() {
 }
 
 std::string resolveWindowsPath(const std::string& windowsPath, const std::string& prefix) {
-    const bool drivePath = windowsPath.size() >= 2 && windowsPath[1] == ':' &&
-                           ((windowsPath[0] >= 'a' && windowsPath[0] <= 'z') ||
-                            (windowsPath[0] >= 'A' && windowsPath[0] <= 'Z'));
+    const char drive = windowsPath.empty() ? '\0' : lowerAscii(windowsPath[0]);
+    const bool drivePath =
+        windowsPath.size() >= 2 && windowsPath[1] == ':' && drive >= 'a' && drive <= 'z';
     if (!drivePath) return windowsPath;
-    char drive = windowsPath[0];
-    if (drive >= 'A' && drive <= 'Z') drive = static_cast<char>(drive - 'A' + 'a');
 
     std::string path = prefix + "/dosdevices/" + drive + ":";
     if (!isDirectory(path) && drive == 'c') path = prefix + "/drive_c";

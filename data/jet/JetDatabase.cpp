@@ -1,6 +1,6 @@
 #include "data/jet/JetDatabase.h"
 
-#include "data/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetHeader.h"
 #include "data/jet/JetTableSource.h"
 
@@ -11,7 +11,7 @@ std::unique_ptr<values::TableSource> openJetDatabase(const std::string& path,
     jet::JetHeader header = jet::readJetHeader(path);
     jet::unmaskHeader(header.page.data());
     const std::optional<std::string> stored = jet::storedPassword(header.page.data());
-    if (stored && *stored != password) throw DataError("数据库密码错误");
+    if (stored && *stored != password) throw errors::wrongPassword();
     return std::make_unique<jet::JetTableSource>(path, header.pageCount);
 }
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <utility>
 
-#include "data/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetNumbers.h"
 #include "data/jet/JetText.h"
 
@@ -25,9 +25,9 @@ constexpr std::size_t kPasswordLength = 40;
 constexpr std::size_t kCreationDateOffset = 0x72;
 constexpr std::size_t kVersionOffset = 0x14;
 
-const char kNotJet4[] = "不是 Jet 4.0 数据库文件：";
+using errors::NotJet4;
 
-[[noreturn]] void notJet4(const char* what) { throw DataError(std::string(kNotJet4) + what); }
+[[noreturn]] void notJet4(NotJet4 what) { throw errors::notJet4Database(what); }
 
 // Closes a descriptor when it goes out of scope.
 struct FileCloser {
@@ -57,31 +57,31 @@ bool startsWith(const unsigned char* p, std::size_t n, const char* magic) {
 JetHeader readJetHeader(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) throw DataError("数据库文件不存在");
-        throw DataError("无法读取数据库文件");
+        if (errno == ENOENT || errno == ENOTDIR) throw errors::databaseFileMissing();
+        throw errors::databaseFileUnreadable();
     }
     FileCloser closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0) throw DataError("无法读取数据库文件");
-    if (S_ISDIR(st.st_mode)) notJet4("文件夹");
-    if (!S_ISREG(st.st_mode)) notJet4("不是普通文件");
+    if (::fstat(fd, &st) != 0) throw errors::databaseFileUnreadable();
+    if (S_ISDIR(st.st_mode)) notJet4(NotJet4::Folder);
+    if (!S_ISREG(st.st_mode)) notJet4(NotJet4::NotRegularFile);
 
     JetHeader header;
     const std::size_t got = readFully(fd, header.page.data(), kPageSize);
-    if (got == 0) notJet4("空文件");
+    if (got == 0) notJet4(NotJet4::EmptyFile);
     const unsigned char* p = header.page.data();
     // Bytes 0..3 are 00 01 00 00; the engine name follows from byte 4.
     const bool jetMagic = got > kVersionOffset && p[0] == 0 && p[1] == 1 && p[2] == 0 && p[3] == 0;
-    if (!jetMagic) notJet4("未知格式");
-    if (startsWith(p + 4, got - 4, "Standard ACE DB")) notJet4("ACE (.accdb) 数据库");
-    if (!startsWith(p + 4, got - 4, "Standard Jet DB")) notJet4("未知格式");
+    if (!jetMagic) notJet4(NotJet4::UnknownFormat);
+    if (startsWith(p + 4, got - 4, "Standard ACE DB")) notJet4(NotJet4::AceDatabase);
+    if (!startsWith(p + 4, got - 4, "Standard Jet DB")) notJet4(NotJet4::UnknownFormat);
     const unsigned version = p[kVersionOffset];
-    if (version == 0) notJet4("Jet 3 数据库");
-    if (version >= 2) notJet4("ACE (.accdb) 数据库");
+    if (version == 0) notJet4(NotJet4::Jet3Database);
+    if (version >= 2) notJet4(NotJet4::AceDatabase);
     // A Jet 4.0 file is made of whole pages, at least the header, a map and the catalog.
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (got < kPageSize || size % kPageSize != 0 || size < 3 * kPageSize)
-        throw DataError("数据库文件已损坏");
+        throw errors::databaseDamaged();
     header.pageCount = size / kPageSize;
     return header;
 }

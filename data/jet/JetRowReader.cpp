@@ -4,7 +4,7 @@
 #include <optional>
 #include <unordered_set>
 
-#include "data/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetNumbers.h"
 #include "data/jet/JetText.h"
 
@@ -33,7 +33,7 @@ JetRowReader::JetRowReader(MdbHandle* mdb, JetTable& table, std::uint64_t pageCo
       pageCount_(pageCount),
       width_(table.def != nullptr ? table.def->num_cols : 0) {}
 
-void JetRowReader::damaged() const { throw DataError(damagedMessage(table_.table.name)); }
+void JetRowReader::damaged() const { throw errors::databaseDamaged(table_.table.name); }
 
 std::size_t JetRowReader::crackPage() {
     const int pageSize = static_cast<int>(mdb_->fmt->pg_size);
@@ -119,7 +119,8 @@ std::string JetRowReader::longValue(const MdbField& field, MdbColumn* column) {
 }
 
 Value JetRowReader::value(std::size_t column) {
-    if (row_ == nullptr || column >= table_.slots.size()) throw DataError("没有当前记录");
+    if (row_ == nullptr) throw errors::noCurrentRecord();
+    if (column >= table_.slots.size()) throw errors::columnOutOfRange();
     const ColumnSlot& slot = table_.slots[column];
     const MdbField& f = row_[slot.field];
     if (slot.type == JetType::Boolean) return Value::boolean(!f.is_null);

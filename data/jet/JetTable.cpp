@@ -96,11 +96,6 @@ JetTable::~JetTable() {
     if (def != nullptr) mdb_free_tabledef(def);
 }
 
-std::string damagedMessage(const std::string& table) {
-    if (table.empty()) return "数据库文件已损坏";
-    return "数据库文件已损坏（表 " + table + "）";
-}
-
 std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const std::string& name, std::uint32_t page,
                                        std::uint64_t pageCount) {
     auto t = std::make_unique<JetTable>();

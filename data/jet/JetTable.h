@@ -36,7 +36,4 @@ struct JetTable {
 std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const std::string& name, std::uint32_t page,
                                        std::uint64_t pageCount);
 
-// The error for a file whose contents do not hold together; names the table when given.
-std::string damagedMessage(const std::string& table = std::string());
-
 }  // namespace data::jet

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "data/values/CaseFold.h"
-#include "data/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetRowReader.h"
 #include "data/jet/JetTable.h"
+#include "data/values/CaseFold.h"
 
 namespace data::jet {
 
@@ -55,14 +55,14 @@ namespace {
 std::vector<CatalogEntry> readCatalog(JetFile& file) {
     std::unique_ptr<JetTable> catalog =
         loadJetTable(file.mdb, "MSysObjects", kCatalogPage, file.pageCount);
-    if (!catalog->readable) throw DataError(damagedMessage());
+    if (!catalog->readable) throw errors::databaseDamaged();
     const TableDef& def = catalog->table;
     const auto id = catalogColumn(def, "Id");
     const auto name = catalogColumn(def, "Name");
     const auto type = catalogColumn(def, "Type");
     const auto flags = catalogColumn(def, "Flags");
     if (!id || !name || !type || !flags || def.columns[*name].type != JetType::Text)
-        throw DataError(damagedMessage());
+        throw errors::databaseDamaged();
     std::vector<CatalogEntry> entries;
     JetRowReader reader(file.mdb, *catalog, file.pageCount);
     try {
@@ -80,8 +80,8 @@ std::vector<CatalogEntry> readCatalog(JetFile& file) {
                 return;
             entries.push_back({n.bytes(), static_cast<std::uint32_t>(i.number()) & 0x00ffffffu});
         });
-    } catch (const DataError&) {
-        throw DataError(damagedMessage());
+    } catch (const errors::DataError&) {
+        throw errors::databaseDamaged();
     }
     return entries;
 }
@@ -98,7 +98,7 @@ JetTableSource::JetTableSource(const std::string& path, std::uint64_t pageCount)
     }
     if (file_->mdb == nullptr || file_->mdb->f->jet_version != MDB_VER_JET4 ||
         file_->mdb->fmt->pg_size != 4096)
-        throw DataError(damagedMessage());
+        throw errors::databaseDamaged();
     for (const CatalogEntry& e : readCatalog(*file_))
         file_->tables.push_back(loadJetTable(file_->mdb, e.name, e.page, pageCount));
 }
@@ -122,9 +122,9 @@ void JetTableSource::scan(const TableDef& table, const std::function<void(RowVie
     JetTable* found = nullptr;
     for (const auto& t : file_->tables)
         if (&t->table == &table) found = t.get();
-    if (found == nullptr) throw DataError("找不到表 " + table.name);
+    if (found == nullptr) throw errors::unknownTable(table.name);
     // libmdb keeps one cursor per handle: a second scan inside the first would read wrong rows.
-    if (scanning_) throw DataError("不能同时读取两个表");
+    if (scanning_) throw errors::nestedScan();
     scanning_ = true;
     struct Reset {
         bool& flag;

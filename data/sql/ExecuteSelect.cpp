@@ -4,7 +4,7 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "data/sql/SqlErrors.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/sql/SqlParser.h"
 #include "data/sql/SqlPlan.h"
 
@@ -14,8 +14,6 @@ using values::RowView;
 using values::TableSource;
 using values::Value;
 namespace {
-
-using namespace sql;
 
 // The current row of one FROM table: either a live RowView whose fields are decoded once, on
 // first use, or a stored row of a table read beforehand.
@@ -107,7 +105,7 @@ class Executor {
                 if (a.isNull()) return Truth::Unknown;
                 const Value& b = valueOf(c.right);
                 if (b.isNull()) return Truth::Unknown;
-                if (classOf(a) != classOf(b)) throw typeMismatch(c.text);
+                if (classOf(a) != classOf(b)) throw errors::typeMismatch(c.text);
                 return compareWith(a, c.op, b);
             }
             case Condition::Kind::And: {
@@ -136,7 +134,7 @@ class Executor {
             case Condition::Kind::Truth: {
                 const Value& v = valueOf(c.left);
                 if (v.isNull()) return Truth::Unknown;
-                if (classOf(v) != ValueClass::Number) throw typeMismatch(c.text);
+                if (classOf(v) != ValueClass::Number) throw errors::typeMismatch(c.text);
                 return numericValue(v) != 0 ? Truth::True : Truth::False;
             }
         }

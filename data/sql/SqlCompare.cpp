@@ -1,18 +1,17 @@
 #include "data/sql/SqlCompare.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "data/values/CaseFold.h"
 
 namespace data::sql {
 
+using values::decimalNumber;
 using values::foldCase;
 using values::JetType;
+using values::lowerAscii;
 using values::Value;
 namespace {
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 template <typename T>
 int threeWay(const T& a, const T& b) {
@@ -26,7 +25,7 @@ int compareText(const std::string& a, const std::string& b) {
         const unsigned char x = static_cast<unsigned char>(a[i]),
                             y = static_cast<unsigned char>(b[i]);
         if (x >= 0x80 || y >= 0x80) return threeWay(foldCase(a), foldCase(b));
-        const char lx = asciiLower(static_cast<char>(x)), ly = asciiLower(static_cast<char>(y));
+        const char lx = lowerAscii(static_cast<char>(x)), ly = lowerAscii(static_cast<char>(y));
         if (lx != ly) return lx < ly ? -1 : 1;
     }
     for (std::size_t i = n; i < a.size(); ++i)
@@ -106,17 +105,17 @@ double numericValue(const Value& v) {
         case Value::Kind::Double:
         case Value::Kind::Date:
             return v.real();
-        case Value::Kind::Decimal: {
-            double d = 0;
-            const std::string& s = v.bytes();
-            std::from_chars(s.data(), s.data() + s.size(), d);
-            return d;
-        }
+        case Value::Kind::Decimal:
+            return decimalNumber(v.bytes());
         default:
             return 0;
     }
 }
 
+namespace {
+
+// -1, 0 or 1 for two non-NULL values of the same class: numbers by value (true is -1), texts
+// without regard to case, bytes and GUIDs byte by byte.
 int compareValues(const Value& a, const Value& b) {
     switch (classOf(a)) {
         case ValueClass::Number:
@@ -131,6 +130,8 @@ int compareValues(const Value& a, const Value& b) {
     }
     return 0;
 }
+
+}  // namespace
 
 Truth compareWith(const Value& a, CompareOp op, const Value& b) {
     if (a.isNull() || b.isNull()) return Truth::Unknown;

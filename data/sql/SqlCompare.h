@@ -19,11 +19,9 @@ ValueClass classOf(const values::Value& value);
 // The class of every value a column of this type holds.
 ValueClass classOf(values::JetType type);
 
-// -1, 0 or 1 for two non-NULL values of the same class: numbers by value (true is -1), texts
-// without regard to case, bytes and GUIDs byte by byte.
-int compareValues(const values::Value& a, const values::Value& b);
-
 // The outcome of `a op b`: Unknown when either is NULL; the classes must match (see classOf).
+// Numbers compare by value (true is -1), texts without regard to case, bytes and GUIDs byte by
+// byte.
 Truth compareWith(const values::Value& a, CompareOp op, const values::Value& b);
 
 // The value of a number (see classOf) as a double; numbers of different kinds compare so.

@@ -1,14 +1,16 @@
-#include <cctype>
-
-#include "data/sql/SqlErrors.h"
 #include "data/sql/SqlLexer.h"
 
+#include <cctype>
+
+#include "data/errors/ErrorCatalogue.h"
+#include "data/values/CaseFold.h"
+
 namespace data::sql {
+
+using values::lowerAscii;
 namespace {
 
 bool isNameByte(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool isSpace(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -92,7 +94,7 @@ std::vector<Token> tokenize(std::string_view sql) {
             // "1abc" is neither a number nor a name.
             if (j < sql.size() &&
                 (std::isalpha(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
-                throw syntaxError(sql.substr(i, j + 1 - i));
+                throw errors::syntaxError(sql.substr(i, j + 1 - i));
             t.kind = TokenKind::Number;
             t.text = std::string(sql.substr(i, j - i));
             i = j;
@@ -104,9 +106,8 @@ std::vector<Token> tokenize(std::string_view sql) {
             i = j;
         } else if (c == '[') {
             const std::size_t close = sql.find(']', i + 1);
-            if (close == std::string_view::npos)
-                throw syntaxErrorDetail("方括号未闭合", sql.substr(i));
-            if (close == i + 1) throw syntaxError("[]");
+            if (close == std::string_view::npos) throw errors::unclosedBracket(sql.substr(i));
+            if (close == i + 1) throw errors::syntaxError("[]");
             t.kind = TokenKind::QuotedName;
             t.text = std::string(sql.substr(i + 1, close - i - 1));
             i = close + 1;
@@ -126,13 +127,13 @@ std::vector<Token> tokenize(std::string_view sql) {
                 }
                 t.text += sql[j++];
             }
-            if (!closed) throw syntaxErrorDetail("引号未闭合", sql.substr(i));
+            if (!closed) throw errors::unclosedQuote(sql.substr(i));
             t.kind = TokenKind::String;
             i = j;
         } else {
             std::size_t length = 0;
             t.kind = symbolAt(sql, i, length);
-            if (t.kind == TokenKind::End) throw syntaxError(characterAt(sql, i));
+            if (t.kind == TokenKind::End) throw errors::syntaxError(characterAt(sql, i));
             t.text = std::string(sql.substr(i, length));
             i += length;
         }
@@ -144,7 +145,7 @@ std::vector<Token> tokenize(std::string_view sql) {
 bool isKeyword(const Token& token, std::string_view keyword) {
     if (token.kind != TokenKind::Name || token.text.size() != keyword.size()) return false;
     for (std::size_t i = 0; i < keyword.size(); ++i)
-        if (asciiLower(token.text[i]) != asciiLower(keyword[i])) return false;
+        if (lowerAscii(token.text[i]) != lowerAscii(keyword[i])) return false;
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "data/sql/SqlErrors.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/sql/SqlLexer.h"
 
 namespace data::sql {
@@ -112,7 +112,7 @@ class Parser {
     // Raises the syntax error at the current token.
     [[noreturn]] void fail() const {
         const Token& t = peek();
-        throw syntaxError(sql_.substr(t.begin, t.end - t.begin));
+        throw errors::syntaxError(sql_.substr(t.begin, t.end - t.begin));
     }
 
     bool atName() const {

@@ -1,7 +1,7 @@
 #include "data/sql/SqlPlan.h"
 
+#include "data/errors/ErrorCatalogue.h"
 #include "data/values/CaseFold.h"
-#include "data/sql/SqlErrors.h"
 
 namespace data::sql {
 
@@ -60,13 +60,13 @@ class Planner {
 
   private:
     void addTables() {
-        if (statement_.tables.size() > maxTables) throw DataError("FROM 中的表太多");
+        if (statement_.tables.size() > maxTables) throw errors::tooManyTables();
         for (const TableName& name : statement_.tables) {
             const TableDef* def = source_.findTable(name.name);
-            if (def == nullptr) throw unknownTable(name.name);
+            if (def == nullptr) throw errors::unknownTable(name.name);
             for (const TablePlan& earlier : plan_.tables)
                 if (earlier.def == def || equalsIgnoringCase(earlier.def->name, def->name))
-                    throw duplicateTable(name.name);
+                    throw errors::duplicateTable(name.name);
             TablePlan t;
             t.def = def;
             plan_.tables.push_back(std::move(t));
@@ -103,15 +103,15 @@ class Planner {
     Slot resolve(const ColumnName& name) {
         if (!name.table.empty()) {
             const long t = tableIndexOf(name.table);
-            if (t < 0) throw unknownColumn(name.written);
+            if (t < 0) throw errors::unknownColumn(name.written);
             const long c =
                 columnIndexOf(*plan_.tables[static_cast<std::size_t>(t)].def, name.column);
-            if (c < 0) throw unknownColumn(name.written);
+            if (c < 0) throw errors::unknownColumn(name.written);
             return slotFor(static_cast<std::size_t>(t), static_cast<std::size_t>(c));
         }
         const auto found = holdersOf(name.column);
-        if (found.empty()) throw unknownColumn(name.written);
-        if (found.size() > 1) throw ambiguousColumn(name.written);
+        if (found.empty()) throw errors::unknownColumn(name.written);
+        if (found.size() > 1) throw errors::ambiguousColumn(name.written);
         return slotFor(found[0].first, found[0].second);
     }
 
@@ -136,7 +136,7 @@ class Planner {
             long only = -1;
             if (!item.starTable.empty()) {
                 only = tableIndexOf(item.starTable);
-                if (only < 0) throw unknownTable(item.starTable);
+                if (only < 0) throw errors::unknownTable(item.starTable);
             }
             for (std::size_t t = 0; t < plan_.tables.size(); ++t) {
                 if (only >= 0 && t != static_cast<std::size_t>(only)) continue;
@@ -157,8 +157,8 @@ class Planner {
                 equalsIgnoringCase(item->alias, name.column))
                 return plan_.outputs[i];
         }
-        if (found.empty()) throw unknownColumn(name.written);
-        throw ambiguousColumn(name.written);
+        if (found.empty()) throw errors::unknownColumn(name.written);
+        throw errors::ambiguousColumn(name.written);
     }
 
     // The select item that made result column i, when it was a single column.
@@ -221,12 +221,12 @@ class Planner {
                 r->left = resolveOperand(c.left, left, r->tables);
                 r->right = resolveOperand(c.right, right, r->tables);
                 if (left != ValueClass::Null && right != ValueClass::Null && left != right)
-                    throw typeMismatch(r->text);
+                    throw errors::typeMismatch(r->text);
                 break;
             case Condition::Kind::Truth:
                 r->left = resolveOperand(c.left, left, r->tables);
                 if (left != ValueClass::Null && left != ValueClass::Number)
-                    throw typeMismatch(r->text);
+                    throw errors::typeMismatch(r->text);
                 break;
             case Condition::Kind::IsNull:
             case Condition::Kind::IsNotNull:

@@ -9,6 +9,7 @@
 
 #include "data/sql/SqlAst.h"
 #include "data/sql/SqlCompare.h"
+#include "data/values/ProviderType.h"
 #include "data/values/TableSource.h"
 
 namespace data::sql {

@@ -1,10 +1,13 @@
 #include "data/values/CaseFold.h"
 
+#include "data/values/Utf8.h"
+
 namespace data::values {
 namespace {
 
+// The lower-case letter of a code point below U+0800 (the ones a two-byte sequence holds).
 char32_t lowerOf(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c < 0x80) return static_cast<unsigned char>(lowerAscii(static_cast<char>(c)));
     if (c < 0xC0) return c;
     if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
         (c >= 0x410 && c <= 0x42F))
@@ -18,19 +21,6 @@ char32_t lowerOf(char32_t c) {
     return c;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::string foldCase(std::string_view s) {
@@ -39,7 +29,7 @@ std::string foldCase(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            out += lowerAscii(static_cast<char>(c));
             ++i;
             continue;
         }
@@ -58,6 +48,12 @@ std::string foldCase(std::string_view s) {
     return out;
 }
 
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = lowerAscii(c);
+    return out;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() == b.size()) {
         bool plain = true;
@@ -66,7 +62,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
                           y = static_cast<unsigned char>(b[i]);
             if (x >= 0x80 || y >= 0x80)
                 plain = false;
-            else if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y))
+            else if (lowerAscii(a[i]) != lowerAscii(b[i]))
                 return false;
         }
         if (plain) return true;

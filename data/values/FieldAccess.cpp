@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "resultset/Cp936.h"
-#include "data/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/values/TextForms.h"
+#include "resultset/Cp936.h"
 
 namespace data::values {
 
@@ -14,24 +14,14 @@ using resultset::DataType;
 using resultset::fromCp936;
 using resultset::toCp936;
 
-std::string cannotAccessMessage(const Column& column, const char* asType) {
-    return "无法将字段 '" + fromCp936(column.name) + "' 作为 " + asType + " 类型存取";
-}
-
 namespace {
 
 [[noreturn]] void cannotAccess(const Column& column, const char* asType) {
-    throw DataError(cannotAccessMessage(column, asType));
+    throw errors::cannotAccessField(fromCp936(column.name), asType);
 }
 
 bool isBinaryType(DataType t) {
     return t == DataType::Bytes || t == DataType::VarBytes || t == DataType::Blob;
-}
-
-double decimalToDouble(const std::string& text) {
-    double d = 0;
-    std::from_chars(text.data(), text.data() + text.size(), d);
-    return d;
 }
 
 // A value carried as a fixed-point number with four decimal places.
@@ -51,7 +41,7 @@ double numberOf(const Column& column, const Value& v, const char* asType) {
         case Value::Kind::Date:
             return v.real();
         case Value::Kind::Decimal:
-            return decimalToDouble(v.bytes());
+            return decimalNumber(v.bytes());
         case Value::Kind::Text: {
             const std::string& s = v.bytes();
             double d = 0;
@@ -60,7 +50,7 @@ double numberOf(const Column& column, const Value& v, const char* asType) {
             if (b == std::string::npos) break;
             auto r = std::from_chars(s.data() + b, s.data() + e + 1, d);
             if (r.ec == std::errc() && r.ptr == s.data() + e + 1) return d;
-            throw DataError("'" + s + "' 不是有效的数值");
+            throw errors::notANumber(s);
         }
         default:
             break;
@@ -78,14 +68,14 @@ std::int32_t fieldAsInteger(const Column& column, const Value& value) {
         const std::int64_t n = value.number();
         if (n < std::numeric_limits<std::int32_t>::min() ||
             n > std::numeric_limits<std::int32_t>::max())
-            throw DataError("字段 '" + fromCp936(column.name) + "' 的值超出 Integer 范围");
+            throw errors::outOfIntegerRange(fromCp936(column.name));
         return static_cast<std::int32_t>(n);
     }
     double d = numberOf(column, value, "Integer");
     if (column.type == DataType::Bcd) d = toFourPlaces(d);
     d = std::nearbyint(d);
     if (!(d >= -2147483648.0 && d <= 2147483647.0))
-        throw DataError("字段 '" + fromCp936(column.name) + "' 的值超出 Integer 范围");
+        throw errors::outOfIntegerRange(fromCp936(column.name));
     return static_cast<std::int32_t>(d);
 }
 

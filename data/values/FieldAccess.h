@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "resultset/DataType.h"
 #include "data/values/Value.h"
+#include "resultset/DataType.h"
 
 namespace data::values {
 
@@ -23,8 +23,5 @@ double fieldAsDouble(const Column& column, const Value& value);
 
 // The value's text form as code page 936 bytes; raw bytes for binary; NULL gives "".
 std::string fieldAsText(const Column& column, const Value& value);
-
-// The text "无法将字段 '%s' 作为 %s 类型存取" for a column and a type name.
-std::string cannotAccessMessage(const Column& column, const char* asType);
 
 }  // namespace data::values

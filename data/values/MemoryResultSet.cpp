@@ -1,6 +1,6 @@
 #include "data/values/MemoryResultSet.h"
 
-#include "data/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 
 namespace data::values {
 
@@ -15,8 +15,8 @@ void MemoryResultSet::moveTo(std::size_t row) {
 }
 
 const Value& MemoryResultSet::value(int column) const {
-    if (column < 0 || column >= columnCount()) throw DataError("列序号超出范围");
-    if (position_ >= rows_.size()) throw DataError("没有当前记录");
+    if (column < 0 || column >= columnCount()) throw errors::columnOutOfRange();
+    if (position_ >= rows_.size()) throw errors::noCurrentRecord();
     return rows_[position_][static_cast<std::size_t>(column)];
 }
 
@@ -68,7 +68,7 @@ bool MemoryResultSet::bookmarkValid(const Bookmark& mark) const {
 }
 
 void MemoryResultSet::gotoBookmark(const Bookmark& mark) {
-    if (!bookmarkValid(mark)) throw DataError("书签无效");
+    if (!bookmarkValid(mark)) throw errors::invalidBookmark();
     position_ = static_cast<std::size_t>(*mark);
 }
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "data/values/FieldAccess.h"
-#include "resultset/ResultSet.h"
 #include "data/values/Value.h"
+#include "resultset/ResultSet.h"
 
 namespace data::values {
 
@@ -16,7 +16,6 @@ class MemoryResultSet : public resultset::ResultSet {
     MemoryResultSet(std::vector<Column> columns, std::vector<Row> rows);
 
     std::size_t rowCount() const { return rows_.size(); }
-    const std::vector<Column>& columns() const { return columns_; }
     // The current row's index (rowCount() when past the last row).
     std::size_t position() const { return position_; }
     // Moves to a row by index; an index past the last row sets the end flag.

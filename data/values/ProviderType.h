@@ -1,8 +1,10 @@
 #pragma once
-// The column types a provider reports, and the result-set data type each one becomes.
+// The column types a provider reports: how it describes a Jet column, and the result-set data
+// type each one becomes.
 #include <optional>
 #include <string>
 
+#include "data/values/TableSource.h"
 #include "resultset/DataType.h"
 
 namespace data::values {
@@ -62,6 +64,9 @@ struct ProviderColumn {
     bool autoIncrement = false;
     bool rowIdentifier = false;
 };
+
+// The provider's description of a Jet column (its ADO type number, precision and scale).
+ProviderColumn providerColumnOf(const TableColumn& column);
 
 // The data type of a provider column, or none when the column is left out of the result set.
 std::optional<resultset::DataType> dataTypeOf(const ProviderColumn& column);

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "data/values/ProviderType.h"
 #include "data/values/Value.h"
 
 namespace data::values {
@@ -61,8 +60,5 @@ class TableSource {
     // Throws DataError when the table cannot be read whole.
     virtual void scan(const TableDef& table, const std::function<void(RowView&)>& onRow) = 0;
 };
-
-// The provider's description of a Jet column (its ADO type number, precision and scale).
-ProviderColumn providerColumnOf(const TableColumn& column);
 
 }  // namespace data::values

@@ -31,6 +31,28 @@ void civilFromDays(std::int64_t z, int& y, int& m, int& d) {
 constexpr std::int64_t kMsPerDay = 86400000;
 constexpr std::int64_t kJetEpochToUnixDays = 25569;  // 1899-12-30 to 1970-01-01
 
+// The calendar fields of a Jet date, with the time rounded to the millisecond.
+struct CivilTime {
+    int year, month, day, hour, minute, second;
+};
+
+CivilTime civilTimeOf(double jetDate) {
+    CivilTime t{1899, 12, 30, 0, 0, 0};
+    if (!std::isfinite(jetDate) || std::fabs(jetDate) > 2958466.0) return t;
+    double dayPart = std::trunc(jetDate);
+    std::int64_t days = static_cast<std::int64_t>(dayPart);
+    std::int64_t ms = std::llround(std::fabs(jetDate - dayPart) * kMsPerDay);
+    if (ms >= kMsPerDay) {  // rounding reached the next day
+        ms -= kMsPerDay;
+        days += jetDate < 0 ? -1 : 1;
+    }
+    civilFromDays(days - kJetEpochToUnixDays, t.year, t.month, t.day);
+    t.hour = static_cast<int>(ms / 3600000);
+    t.minute = static_cast<int>(ms / 60000 % 60);
+    t.second = static_cast<int>(ms / 1000 % 60);
+    return t;
+}
+
 std::string formatWith(const char* format, const CivilTime& t) {
     std::tm tm{};
     tm.tm_year = t.year - 1900;
@@ -46,24 +68,6 @@ std::string formatWith(const char* format, const CivilTime& t) {
 }
 
 }  // namespace
-
-CivilTime civilTimeOf(double jetDate) {
-    CivilTime t{1899, 12, 30, 0, 0, 0, 0};
-    if (!std::isfinite(jetDate) || std::fabs(jetDate) > 2958466.0) return t;
-    double dayPart = std::trunc(jetDate);
-    std::int64_t days = static_cast<std::int64_t>(dayPart);
-    std::int64_t ms = std::llround(std::fabs(jetDate - dayPart) * kMsPerDay);
-    if (ms >= kMsPerDay) {  // rounding reached the next day
-        ms -= kMsPerDay;
-        days += jetDate < 0 ? -1 : 1;
-    }
-    civilFromDays(days - kJetEpochToUnixDays, t.year, t.month, t.day);
-    t.hour = static_cast<int>(ms / 3600000);
-    t.minute = static_cast<int>(ms / 60000 % 60);
-    t.second = static_cast<int>(ms / 1000 % 60);
-    t.millisecond = static_cast<int>(ms % 1000);
-    return t;
-}
 
 std::string dateTimeText(double jetDate, DataType type) {
     const CivilTime t = civilTimeOf(jetDate);

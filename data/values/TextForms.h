@@ -29,10 +29,4 @@ std::string currencyText(std::int64_t tenThousandths);
 // A double in its shortest general form with up to 15 significant digits.
 std::string doubleText(double value);
 
-// The calendar fields of a Jet date, with the time rounded to the millisecond.
-struct CivilTime {
-    int year, month, day, hour, minute, second, millisecond;
-};
-CivilTime civilTimeOf(double jetDate);
-
 }  // namespace data::values

@@ -1,5 +1,6 @@
 #include "data/values/Value.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace data::values {
@@ -19,6 +20,12 @@ bool Value::operator==(const Value& o) const {
         default:
             return s_ == o.s_;
     }
+}
+
+double decimalNumber(std::string_view decimalText) {
+    double d = 0;
+    std::from_chars(decimalText.data(), decimalText.data() + decimalText.size(), d);
+    return d;
 }
 
 }  // namespace data::values

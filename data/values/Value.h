@@ -2,6 +2,7 @@
 // One field value as the data layer holds it: typed, with NULL distinct from every other value.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace data::values {
@@ -43,7 +44,6 @@ class Value {
     const std::string& bytes() const { return s_; }
 
     bool operator==(const Value& o) const;
-    bool operator!=(const Value& o) const { return !(*this == o); }
 
   private:
     Value(Kind k, std::int64_t v) : kind_(k) { n_.i = v; }
@@ -57,5 +57,8 @@ class Value {
     } n_{0};
     std::string s_;
 };
+
+// The number a Decimal value's text stands for ("-12.3400" gives -12.34).
+double decimalNumber(std::string_view decimalText);
 
 }  // namespace data::values

@@ -2,12 +2,13 @@
 // password right, wrong, missing or not needed, and error texts that never reveal it.
 #include <QtTest>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
 #include "data/connection/TADOConnection.h"
 #include "support/UnchangedFixtures.h"
 
 using namespace data;
+using data::errors::DataError;
 using namespace data::connection;
 using namespace data::values;
 

@@ -3,10 +3,11 @@
 #include <QtTest>
 
 #include "data/connection/ConnectionString.h"
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
 
 using namespace data;
+using data::errors::DataError;
 using namespace data::connection;
 
 class TestConnectionString : public QObject {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <random>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "data/jet/JetDatabase.h"
 #include "support/Dump.h"
 #include "support/TableRows.h"
@@ -59,7 +59,7 @@ Outcome openAndReadAll(const QString& path, const std::string& password) {
             ++o.tables;
             o.rows += readAllRows(*db, *def).size();
         }
-    } catch (const data::DataError& e) {
+    } catch (const data::errors::DataError& e) {
         o.failed = true;
         o.message = QString::fromUtf8(e.what());
     }
@@ -284,7 +284,7 @@ class TestJetBadFiles : public QObject {
         std::size_t seen = 0;
         try {
             db->scan(*db->findTable("handp"), [&](data::values::RowView&) { ++seen; });
-        } catch (const data::DataError& e) {
+        } catch (const data::errors::DataError& e) {
             message = QString::fromUtf8(e.what());
         }
         QCOMPARE(message, QString::fromUtf8("数据库文件已损坏（表 handp）"));

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "data/jet/JetDatabase.h"
 #include "support/Dump.h"
 #include "support/TableRows.h"
@@ -20,7 +20,7 @@ const char kPassword[] = "gezi2009";
 QString openError(const QString& path, const std::string& password) {
     try {
         data::jet::openJetDatabase(path.toStdString(), password);
-    } catch (const data::DataError& e) {
+    } catch (const data::errors::DataError& e) {
         return QString::fromUtf8(e.what());
     }
     return QString();
@@ -159,7 +159,7 @@ class TestJetClub : public QObject {
             if (refused) return;
             try {
                 db->scan(*host, [](data::values::RowView&) {});
-            } catch (const data::DataError&) {
+            } catch (const data::errors::DataError&) {
                 refused = true;
             }
         });
@@ -172,18 +172,41 @@ class TestJetClub : public QObject {
         auto db = open("club.mdb");
         const data::values::TableDef* handp = db->findTable("handp");
         QVERIFY(handp);
-        QVERIFY_THROWS_EXCEPTION(data::DataError, db->scan(*handp, [](data::values::RowView&) {
-            throw data::DataError("x");
-        }));
+        QVERIFY_THROWS_EXCEPTION(
+            data::errors::DataError,
+            db->scan(*handp, [](data::values::RowView&) { throw data::errors::DataError("x"); }));
         QCOMPARE(readAllRows(*db, *handp).size(), std::size_t(36));
     }
 
+    // A column number past the table's last is refused with the text a result set gives.
+    void columnPastTheLastRefused() {
+        auto db = open("club.mdb");
+        const data::values::TableDef* host = db->findTable("host");
+        QVERIFY(host);
+        QString message;
+        db->scan(*host, [&](data::values::RowView& row) {
+            try {
+                row.value(host->columns.size());
+            } catch (const data::errors::DataError& e) {
+                message = QString::fromUtf8(e.what());
+            }
+        });
+        QCOMPARE(message, QString::fromUtf8("列序号超出范围"));
+    }
+
+    // A definition that is not one of this file's tables is refused with the unknown-table
+    // text the SQL evaluator gives, even when a table of that name exists.
     void tableFromElsewhereRefused() {
         auto db = open("club.mdb");
         data::values::TableDef stranger;
         stranger.name = "host";
-        QVERIFY_THROWS_EXCEPTION(data::DataError,
-                                 db->scan(stranger, [](data::values::RowView&) {}));
+        QString message;
+        try {
+            db->scan(stranger, [](data::values::RowView&) {});
+        } catch (const data::errors::DataError& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(message, QString::fromUtf8("找不到表 'host'"));
     }
 };
 

@@ -6,8 +6,9 @@
 
 #include <memory>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "data/jet/JetDatabase.h"
+#include "data/values/ProviderType.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
 
@@ -120,7 +121,7 @@ class TestJetRealFiles : public QObject {
             def = db->findTable(table.toStdString());
             QVERIFY(def);
             got = readAllRows(*db, *def);
-        } catch (const data::DataError& e) {
+        } catch (const data::errors::DataError& e) {
             QFAIL(e.what());
         }
         QCOMPARE(int(got.size()), rows);
@@ -198,7 +199,7 @@ class TestJetRealFiles : public QObject {
                 QCOMPARE(test->columns[c].precision, 18);
                 QCOMPARE(test->columns[c].scale, 0);
             }
-        } catch (const data::DataError& e) {
+        } catch (const data::errors::DataError& e) {
             QFAIL(e.what());
         }
     }

@@ -3,8 +3,9 @@
 
 #include <memory>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "data/jet/JetDatabase.h"
+#include "data/values/ProviderType.h"
 #include "support/Dump.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "resultset/Cp936.h"
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
 #include "data/connection/ExportQueries.h"
 #include "data/connection/TADOConnection.h"
@@ -16,6 +16,7 @@
 #include "support/UnchangedFixtures.h"
 
 using namespace data;
+using data::errors::DataError;
 using namespace data::connection;
 using namespace resultset;
 using namespace data::values;

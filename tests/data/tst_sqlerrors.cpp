@@ -1,11 +1,12 @@
 // Bad SQL texts and the messages that name their culprit.
 #include <QtTest>
 
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "support/MemoryTableSource.h"
 #include "data/sql/ExecuteSelect.h"
 
 using namespace data;
+using data::errors::DataError;
 using namespace data::sql;
 using namespace data::values;
 using testsupport::column;

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "resultset/Cp936.h"
-#include "data/DataError.h"
+#include "data/errors/DataError.h"
 #include "worksheet/ExportToWorksheet.h"
 #include "support/ProbeResultSet.h"
 #include "support/Files.h"
