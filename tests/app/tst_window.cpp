@@ -454,6 +454,8 @@ class TstWindow : public testsupport::WindowTest {
     // The window as the user sees it: every caption drawn where its control is, the blank
     // edit box, the chosen item marked, and the skin's colours.
     void picture() {
+        // The pointer rests on a bare part of the window, so that no control shows a hover.
+        QTest::mouseMove(form_, QPoint(px(5), px(5)));
         const QImage image = form_->grab().toImage();
         const qreal ratio = form_->devicePixelRatio();
         QCOMPARE(image.size(), form_->size() * ratio);
