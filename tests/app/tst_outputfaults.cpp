@@ -17,7 +17,7 @@
 
 #include "support/FileSnapshot.h"
 #include "support/WindowTest.h"
-#include "support/WorksheetBytes.h"
+#include "support/Files.h"
 #include "support/WorksheetCells.h"
 
 using testsupport::FileSnapshot;

@@ -6,8 +6,6 @@
 #include <QAbstractButton>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -16,41 +14,23 @@
 
 #include "app/TFlatSpinEditInteger.h"
 #include "data/connection/ExportQueries.h"
-#include "support/Fixtures.h"
-#include "support/JetOracle.h"
+#include "support/Dump.h"
 #include "support/WindowTest.h"
 #include "support/WorksheetCells.h"
 
 namespace {
 
-// One table of the club database's dump, its values read by the shared dump reader.
-struct DumpTable {
-    QStringList names;
-    QStringList types;
-    QJsonArray rows;
+using data::values::JetType;
+using data::values::Value;
 
-    QJsonValue json(int row, const QString& column) const {
-        return rows.at(row).toArray().at(names.indexOf(column));
-    }
-    data::values::Value value(int row, const QString& column) const {
-        return testsupport::expectedValue(types.value(names.indexOf(column)), json(row, column));
-    }
-    QString type(const QString& column) const { return types.value(names.indexOf(column)); }
-    int size() const { return static_cast<int>(rows.size()); }
-};
+// One table of the club database's dump.
+const testsupport::DumpTable& dumpTable(const QString& name) {
+    return testsupport::fixtureDump(QStringLiteral("club.json")).table(name);
+}
 
-DumpTable dumpTable(const QString& name) {
-    static const QJsonObject tables = testsupport::fixtureDump(QStringLiteral("club.json"))
-                                          .value(QStringLiteral("tables"))
-                                          .toObject();
-    const QJsonObject table = tables.value(name).toObject();
-    DumpTable result;
-    for (const QJsonValue& column : table.value(QStringLiteral("columns")).toArray()) {
-        result.names << column.toObject().value(QStringLiteral("name")).toString();
-        result.types << column.toObject().value(QStringLiteral("type")).toString();
-    }
-    result.rows = table.value(QStringLiteral("rows")).toArray();
-    return result;
+// The declared type of column `name` of `table`.
+JetType columnType(const testsupport::DumpTable& table, const QString& name) {
+    return table.columns[static_cast<std::size_t>(table.column(name))].type;
 }
 
 // A Jet date-time as the C locale's short date and long time ("05/17/09 10:22:43"); the time is
@@ -69,14 +49,13 @@ QString dateTimeText(double jetDate) {
            QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("HH:mm:ss"));
 }
 
-// The cell a column of that dump type gives for `value`, as cellText() writes a read cell:
-// integer columns RK ("i:"), floating point NUMBER ("d:"), everything else LABEL ("t:").
-QString expectedCell(const QString& dumpType, const data::values::Value& value) {
-    using Kind = data::values::Value::Kind;
-    if (dumpType == QLatin1String("LONG") || dumpType == QLatin1String("INT") ||
-        dumpType == QLatin1String("BYTE"))
+// The cell a column of that type gives for `value`, as cellText() writes a read cell: integer
+// columns RK ("i:"), floating point NUMBER ("d:"), everything else LABEL ("t:").
+QString expectedCell(JetType type, const Value& value) {
+    using Kind = Value::Kind;
+    if (type == JetType::Byte || type == JetType::Int || type == JetType::Long)
         return QStringLiteral("i:%1").arg(value.isNull() ? 0 : value.number());
-    if (dumpType == QLatin1String("DOUBLE") || dumpType == QLatin1String("FLOAT"))
+    if (type == JetType::Float || type == JetType::Double)
         return QStringLiteral("d:%1").arg(value.isNull() ? 0.0 : value.real(), 0, 'g', 17);
     switch (value.kind()) {
         case Kind::Null:
@@ -108,22 +87,26 @@ QString cellText(const QVariant& cell) {
 // (NULL satisfies no comparison; Jet compares text without regard to case).
 QList<QStringList> expectedRows(int kind, int race, int batch) {
     QList<QStringList> rows;
-    const auto take = [](const DumpTable& table, int row, const QStringList& columns) {
+    const auto take = [](const testsupport::DumpTable& table, int row, const QStringList& columns) {
         QStringList cells;
         for (const QString& column : columns)
-            cells << expectedCell(table.type(column), table.value(row, column));
+            cells << expectedCell(columnType(table, column), table.value(row, column));
         return cells;
     };
-    const auto nonZero = [](const QJsonValue& v) { return v.isDouble() && v.toInt() != 0; };
+    const auto equals = [](const Value& v, qint64 number) {
+        return !v.isNull() && v.number() == number;
+    };
+    const auto nonZero = [](const Value& v) { return !v.isNull() && v.number() != 0; };
     const QStringList pools = {"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"};
     switch (kind) {
         case 0: {
-            const DumpTable xldj = dumpTable(QStringLiteral("xldj"));
-            for (int r = 0; r < xldj.size(); ++r) {
-                const QJsonValue arrive = xldj.json(r, QStringLiteral("arrive"));
-                if (!arrive.isString() ||
-                    arrive.toString().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ||
-                    !nonZero(xldj.json(r, QStringLiteral("MC"))))
+            const testsupport::DumpTable& xldj = dumpTable(QStringLiteral("xldj"));
+            for (int r = 0; r < xldj.rowCount; ++r) {
+                const Value& arrive = xldj.value(r, QStringLiteral("arrive"));
+                if (arrive.isNull() ||
+                    QString::fromStdString(arrive.bytes())
+                            .compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ||
+                    !nonZero(xldj.value(r, QStringLiteral("MC"))))
                     continue;
                 rows << take(
                     xldj, r,
@@ -133,11 +116,10 @@ QList<QStringList> expectedRows(int kind, int race, int batch) {
         }
         case 1:
         case 2: {
-            const DumpTable handp = dumpTable(QStringLiteral("handp"));
-            for (int r = 0; r < handp.size(); ++r) {
-                const QJsonValue rid = handp.json(r, QStringLiteral("rid"));
-                if (!rid.isDouble() || rid.toInt() != race) continue;
-                if (kind == 1 && !nonZero(handp.json(r, QStringLiteral("mc")))) continue;
+            const testsupport::DumpTable& handp = dumpTable(QStringLiteral("handp"));
+            for (int r = 0; r < handp.rowCount; ++r) {
+                if (!equals(handp.value(r, QStringLiteral("rid")), race)) continue;
+                if (kind == 1 && !nonZero(handp.value(r, QStringLiteral("mc")))) continue;
                 if (kind == 1)
                     rows << take(handp, r,
                                  QStringList{"mc", "name", "area", "foot", "color", "arrive", "ms",
@@ -152,14 +134,14 @@ QList<QStringList> expectedRows(int kind, int race, int batch) {
             break;
         }
         case 3: {
-            const DumpTable pigeons = dumpTable(
+            const testsupport::DumpTable& pigeons = dumpTable(
                 batch == 0 ? QStringLiteral("pigeon") : QStringLiteral("pigeon%1").arg(batch + 1));
-            const DumpTable host = dumpTable(QStringLiteral("host"));
-            for (int p = 0; p < pigeons.size(); ++p) {
-                const QJsonValue id = pigeons.json(p, QStringLiteral("hostid"));
-                for (int h = 0; h < host.size(); ++h) {
-                    const QJsonValue hostId = host.json(h, QStringLiteral("hostid"));
-                    if (!id.isDouble() || !hostId.isDouble() || id.toInt() != hostId.toInt())
+            const testsupport::DumpTable& host = dumpTable(QStringLiteral("host"));
+            for (int p = 0; p < pigeons.rowCount; ++p) {
+                const Value& id = pigeons.value(p, QStringLiteral("hostid"));
+                for (int h = 0; h < host.rowCount; ++h) {
+                    if (id.isNull() ||
+                        !equals(host.value(h, QStringLiteral("hostid")), id.number()))
                         continue;
                     rows << (take(host, h, {"name", "area"}) +
                              take(pigeons, p,
@@ -171,19 +153,19 @@ QList<QStringList> expectedRows(int kind, int race, int batch) {
             break;
         }
         case 4: {
-            const DumpTable host = dumpTable(QStringLiteral("host"));
-            for (int r = 0; r < host.size(); ++r)
+            const testsupport::DumpTable& host = dumpTable(QStringLiteral("host"));
+            for (int r = 0; r < host.rowCount; ++r)
                 rows << take(host, r,
                              {"hostid", "area", "name", "address", "tel", "pcode", "remark"});
             break;
         }
         case 5: {
-            const DumpTable series = dumpTable(QStringLiteral("gsresult"));
+            const testsupport::DumpTable& series = dumpTable(QStringLiteral("gsresult"));
             QStringList columns = {"mc", "name", "foot"};
             for (int i = 1; i <= 6; ++i)
                 columns << QStringLiteral("mc%1").arg(i) << QStringLiteral("speed%1").arg(i);
             columns << QStringLiteral("speed");
-            for (int r = 0; r < series.size(); ++r) rows << take(series, r, columns);
+            for (int r = 0; r < series.rowCount; ++r) rows << take(series, r, columns);
             break;
         }
     }

@@ -1,15 +1,12 @@
 // Files that are not whole Jet 4.0 databases: a clear error every time, never a crash or a
 // hang, never a silently short table; and reading leaves every file as it was.
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,9 +14,10 @@
 #include <random>
 
 #include "data/errors/DataError.h"
-#include "support/Fixtures.h"
-#include "support/JetOracle.h"
 #include "data/jet/JetDatabase.h"
+#include "support/Dump.h"
+#include "support/TableRows.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
 
@@ -48,7 +46,10 @@ struct Outcome {
     std::size_t rows = 0;
 };
 
+// Opens `path` and reads it whole; a file there must be left as it was.
 Outcome openAndReadAll(const QString& path, const std::string& password) {
+    UnchangedFixtures files;
+    if (QFileInfo(path).isFile()) files.watch(path);
     Outcome o;
     try {
         auto db = data::jet::openJetDatabase(path.toStdString(), password);
@@ -68,9 +69,7 @@ Outcome openAndReadAll(const QString& path, const std::string& password) {
 // The rows of every table of a dump.
 std::size_t dumpRows(const QString& dump) {
     std::size_t rows = 0;
-    const QJsonObject tables = fixtureDump(dump).value("tables").toObject();
-    for (const QString& name : tables.keys())
-        rows += std::size_t(tables.value(name).toObject().value("rowCount").toInt());
+    for (const auto& entry : fixtureDump(dump).tables) rows += std::size_t(entry.second.rowCount);
     return rows;
 }
 
@@ -163,6 +162,7 @@ class TestJetBadFiles : public QObject {
     Q_OBJECT
 
   private:
+    UnchangedFixtures fixtures_;
     QTemporaryDir dir_;
     QByteArray club_;
     QByteArray types_;
@@ -172,11 +172,13 @@ class TestJetBadFiles : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        club_ = readFile(fixturePath("club.mdb"));
-        types_ = readFile(fixturePath("types.mdb"));
+        club_ = readFile(fixtures_.path("club.mdb"));
+        types_ = readFile(fixtures_.path("types.mdb"));
         QVERIFY(club_.size() > 3 * kPage);
         QVERIFY(types_.size() > 3 * kPage);
     }
+
+    void cleanup() { fixtures_.check(); }
 
     // What the file is gets named; the password given never shows.
     void foreignFile_data() {
@@ -275,6 +277,8 @@ class TestJetBadFiles : public QObject {
         QCOMPARE(changed, 1);
         const QString path = temp("rowcount.mdb");
         QVERIFY(writeFile(path, bytes));
+        UnchangedFixtures files;
+        files.watch(path);
         auto db = data::jet::openJetDatabase(path.toStdString(), kClubPassword);
         QString message;
         std::size_t seen = 0;
@@ -287,7 +291,8 @@ class TestJetBadFiles : public QObject {
         QCOMPARE(readAllRows(*db, *db->findTable("host")).size(), std::size_t(13));
     }
 
-    // Reading never writes: the bytes and modification time stay, and no lock file appears.
+    // Reading never writes: the bytes and modification time stay (openAndReadAll checks them)
+    // even where the process may write the file, and no lock file appears.
     void readingLeavesFileAlone_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("password");
@@ -302,19 +307,9 @@ class TestJetBadFiles : public QObject {
         QFETCH(QString, password);
         QTemporaryDir own;
         const QString path = own.filePath(fixture);
-        QVERIFY(QFile::copy(fixturePath(fixture), path));
+        QVERIFY(QFile::copy(fixtures_.path(fixture), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        struct utimbuf old {
-            1234567890, 1234567890
-        };
-        QCOMPARE(::utime(path.toLocal8Bit().constData(), &old), 0);
-        const QByteArray before =
-            QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
         openAndReadAll(path, password.toStdString());
-        struct stat st {};
-        QCOMPARE(::stat(path.toLocal8Bit().constData(), &st), 0);
-        QCOMPARE(qint64(st.st_mtime), qint64(1234567890));
-        QCOMPARE(QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256), before);
         QCOMPARE(QDir(own.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{fixture});
     }
@@ -323,7 +318,7 @@ class TestJetBadFiles : public QObject {
     void readOnlyFileOpens() {
         const QString path = temp("readonly.mdb");
         QFile::remove(path);
-        QVERIFY(QFile::copy(fixturePath("types.mdb"), path));
+        QVERIFY(QFile::copy(fixtures_.path("types.mdb"), path));
         QFile::setPermissions(path, QFile::ReadOwner);
         const Outcome o = openAndReadAll(path, "");
         QVERIFY2(!o.failed, qPrintable(o.message));

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "data/errors/DataError.h"
-#include "support/Fixtures.h"
-#include "support/JetOracle.h"
 #include "data/jet/JetDatabase.h"
 #include "data/values/ProviderType.h"
+#include "support/TableRows.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
 
@@ -77,7 +77,11 @@ QList<CsvRecord> parseCsv(const QString& csv) {
 class TestJetRealFiles : public QObject {
     Q_OBJECT
 
+    UnchangedFixtures fixtures_;
+
   private slots:
+    void cleanup() { fixtures_.check(); }
+
     void table_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("table");
@@ -106,7 +110,7 @@ class TestJetRealFiles : public QObject {
         QFETCH(QString, file);
         QFETCH(QString, table);
         QFETCH(int, rows);
-        const QString path = sharedPath("fixtures/real/" + file);
+        const QString path = fixtures_.sharedPath("fixtures/real/" + file);
         if (path.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         std::unique_ptr<data::values::TableSource> db;
@@ -171,8 +175,8 @@ class TestJetRealFiles : public QObject {
 
     // Definitions as Access wrote them: a fixed-length text column, NUMERIC precision and scale.
     void accessDefinitions() {
-        const QString fixedText = sharedPath("fixtures/real/fixedTextTestV2000.mdb");
-        const QString numerics = sharedPath("fixtures/real/fixedNumericTestV2000.mdb");
+        const QString fixedText = fixtures_.sharedPath("fixtures/real/fixedTextTestV2000.mdb");
+        const QString numerics = fixtures_.sharedPath("fixtures/real/fixedNumericTestV2000.mdb");
         if (fixedText.isEmpty() || numerics.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         try {
@@ -212,7 +216,7 @@ class TestJetRealFiles : public QObject {
     void tableNames() {
         QFETCH(QString, file);
         QFETCH(QStringList, tables);
-        const QString path = sharedPath("fixtures/real/" + file);
+        const QString path = fixtures_.sharedPath("fixtures/real/" + file);
         if (path.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         auto db = data::jet::openJetDatabase(path.toStdString(), "");

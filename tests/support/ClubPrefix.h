@@ -1,13 +1,11 @@
 #pragma once
 // A Wine-style prefix with the club database and a settings folder, in a temporary folder that
 // the environment (WINEPREFIX, XDG_CONFIG_HOME) points the program to.
-#include <memory>
-
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
-#include "support/UnchangedFile.h"
+#include "support/UnchangedFixtures.h"
 
 namespace testsupport {
 
@@ -43,7 +41,7 @@ class ClubPrefix {
   private:
     QTemporaryDir dir_;
     bool valid_ = false;
-    std::unique_ptr<UnchangedFile> database_;
+    UnchangedFixtures files_;
     QByteArray oldWinePrefix_;
     QByteArray oldConfigHome_;
     bool hadWinePrefix_ = false;

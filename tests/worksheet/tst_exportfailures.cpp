@@ -18,7 +18,8 @@
 #include "support/FileSnapshot.h"
 #include "support/ProbeResultSet.h"
 #include "support/RecordingDevice.h"
-#include "support/WorksheetBytes.h"
+#include "support/Files.h"
+#include "support/WorksheetRecords.h"
 
 using data::values::Column;
 using data::values::Value;

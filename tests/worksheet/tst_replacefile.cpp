@@ -15,7 +15,7 @@
 #include "worksheet/ExportToWorksheet.h"
 #include "support/FileSnapshot.h"
 #include "support/ProbeResultSet.h"
-#include "support/WorksheetBytes.h"
+#include "support/Files.h"
 
 using data::values::Value;
 using resultset::DataType;
