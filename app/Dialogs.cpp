@@ -71,7 +71,7 @@ int captionFitWidth(const QString& caption) {
 }
 
 void QtDialogs::message(QWidget* parent, const QString& text) {
-    showBox(parent, QMessageBox::NoIcon, texts::messageCaption.toString(), text);
+    showBox(parent, QMessageBox::NoIcon, texts::qt(texts::messageCaption), text);
 }
 
 void QtDialogs::errorBox(QWidget* parent, const QString& caption, const QString& text) {

@@ -50,7 +50,7 @@ QString errorMessage(std::exception_ptr error) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return texts::unknownError.toString();
+        return texts::qt(texts::unknownError);
     }
 }
 

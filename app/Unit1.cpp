@@ -84,7 +84,7 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       ADOQuery1(ADOConnection1) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(texts::windowCaption.toString());
+    setWindowTitle(texts::qt(texts::windowCaption));
     setWindowIcon(programIcon());
     substituteWindowFont();
     QFont windowFont(fontFamily.toString());
@@ -126,14 +126,14 @@ void TForm1::createControls() {
 
     RadioGroup1 = new TRadioGroup(this);
     place(RadioGroup1, "RadioGroup1", 23, 4, 272, 83);
-    RadioGroup1->setTitle(texts::kindGroupCaption.toString());
+    RadioGroup1->setTitle(texts::qt(texts::kindGroupCaption));
     RadioGroup1->setColumns(2);
     QStringList kinds;
-    for (const QStringView kind : texts::exportKinds) kinds << kind.toString();
+    for (const std::string_view kind : texts::exportKinds) kinds << texts::qt(kind);
     RadioGroup1->setItems(kinds);
     RadioGroup1->setItemIndex(0);
 
-    Label2 = new QLabel(texts::raceLabel.toString(), this);
+    Label2 = new QLabel(texts::qt(texts::raceLabel), this);
     place(Label2, "Label2", 41, 111, 110, 16);
 
     r1 = new TFlatSpinEditInteger(this);
@@ -142,18 +142,18 @@ void TForm1::createControls() {
     r1->setMaxValue(10000);
     r1->setValue(0);
 
-    Label3 = new QLabel(texts::batchLabel.toString(), this);
+    Label3 = new QLabel(texts::qt(texts::batchLabel), this);
     place(Label3, "Label3", 42, 136, 111, 16);
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     p1 = new QComboBox(this);
     place(p1, "p1", 184, 134, 73, 24);
     p1->setEditable(false);
-    for (const QStringView batch : texts::batches) p1->addItem(batch.toString());
+    for (const std::string_view batch : texts::batches) p1->addItem(texts::qt(batch));
     p1->setCurrentIndex(0);
     p1->setItemDelegate(new FixedHeightItems(scaled(16), p1));
 
-    Label1 = new QLabel(texts::fileLabel.toString(), this);
+    Label1 = new QLabel(texts::qt(texts::fileLabel), this);
     place(Label1, "Label1", 25, 164, 88, 16);
 
     Edit1 = new QLineEdit(this);
@@ -163,13 +163,13 @@ void TForm1::createControls() {
 
     SpeedButton1 = new QToolButton(this);
     place(SpeedButton1, "SpeedButton1", 271, 187, 23, 22);
-    SpeedButton1->setText(texts::chooseFileButton.toString());
+    SpeedButton1->setText(texts::qt(texts::chooseFileButton));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    Button1 = new QPushButton(texts::exportButton.toString(), this);
+    Button1 = new QPushButton(texts::qt(texts::exportButton), this);
     place(Button1, "Button1", 54, 216, 75, 25);
-    Button5 = new QPushButton(texts::exitButton.toString(), this);
+    Button5 = new QPushButton(texts::qt(texts::exitButton), this);
     place(Button5, "Button5", 182, 216, 72, 25);
     for (QPushButton* button : {Button1, Button5}) {
         button->setAutoDefault(false);
@@ -205,7 +205,7 @@ QFileDialog* TForm1::saveDialog() {
                             QFileDialog::HideNameFilterDetails);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setNameFilter(texts::worksheetFilter.toString());
+    SaveDialog1->setNameFilter(texts::qt(texts::worksheetFilter));
     SaveDialog1->setDefaultSuffix(QString());
     SaveDialog1->setSizeGripEnabled(true);
     return SaveDialog1;
@@ -217,7 +217,7 @@ void TForm1::FormCreate() {
     try {
         openRaceDatabase(ADOConnection1, chosenDatabaseFile(), std::cerr);
     } catch (const std::exception&) {
-        showMessage(texts::databaseMissing.toString());
+        showMessage(texts::qt(texts::databaseMissing));
     }
 }
 
@@ -232,7 +232,7 @@ void TForm1::SpeedButton1Click() {
 
 void TForm1::Button1Click() {
     if (trimSpacesAndControls(Edit1->text()).isEmpty()) {
-        showMessage(texts::noFileName.toString());
+        showMessage(texts::qt(texts::noFileName));
         return;
     }
     ADOQuery1.close();
@@ -243,10 +243,10 @@ void TForm1::Button1Click() {
     if (ADOQuery1.recordCount() != 0) {
         ExportToWorksheet(Edit1->text().toStdString(), true, ADOQuery1);
         wait.restore();
-        showMessage(texts::exported.toString());
+        showMessage(texts::qt(texts::exported));
     } else {
         wait.restore();
-        showMessage(texts::noRows.toString());
+        showMessage(texts::qt(texts::noRows));
     }
 }
 
