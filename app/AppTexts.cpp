@@ -32,22 +32,32 @@ std::string passwordWrong(std::string_view settingsPath) {
     return join({"数据库密码错误 (密码取自设置文件 ", settingsPath, ")"});
 }
 
+namespace {
+
+// What a missing password's texts begin with.
+constexpr std::string_view databaseHasPassword = "数据库设有密码,但";
+
+// "数据库设有密码,但没有设置密码 (设置文件 PATH" followed by `rest`.
+std::string noPasswordSet(std::string_view settingsPath, std::string_view rest) {
+    return join({databaseHasPassword, "没有设置密码 (设置文件 ", settingsPath, rest});
+}
+
+}  // namespace
+
 std::string passwordButSettingsIgnored(std::string_view ignored) {
-    return join({"数据库设有密码,但", ignored});
+    return join({databaseHasPassword, ignored});
 }
 
 std::string passwordButNoSettingsFile(std::string_view settingsPath) {
-    return join({"数据库设有密码,但没有设置密码 (设置文件 ", settingsPath, " 不存在)"});
+    return noPasswordSet(settingsPath, " 不存在)");
 }
 
 std::string passwordButNoKey(std::string_view settingsPath) {
-    return join(
-        {"数据库设有密码,但没有设置密码 (设置文件 ", settingsPath, " 中没有 DatabasePassword)"});
+    return noPasswordSet(settingsPath, " 中没有 DatabasePassword)");
 }
 
 std::string passwordButEmptyKey(std::string_view settingsPath) {
-    return join(
-        {"数据库设有密码,但没有设置密码 (设置文件 ", settingsPath, " 中的 DatabasePassword 为空)"});
+    return noPasswordSet(settingsPath, " 中的 DatabasePassword 为空)");
 }
 
 std::string alsoSettingsIgnored(std::string_view ignored) { return join({";另外,", ignored}); }
@@ -116,13 +126,20 @@ std::string helpBody() {
          "第3场.xls\n"});
 }
 
-std::string optionTakesNoValue(std::string_view option) {
-    return join({"选项 ", option, " 不带值"});
+namespace {
+
+// "选项 OPTION" followed by `what`.
+std::string optionProblem(std::string_view option, std::string_view what) {
+    return join({"选项 ", option, what});
 }
 
-std::string optionNeedsValue(std::string_view option) { return join({"选项 ", option, " 缺少值"}); }
+}  // namespace
 
-std::string optionRepeated(std::string_view option) { return join({"选项 ", option, " 重复"}); }
+std::string optionTakesNoValue(std::string_view option) { return optionProblem(option, " 不带值"); }
+
+std::string optionNeedsValue(std::string_view option) { return optionProblem(option, " 缺少值"); }
+
+std::string optionRepeated(std::string_view option) { return optionProblem(option, " 重复"); }
 
 std::string unknownOption(std::string_view option) { return join({"未知选项 ", option}); }
 

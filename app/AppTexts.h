@@ -16,6 +16,8 @@ inline QString qt(std::string_view text) {
 // --- The window and its controls ---
 
 inline constexpr std::string_view windowCaption = "EXCEL格式导出工具9-4-21";
+// The window's font family, as the layout names it.
+inline constexpr std::string_view windowFontFamily = "宋体";
 inline constexpr std::string_view kindGroupCaption = "导出类型选择";
 // The export kinds, in item order 0 to 5; also their names on the command line.
 inline constexpr std::string_view exportKinds[] = {"训放成绩", "比赛成绩", "交鸽资料",

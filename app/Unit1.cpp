@@ -40,8 +40,6 @@ namespace {
 constexpr int clientWidth = 315;
 constexpr int clientHeight = 252;
 constexpr int fontPixels = 16;
-// The window's font family.
-constexpr QStringView fontFamily = u"宋体";
 
 // `text` without its leading and trailing spaces and control characters.
 QString trimSpacesAndControls(const QString& text) {
@@ -56,7 +54,7 @@ QString trimSpacesAndControls(const QString& text) {
 void substituteWindowFont() {
     static const bool done = [] {
         QFont::insertSubstitutions(
-            fontFamily.toString(),
+            texts::qt(texts::windowFontFamily),
             {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
              QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Serif CJK SC")});
         return true;
@@ -87,7 +85,7 @@ TForm1::TForm1(QWidget* parent)
     setWindowTitle(texts::qt(texts::windowCaption));
     setWindowIcon(programIcon());
     substituteWindowFont();
-    QFont windowFont(fontFamily.toString());
+    QFont windowFont(texts::qt(texts::windowFontFamily));
     windowFont.setPixelSize(scaled(fontPixels));
     setFont(windowFont);
     QPalette colours = palette();
