@@ -6,12 +6,27 @@
 TFlatSpinButton::TFlatSpinButton(Arrow arrow, const QColor& lineColor, QWidget* parent)
     : QAbstractButton(parent), arrow_(arrow), lineColor_(lineColor) {
     setFocusPolicy(Qt::NoFocus);
-    // The toolkit's repeat sends released, clicked and pressed again at every repeat, and released
-    // and clicked at the release: `pressed` alone is one step per press and per repeat.
-    setAutoRepeat(true);
-    setAutoRepeatDelay(400);
-    setAutoRepeatInterval(100);
     setCursor(Qt::ArrowCursor);
+    // The toolkit's own repeat is coarse and clicks at the release too: the button keeps its own
+    // time. `pressed` also comes when the mouse, still held, comes back onto the button.
+    repeat_.setTimerType(Qt::PreciseTimer);
+    connect(this, &QAbstractButton::pressed, this, &TFlatSpinButton::startStepping);
+    connect(this, &QAbstractButton::released, &repeat_, &QTimer::stop);
+    connect(&repeat_, &QTimer::timeout, this, &TFlatSpinButton::repeat);
+}
+
+void TFlatSpinButton::startStepping() {
+    emit stepped();
+    repeat_.start(repeatDelay);
+}
+
+void TFlatSpinButton::repeat() {
+    if (!isDown()) {
+        repeat_.stop();
+        return;
+    }
+    repeat_.setInterval(repeatInterval);
+    emit stepped();
 }
 
 QSize TFlatSpinButton::sizeHint() const { return {11, 16}; }

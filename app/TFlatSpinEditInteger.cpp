@@ -57,8 +57,8 @@ TFlatSpinEditInteger::TFlatSpinEditInteger(QWidget* parent)
     connect(edit_, &TFlatSpinEdit::leftForAnotherControl, this, &TFlatSpinEditInteger::clampOnExit);
     connect(edit_, &TFlatSpinEdit::focusChanged, this, &TFlatSpinEditInteger::updateHighlight);
     // A step at the press and at every repeat while held; the release adds none.
-    connect(up_, &QAbstractButton::pressed, this, [this] { step(1); });
-    connect(down_, &QAbstractButton::pressed, this, [this] { step(-1); });
+    connect(up_, &TFlatSpinButton::stepped, this, [this] { step(1); });
+    connect(down_, &TFlatSpinButton::stepped, this, [this] { step(-1); });
     updateHighlight();
     arrange();
 }
