@@ -16,20 +16,55 @@ QString settingsFilePath() {
     return base + QStringLiteral("/raceexport/raceexport.conf");
 }
 
-std::string databasePassword(std::ostream& warnings) {
-    const QString path = settingsFilePath();
+PasswordSetting readPasswordSetting() {
+    PasswordSetting setting;
+    setting.path = settingsFilePath();
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return {};
+    if (::stat(QFile::encodeName(setting.path).constData(), &status) != 0) return setting;
+    setting.state = PasswordSetting::State::Ignored;
     if ((status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
-        warnings << "raceexport: 设置文件 " << path.toStdString()
-                 << " 可被其他用户读写,已忽略 (请执行 chmod 600)\n";
-        warnings.flush();
-        return {};
+        setting.ignoredBecause = QStringLiteral("可被其他用户读写");
+        return setting;
     }
-    const QSettings settings(path, QSettings::IniFormat);
+    if (!S_ISREG(status.st_mode)) {
+        setting.ignoredBecause = QStringLiteral("不是普通文件");
+        return setting;
+    }
+    const QSettings settings(setting.path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        setting.ignoredBecause = settings.status() == QSettings::AccessError
+                                     ? QStringLiteral("无法读取")
+                                     : QStringLiteral("格式错误");
+        return setting;
+    }
     const QVariant value = settings.value(QStringLiteral("DatabasePassword"));
+    if (!value.isValid()) {
+        setting.state = PasswordSetting::State::NoKey;
+        return setting;
+    }
+    setting.state = PasswordSetting::State::Read;
     // An unquoted "," makes the INI reader split the value; the password is the whole line.
     if (value.userType() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(',')).toStdString();
-    return value.toString().toStdString();
+        setting.password = value.toStringList().join(QLatin1Char(',')).toStdString();
+    else
+        setting.password = value.toString().toStdString();
+    return setting;
+}
+
+std::string ignoredSettingsText(const PasswordSetting& setting) {
+    if (setting.state != PasswordSetting::State::Ignored) return {};
+    QString text = QStringLiteral("设置文件 ") + setting.path + QLatin1Char(' ') +
+                   setting.ignoredBecause + QStringLiteral(",已忽略");
+    if (setting.ignoredBecause == QStringLiteral("可被其他用户读写"))
+        text += QStringLiteral(" (请执行 chmod 600)");
+    return text.toStdString();
+}
+
+std::string databasePassword(std::ostream& warnings) {
+    const PasswordSetting setting = readPasswordSetting();
+    if (setting.state == PasswordSetting::State::Ignored) {
+        warnings << "raceexport: " << ignoredSettingsText(setting) << '\n';
+        warnings.flush();
+    }
+    return setting.password;
 }

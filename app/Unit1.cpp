@@ -22,11 +22,10 @@
 #include <QToolButton>
 
 #include "app/AppIcon.h"
-#include "data/connection/BuiltInConnectionString.h"
 #include "app/Dialogs.h"
 #include "data/connection/ExportQueries.h"
 #include "worksheet/ExportToWorksheet.h"
-#include "app/Settings.h"
+#include "app/OpenDatabase.h"
 #include "app/TApplication.h"
 #include "app/TFlatSpinEditInteger.h"
 #include "app/TRadioGroup.h"
@@ -212,9 +211,7 @@ void TForm1::showMessage(const QString& text) { dialogs().message(this, text); }
 
 void TForm1::FormCreate() {
     try {
-        ADOConnection1.setConnectionString(
-            data::connection::buildConnectionString(databasePassword(std::cerr)));
-        ADOConnection1.open();
+        openRaceDatabase(ADOConnection1, chosenDatabaseFile(), std::cerr);
     } catch (const std::exception&) {
         showMessage(QStringLiteral("数据库不存在,无法进行数据操作"));
     }

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdio>
+
 #include "support/Fixtures.h"
 #include "support/UnchangedFile.h"
 #include "support/UnchangedFixtures.h"
@@ -80,6 +82,12 @@ class TestUnchangedFiles : public QObject {
                 QVERIFY(writeFile(path, QByteArray(5000, 'j')));
             } else if (change == "touch") {
                 QVERIFY(setModified(path, 1262304001));
+            } else if (change == "replace") {
+                const QString other = dir_.filePath(QStringLiteral("other.mdb"));
+                QVERIFY(writeFile(other, QByteArray(5000, 'j')));
+                QVERIFY(setModified(other, 1262304000));
+                QVERIFY(::rename(QFile::encodeName(other).constData(),
+                                 QFile::encodeName(path).constData()) == 0);
             } else if (change == "remove") {
                 QVERIFY(QFile::remove(path));
             } else if (change == "unreadable") {

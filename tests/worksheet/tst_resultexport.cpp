@@ -4,9 +4,12 @@
 
 #include "resultset/Cp936.h"
 #include "data/errors/DataError.h"
+#include "worksheet/ExportRun.h"
 #include "worksheet/ExportToWorksheet.h"
+#include "support/FileSnapshot.h"
 #include "support/ProbeResultSet.h"
 #include "support/Files.h"
+#include "support/RecordingDevice.h"
 #include "support/WorksheetRecords.h"
 
 using data::values::Column;
@@ -197,8 +200,10 @@ void TestResultExport::categoryByDataType() {
     ProbeResultSet rs({column("值", type)}, {{value}, {Value()}});
     if (!error.isEmpty()) {
         QCOMPARE(exportFailure(rs, false), error);
-        QCOMPARE(testsupport::splitRecords(testsupport::readWholeFile(path())).size(),
-                 1);  // BOF only
+        QVERIFY(testsupport::folderEntries(dir_.path()).isEmpty());  // no part of a file left
+        testsupport::RecordingDevice device;
+        QVERIFY_THROWS_EXCEPTION(std::exception, worksheet::exportToDevice(device, false, rs));
+        QCOMPARE(device.writes.size(), 1);  // BOF only
         return;
     }
     const auto records = testsupport::splitRecords(exportBytes(rs, false));
@@ -297,10 +302,12 @@ void TestResultExport::rowLimit() {
     }
     ProbeResultSet rs = numbered(static_cast<std::size_t>(rows));
     rs.moveTo(3);
+    const testsupport::FileSnapshot old = testsupport::snapshotOf(path());
     if (refused) {
         QCOMPARE(exportFailure(rs, withHeadings),
                  QString("数据行数超过工作表上限 65536 行,无法导出"));
-        QCOMPARE(testsupport::readWholeFile(path()), QByteArray("old file"));
+        QVERIFY(testsupport::snapshotOf(path()) == old);
+        QCOMPARE(testsupport::folderEntries(dir_.path()), QStringList{"out.xls"});
     } else {
         const auto records = testsupport::splitRecords(exportBytes(rs, withHeadings));
         QCOMPARE(records.size(), 1 + (withHeadings ? 1 : 0) + rows + 1);
@@ -320,12 +327,31 @@ void TestResultExport::textTooLongNamesColumn() {
     const int descriptors = testsupport::openDescriptorCount();
     QCOMPARE(exportFailure(rs), QString("字段 '备注' 的文本超过 65527 字节,无法写入工作表"));
     QCOMPARE(testsupport::openDescriptorCount(), descriptors);
-    const auto records = testsupport::splitRecords(testsupport::readWholeFile(path()));
+    QVERIFY(testsupport::folderEntries(dir_.path()).isEmpty());
+    QCOMPARE(rs.position(), std::size_t(1));  // on the row being written
+    QCOMPARE(rs.enables, rs.disables);
+
+    testsupport::RecordingDevice device;
+    QVERIFY_THROWS_EXCEPTION(worksheet::WorksheetError,
+                             worksheet::exportToDevice(device, true, rs));
+    const auto records = testsupport::splitRecords(device.joined());
     QCOMPARE(records.size(), 1 + 2 + 2 + 1);  // BOF, heading, the first row, 2 of row 2; no EOF
     QCOMPARE(records.last().type, RkRecord);
     QCOMPARE(records[4].payload.size(), 65527);
-    QCOMPARE(rs.position(), std::size_t(1));  // on the row being written
-    QCOMPARE(rs.enables, rs.disables);
+
+    // A heading too long names its own column, and nothing of it is written.
+    ProbeResultSet wide(
+        {column("号", DataType::Integer), {std::string(65528, 'h'), DataType::Memo}},
+        {{Value::integer(1), Value::text("z")}});
+    testsupport::RecordingDevice headings;
+    try {
+        worksheet::exportToDevice(headings, true, wide);
+        QFAIL("a heading too long for a LABEL record was taken");
+    } catch (const worksheet::WorksheetError& e) {
+        QVERIFY(QString::fromUtf8(e.what()).startsWith("字段 'hhhh"));
+        QVERIFY(QString::fromUtf8(e.what()).endsWith("' 的文本超过 65527 字节,无法写入工作表"));
+    }
+    QCOMPARE(headings.writes.size(), 1 + 2);  // BOF and the first heading
 }
 
 QTEST_GUILESS_MAIN(TestResultExport)
