@@ -13,6 +13,7 @@
 #include "data/connection/TADOConnection.h"
 #include "data/connection/WinePath.h"
 #include "support/Fixtures.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace data;
 using data::errors::DataError;
@@ -130,6 +131,8 @@ class TestOpenFailure : public QObject {
     void awkwardFolderOpens() {
         const QString file = path(QStringLiteral("俱 乐;部 \"it's\"=1/rova.mdb"));
         QVERIFY(writeFile(file, club_));
+        testsupport::UnchangedFixtures files;
+        files.watch(file);
         const Attempt attempt = attemptOpen(buildConnectionString(kClubPassword, local(file)));
         QVERIFY2(!attempt.error, attempt.error ? attempt.error->c_str() : "");
         QVERIFY(attempt.reported.empty());
@@ -171,6 +174,8 @@ class TestOpenFailure : public QObject {
         QFile::remove(file);
         QVERIFY(QDir().mkpath(path(QStringLiteral("causes"))));
         if (!content.isEmpty()) QVERIFY(writeFile(file, content));
+        testsupport::UnchangedFixtures files;
+        if (!content.isEmpty()) files.watch(file);
         const Attempt attempt =
             attemptOpen(buildConnectionString(password.toStdString(), local(file)));
         QVERIFY(attempt.error);
@@ -277,6 +282,8 @@ class TestOpenFailure : public QObject {
         QVERIFY_THROWS_EXCEPTION(DataError, connection.open());
         QCOMPARE(reports, 2);
         QVERIFY(writeFile(file, club_));
+        testsupport::UnchangedFixtures files;
+        files.watch(file);
         connection.open();
         connection.open();
         QVERIFY(connection.connected());
