@@ -16,6 +16,7 @@
 #include "app/TFlatSpinEditInteger.h"
 #include "app/TRadioGroup.h"
 #include "app/Unit1.h"
+#include "support/Files.h"
 #include "support/ProgramRun.h"
 #include "support/UnchangedFixtures.h"
 #include "support/WindowTest.h"
@@ -31,11 +32,6 @@ namespace {
 
 const QString exported = QStringLiteral("文件转存成功!");
 const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 CommandLine parse(const QStringList& arguments) {
     std::vector<std::string> list;
@@ -128,7 +124,7 @@ class TstCommandLineWindow : public testsupport::WindowTest {
         QVERIFY(openWindow());
         const QString byWindow = prefix().outputPath(QStringLiteral("window.xls"));
         QCOMPARE(exportInWindow(kind, race, batch, byWindow), QStringList{exported});
-        const QByteArray expected = readFile(byWindow);
+        const QByteArray expected = testsupport::readWholeFile(byWindow);
         QVERIFY(expected.size() > 100);
 
         // By number and by name, from the built-in place and from a copy named by --database.
@@ -147,7 +143,7 @@ class TstCommandLineWindow : public testsupport::WindowTest {
                 const ProgramRun run = runProgram(arguments);
                 QCOMPARE(run.errLines(), QStringList{exported});
                 QCOMPARE(run.status, 0);
-                QCOMPARE(readFile(file), expected);
+                QCOMPARE(testsupport::readWholeFile(file), expected);
                 QVERIFY(QFile::remove(file));
             }
         }

@@ -10,6 +10,7 @@
 
 #include "app/OpenDatabase.h"
 #include "app/Unit1.h"
+#include "support/Files.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/WindowTest.h"
@@ -23,18 +24,6 @@ const QString databaseMissing = QStringLiteral("数据库不存在,无法进行�
 const QString builtInPath = QStringLiteral("c:\\program files\\zelt\\data\\rova.mdb");
 const QByteArray password = "gezi2009";
 constexpr int kPage = 4096;
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    if (!QDir().mkpath(QFileInfo(path).path())) return false;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
-}
 
 // Captures what is written to std::cerr while it lives.
 class CapturedErrors {
@@ -73,7 +62,9 @@ class TstOpenFailureLines : public testsupport::WindowTest {
     }
 
   private slots:
-    void initTestCase() { club_ = readFile(testsupport::fixturePath(QStringLiteral("club.mdb"))); }
+    void initTestCase() {
+        club_ = testsupport::readWholeFile(testsupport::fixturePath(QStringLiteral("club.mdb")));
+    }
 
     void init() { QVERIFY(setUpWindowTest()); }
 
@@ -154,7 +145,7 @@ class TstOpenFailureLines : public testsupport::WindowTest {
         QFETCH(QStringList, parts);
         const QString file = chosen.isEmpty() ? prefix().databasePath() : expand(chosen);
         if (!database.isEmpty()) {
-            QVERIFY(writeFile(file, database));
+            QVERIFY(testsupport::writeWholeFile(file, database));
             prefix().files().watch(file);
         }
         if (!settings.isEmpty()) QVERIFY(prefix().writeSettings(settings, mode));
