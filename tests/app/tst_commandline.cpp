@@ -61,6 +61,10 @@ class TstCommandLine : public QObject {
             << QStringList{"--database", "/d/r.mdb"} << M::Window << 0 << 0 << 0 << ""
             << "/d/r.mdb"
             << "";
+        QTest::newRow("database left without its file by a launcher")
+            << QStringList{"--database"} << M::Window << 0 << 0 << 0 << ""
+            << ""
+            << "";
         QTest::newRow("relative database") << QStringList{"--database=俱乐部/r.mdb"} << M::Window
                                            << 0 << 0 << 0 << "" << here + "/俱乐部/r.mdb"
                                            << "";
@@ -140,6 +144,8 @@ class TstCommandLine : public QObject {
         usage("race without kind", {"--race", "3"}, "只能与 --kind 一起使用");
         usage("output without kind", {"--output", "o"}, "只能与 --kind 一起使用");
         usage("empty database", {"--database", ""}, "--database");
+        usage("database without its file after other options",
+              {"--kind", "0", "--output", "o", "--database"}, "选项 --database 缺少值");
         usage("help with a value", {"--help=1"}, "--help");
     }
 
