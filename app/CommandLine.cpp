@@ -100,6 +100,9 @@ GivenOptions readOptions(const std::vector<std::string>& arguments) {
             continue;
         }
         if (!value) {
+            // A desktop launcher drops the file of "--database %f" when it has none to give:
+            // the option alone is the window on the built-in place.
+            if (arguments.size() == 1 && name == "--database") continue;
             if (i + 1 >= arguments.size()) {
                 fail(texts::optionNeedsValue(name));
                 continue;

@@ -7,6 +7,7 @@ packages=(
   mdbtools-dev mdbtools libglib2.0-dev
   python3 python3-xlrd
   fonts-arphic-uming
+  desktop-file-utils appstream dpkg-dev file groff-base
   xvfb openbox x11-utils xdotool
 )
 missing=()

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "app/CommandLine.h"
+#include "support/Files.h"
 #include "support/ClubPrefix.h"
 #include "support/ProgramRun.h"
 #include "support/WorksheetCells.h"
@@ -18,17 +19,6 @@ namespace {
 const QString exported = QStringLiteral("文件转存成功!");
 const QString noRows = QStringLiteral("当前没有数据可供导出");
 const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
-}
 
 CommandLine parse(const QStringList& arguments) {
     std::vector<std::string> list;
@@ -70,6 +60,10 @@ class TstCommandLine : public QObject {
         QTest::newRow("window on a file")
             << QStringList{"--database", "/d/r.mdb"} << M::Window << 0 << 0 << 0 << ""
             << "/d/r.mdb"
+            << "";
+        QTest::newRow("database left without its file by a launcher")
+            << QStringList{"--database"} << M::Window << 0 << 0 << 0 << ""
+            << ""
             << "";
         QTest::newRow("relative database") << QStringList{"--database=俱乐部/r.mdb"} << M::Window
                                            << 0 << 0 << 0 << "" << here + "/俱乐部/r.mdb"
@@ -150,6 +144,8 @@ class TstCommandLine : public QObject {
         usage("race without kind", {"--race", "3"}, "只能与 --kind 一起使用");
         usage("output without kind", {"--output", "o"}, "只能与 --kind 一起使用");
         usage("empty database", {"--database", ""}, "--database");
+        usage("database without its file after other options",
+              {"--kind", "0", "--output", "o", "--database"}, "选项 --database 缺少值");
         usage("help with a value", {"--help=1"}, "--help");
     }
 
@@ -262,7 +258,7 @@ class TstCommandLine : public QObject {
         QVERIFY(prefix_->writePassword("gezi2009"));
         // An old file of that name is replaced by an export, and left alone otherwise.
         const QString file = prefix_->outputPath(QStringLiteral("list.xls"));
-        QVERIFY(writeFile(file, "the old file"));
+        QVERIFY(testsupport::writeWholeFile(file, "the old file"));
         const ProgramRun run = runProgram(arguments << "--output" << file);
         QVERIFY(run.finished);
         QCOMPARE(run.status, status);
@@ -277,7 +273,7 @@ class TstCommandLine : public QObject {
             QVERIFY(sheet.readable && sheet.startsWithBof && sheet.endsWithEof);
             QVERIFY(sheet.rows.size() > 1);
         } else {
-            QCOMPARE(readFile(file), QByteArray("the old file"));
+            QCOMPARE(testsupport::readWholeFile(file), QByteArray("the old file"));
         }
     }
 

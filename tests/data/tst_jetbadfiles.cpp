@@ -15,6 +15,7 @@
 
 #include "data/errors/DataError.h"
 #include "data/jet/JetDatabase.h"
+#include "support/Files.h"
 #include "support/Dump.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
@@ -25,18 +26,6 @@ namespace {
 
 const char kClubPassword[] = "gezi2009";
 constexpr int kPage = 4096;
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-    return f.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return f.write(bytes) == bytes.size();
-}
 
 // What opening and reading every table, every column, gave.
 struct Outcome {
@@ -172,8 +161,8 @@ class TestJetBadFiles : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        club_ = readFile(fixtures_.path("club.mdb"));
-        types_ = readFile(fixtures_.path("types.mdb"));
+        club_ = testsupport::readWholeFile(fixtures_.path("club.mdb"));
+        types_ = testsupport::readWholeFile(fixtures_.path("types.mdb"));
         QVERIFY(club_.size() > 3 * kPage);
         QVERIFY(types_.size() > 3 * kPage);
     }
@@ -210,7 +199,7 @@ class TestJetBadFiles : public QObject {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         const QString path = temp("foreign.mdb");
-        QVERIFY(writeFile(path, content));
+        QVERIFY(testsupport::writeWholeFile(path, content));
         const Outcome o = openAndReadAll(path, kClubPassword);
         QVERIFY(o.failed);
         QCOMPARE(o.message, message);
@@ -243,7 +232,7 @@ class TestJetBadFiles : public QObject {
     void truncated() {
         QFETCH(int, length);
         const QString path = temp("truncated.mdb");
-        QVERIFY(writeFile(path, club_.left(length)));
+        QVERIFY(testsupport::writeWholeFile(path, club_.left(length)));
         const Outcome o = openAndReadAll(path, kClubPassword);
         if (o.failed) {
             QVERIFY2(isKnownMessage(o.message), qPrintable(o.message));
@@ -276,7 +265,7 @@ class TestJetBadFiles : public QObject {
         }
         QCOMPARE(changed, 1);
         const QString path = temp("rowcount.mdb");
-        QVERIFY(writeFile(path, bytes));
+        QVERIFY(testsupport::writeWholeFile(path, bytes));
         UnchangedFixtures files;
         files.watch(path);
         auto db = data::jet::openJetDatabase(path.toStdString(), kClubPassword);
@@ -339,7 +328,7 @@ class TestJetBadFiles : public QObject {
         QFETCH(unsigned, seed);
         const QByteArray& original = fixture == "club.mdb" ? club_ : types_;
         const QString path = temp("corrupted.mdb");
-        QVERIFY(writeFile(path, corrupted(original, seed)));
+        QVERIFY(testsupport::writeWholeFile(path, corrupted(original, seed)));
         const Outcome o = openAndReadAll(path, kClubPassword);
         if (o.failed) QVERIFY2(isKnownMessage(o.message), qPrintable(o.message));
         QVERIFY(!o.message.contains(kClubPassword));
@@ -353,14 +342,14 @@ class TestJetBadFiles : public QObject {
         {
             CapturedOutput capture(captured);
             for (unsigned seed = 1; seed <= 120; ++seed) {
-                writeFile(path, corrupted(club_, seed));
+                testsupport::writeWholeFile(path, corrupted(club_, seed));
                 if (openAndReadAll(path, kClubPassword).failed) ++failures;
             }
-            writeFile(path, club_.left(20 * kPage));
+            testsupport::writeWholeFile(path, club_.left(20 * kPage));
             if (openAndReadAll(path, kClubPassword).failed) ++failures;
         }
         QVERIFY(failures > 0);
-        QCOMPARE(QString::fromLocal8Bit(readFile(captured)), QString());
+        QCOMPARE(QString::fromLocal8Bit(testsupport::readWholeFile(captured)), QString());
     }
 };
 

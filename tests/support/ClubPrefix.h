@@ -31,8 +31,12 @@ class ClubPrefix {
     bool installDatabase(const QString& fixture = QStringLiteral("club.mdb"));
     // Removes the database file, once it is checked unchanged.
     bool removeDatabase();
-    // Fails the current test when the installed database changed; true when none is installed.
+    // Fails the current test when the installed database, or another file recorded in files(),
+    // changed; true when none did.
     bool databaseUnchanged();
+    // The files of this prefix that must stay unchanged: the installed database, and any other
+    // database file a test writes here for the program to open.
+    UnchangedFixtures& files() { return files_; }
     // Writes the settings file with exactly `content` and the permission bits `mode`.
     bool writeSettings(const QByteArray& content, unsigned mode = 0600);
     // Writes a settings file holding `password` as DatabasePassword.

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdio>
+
+#include "support/Files.h"
 #include "support/Fixtures.h"
 #include "support/UnchangedFile.h"
 #include "support/UnchangedFixtures.h"
@@ -13,12 +16,6 @@ using testsupport::UnchangedFile;
 using testsupport::UnchangedFixtures;
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 // Sets the file's modification time to `seconds` since the epoch.
 bool setModified(const QString& path, time_t seconds) {
@@ -59,7 +56,7 @@ class TestUnchangedFiles : public QObject {
         QFETCH(QString, said);
         const QString path = dir_.filePath(QStringLiteral("file.mdb"));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY(writeFile(path, QByteArray(5000, 'j')));
+        QVERIFY(testsupport::writeWholeFile(path, QByteArray(5000, 'j')));
         QVERIFY(setModified(path, 1262304000));
         {
             UnchangedFile guard(path);
@@ -71,15 +68,21 @@ class TestUnchangedFiles : public QObject {
             } else if (change == "byte") {
                 QByteArray bytes(5000, 'j');
                 bytes[4000] = 'k';
-                QVERIFY(writeFile(path, bytes));
+                QVERIFY(testsupport::writeWholeFile(path, bytes));
                 QVERIFY(setModified(path, 1262304000));
             } else if (change == "append") {
-                QVERIFY(writeFile(path, QByteArray(5001, 'j')));
+                QVERIFY(testsupport::writeWholeFile(path, QByteArray(5001, 'j')));
                 QVERIFY(setModified(path, 1262304000));
             } else if (change == "rewrite") {
-                QVERIFY(writeFile(path, QByteArray(5000, 'j')));
+                QVERIFY(testsupport::writeWholeFile(path, QByteArray(5000, 'j')));
             } else if (change == "touch") {
                 QVERIFY(setModified(path, 1262304001));
+            } else if (change == "replace") {
+                const QString other = dir_.filePath(QStringLiteral("other.mdb"));
+                QVERIFY(testsupport::writeWholeFile(other, QByteArray(5000, 'j')));
+                QVERIFY(setModified(other, 1262304000));
+                QVERIFY(::rename(QFile::encodeName(other).constData(),
+                                 QFile::encodeName(path).constData()) == 0);
             } else if (change == "remove") {
                 QVERIFY(QFile::remove(path));
             } else if (change == "unreadable") {
