@@ -2,12 +2,14 @@
 # Installs the Debian packages that building, testing and running need, when any is missing.
 set -euo pipefail
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config clang-format
   qt6-base-dev libgl-dev qt6-translations-l10n
   mdbtools-dev mdbtools libglib2.0-dev
   python3 python3-xlrd
   fonts-arphic-uming
-  xvfb libxcb1-dev linux-perf
+  desktop-file-utils appstream dpkg-dev file groff-base
+  xvfb openbox x11-utils xdotool
+  libxcb1-dev linux-perf
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,32 +1,16 @@
-// The command line: what it accepts, its exit statuses and texts, the export without a window
-// (and without a display) that writes the very bytes the window writes, and --database.
+// The command line on its own: what it accepts, --help and --version, usage errors, the exit
+// status and the one line of every outcome, and an export that needs no display.
 #include <QtTest>
 
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QRadioButton>
-
-#include <iostream>
-#include <sstream>
-
 #include "app/CommandLine.h"
-#include "app/OpenDatabase.h"
-#include "app/TFlatSpinEditInteger.h"
-#include "app/TRadioGroup.h"
-#include "app/Unit1.h"
+#include "support/Files.h"
 #include "support/ClubPrefix.h"
-#include "support/Fixtures.h"
 #include "support/ProgramRun.h"
-#include "support/ScriptedDialogs.h"
 #include "support/WorksheetCells.h"
 
 using testsupport::ClubPrefix;
 using testsupport::ProgramRun;
 using testsupport::runProgram;
-using testsupport::ScriptedDialogs;
 
 Q_DECLARE_METATYPE(CommandLine::Mode)
 
@@ -35,17 +19,6 @@ namespace {
 const QString exported = QStringLiteral("文件转存成功!");
 const QString noRows = QStringLiteral("当前没有数据可供导出");
 const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
-}
 
 CommandLine parse(const QStringList& arguments) {
     std::vector<std::string> list;
@@ -61,40 +34,14 @@ class TstCommandLine : public QObject {
     Q_OBJECT
 
     ClubPrefix* prefix_ = nullptr;
-    ScriptedDialogs* dialogs_ = nullptr;
-    QPointer<TForm1> form_;
-
-    bool openWindow() {
-        form_ = new TForm1;
-        form_->show();
-        return QTest::qWaitForWindowExposed(form_);
-    }
-
-    // The window's export of one choice to `file`; the texts of the boxes it showed.
-    QStringList exportInWindow(int kind, int race, int batch, const QString& file) {
-        const qsizetype before = dialogs_->boxes.size();
-        QTest::mouseClick(form_->RadioGroup1->button(kind), Qt::LeftButton);
-        form_->r1->setValue(race);
-        form_->p1->setCurrentIndex(batch);
-        form_->Edit1->setText(file);
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        return dialogs_->texts().mid(before);
-    }
 
   private slots:
     void init() {
         prefix_ = new ClubPrefix;
         QVERIFY(prefix_->isValid());
-        dialogs_ = new ScriptedDialogs;
     }
 
-    void cleanup() {
-        delete form_.data();
-        QTRY_COMPARE(qApp->styleSheet(), QString());
-        setChosenDatabaseFile(std::nullopt);
-        delete dialogs_;
-        delete prefix_;
-    }
+    void cleanup() { delete prefix_; }
 
     void parses_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -113,6 +60,10 @@ class TstCommandLine : public QObject {
         QTest::newRow("window on a file")
             << QStringList{"--database", "/d/r.mdb"} << M::Window << 0 << 0 << 0 << ""
             << "/d/r.mdb"
+            << "";
+        QTest::newRow("database left without its file by a launcher")
+            << QStringList{"--database"} << M::Window << 0 << 0 << 0 << ""
+            << ""
             << "";
         QTest::newRow("relative database") << QStringList{"--database=俱乐部/r.mdb"} << M::Window
                                            << 0 << 0 << 0 << "" << here + "/俱乐部/r.mdb"
@@ -193,6 +144,8 @@ class TstCommandLine : public QObject {
         usage("race without kind", {"--race", "3"}, "只能与 --kind 一起使用");
         usage("output without kind", {"--output", "o"}, "只能与 --kind 一起使用");
         usage("empty database", {"--database", ""}, "--database");
+        usage("database without its file after other options",
+              {"--kind", "0", "--output", "o", "--database"}, "选项 --database 缺少值");
         usage("help with a value", {"--help=1"}, "--help");
     }
 
@@ -214,16 +167,6 @@ class TstCommandLine : public QObject {
         QCOMPARE(command.batch, batch);
         QCOMPARE(QString::fromStdString(command.output), output);
         QCOMPARE(QString::fromStdString(command.database.value_or("")), database);
-    }
-
-    // The names --kind takes are the radio group's items, in its order.
-    void kindNamesAreTheWindows() {
-        QVERIFY(prefix_->installDatabase(QStringLiteral("club-nopass.mdb")));
-        QVERIFY(openWindow());
-        const std::vector<std::string>& names = exportKindNames();
-        QCOMPARE(static_cast<int>(names.size()), form_->RadioGroup1->count());
-        for (int i = 0; i < form_->RadioGroup1->count(); ++i)
-            QCOMPARE(form_->RadioGroup1->button(i)->text(), QString::fromStdString(names[i]));
     }
 
     void helpAndVersion() {
@@ -300,7 +243,7 @@ class TstCommandLine : public QObject {
             << false;
         QTest::newRow("no database")
             << "" << QStringList{"--kind", "4"} << 3 << databaseMissing << false;
-        // The texts of errors are compared with the window's below.
+        // The texts of errors are compared with the window's in tst_commandlinewindow.
         QTest::newRow("query fails")
             << "types.mdb" << QStringList{"--kind", "0"} << 3 << "" << false;
     }
@@ -315,7 +258,7 @@ class TstCommandLine : public QObject {
         QVERIFY(prefix_->writePassword("gezi2009"));
         // An old file of that name is replaced by an export, and left alone otherwise.
         const QString file = prefix_->outputPath(QStringLiteral("list.xls"));
-        QVERIFY(writeFile(file, "the old file"));
+        QVERIFY(testsupport::writeWholeFile(file, "the old file"));
         const ProgramRun run = runProgram(arguments << "--output" << file);
         QVERIFY(run.finished);
         QCOMPARE(run.status, status);
@@ -330,35 +273,8 @@ class TstCommandLine : public QObject {
             QVERIFY(sheet.readable && sheet.startsWithBof && sheet.endsWithEof);
             QVERIFY(sheet.rows.size() > 1);
         } else {
-            QCOMPARE(readFile(file), QByteArray("the old file"));
+            QCOMPARE(testsupport::readWholeFile(file), QByteArray("the old file"));
         }
-    }
-
-    // A failed query or export: status 3 and the error's text as the window's error box shows it.
-    void errorsSayWhatTheErrorBoxSays_data() {
-        QTest::addColumn<QString>("fixture");
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("output");
-        QTest::newRow("query fails") << "types.mdb" << 0 << "list.xls";
-        QTest::newRow("file cannot be made") << "club.mdb" << 4 << "no such folder/list.xls";
-    }
-
-    void errorsSayWhatTheErrorBoxSays() {
-        QFETCH(QString, fixture);
-        QFETCH(int, kind);
-        QFETCH(QString, output);
-        QVERIFY(prefix_->installDatabase(fixture));
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        QVERIFY(openWindow());
-        const QString file = prefix_->outputPath(output);
-        exportInWindow(kind, 0, 0, file);
-        QCOMPARE(dialogs_->boxes.size(), 1);
-        QVERIFY(dialogs_->boxes.first().error);
-        const ProgramRun run = runProgram({"--kind", QString::number(kind), "--output", file});
-        QVERIFY(run.finished);
-        QCOMPARE(run.status, 3);
-        QCOMPARE(run.errLines(), QStringList{dialogs_->boxes.first().text});
-        QVERIFY(!QFile::exists(file));
     }
 
     // The output name is used as given: nothing is appended, spaces stay.
@@ -398,134 +314,7 @@ class TstCommandLine : public QObject {
         QCOMPARE(run.status, 0);
         QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
     }
-
-    // For each kind, the command line writes byte for byte the file the window writes.
-    void sameBytesAsTheWindow_data() {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("race");
-        QTest::addColumn<int>("batch");
-        QTest::newRow("训放成绩") << 0 << 0 << 0;
-        QTest::newRow("比赛成绩 race 1") << 1 << 1 << 0;
-        QTest::newRow("比赛成绩 race 10000") << 1 << 10000 << 0;
-        QTest::newRow("交鸽资料 race 2") << 2 << 2 << 0;
-        QTest::newRow("赛鸽资料 batch 1") << 3 << 0 << 0;
-        QTest::newRow("赛鸽资料 batch 2") << 3 << 0 << 1;
-        QTest::newRow("鸽主资料") << 4 << 0 << 0;
-        QTest::newRow("关赛成绩") << 5 << 0 << 0;
-    }
-
-    void sameBytesAsTheWindow() {
-        QFETCH(int, kind);
-        QFETCH(int, race);
-        QFETCH(int, batch);
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        QVERIFY(openWindow());
-        const QString byWindow = prefix_->outputPath(QStringLiteral("window.xls"));
-        QCOMPARE(exportInWindow(kind, race, batch, byWindow), QStringList{exported});
-        const QByteArray expected = readFile(byWindow);
-        QVERIFY(expected.size() > 100);
-
-        // By number and by name, from the built-in place and from a copy named by --database.
-        const QString copy = prefix_->outputPath(QStringLiteral("rova copy.mdb"));
-        QVERIFY(QFile::copy(prefix_->databasePath(), copy));
-        const QString names[] = {QString::number(kind),
-                                 QString::fromStdString(exportKindNames()[kind])};
-        for (const QString& name : names) {
-            for (const bool named : {false, true}) {
-                const QString file = prefix_->outputPath(QStringLiteral("command.xls"));
-                QStringList arguments{"--kind",   name,
-                                      "--race",   QString::number(race),
-                                      "--batch",  QString::number(batch + 1),
-                                      "--output", file};
-                if (named) arguments << "--database" << copy;
-                const ProgramRun run = runProgram(arguments);
-                QCOMPARE(run.errLines(), QStringList{exported});
-                QCOMPARE(run.status, 0);
-                QCOMPARE(readFile(file), expected);
-                QVERIFY(QFile::remove(file));
-            }
-        }
-    }
-
-    // An outcome without rows says what the window's box says.
-    void noRowsSaysWhatTheWindowSays() {
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        QVERIFY(openWindow());
-        const QString file = prefix_->outputPath(QStringLiteral("empty.xls"));
-        const QStringList window = exportInWindow(2, 7, 0, file);
-        const ProgramRun run = runProgram({"--kind", "2", "--race", "7", "--output", file});
-        QCOMPARE(run.errLines(), window);
-        QCOMPARE(run.status, 1);
-        QVERIFY(!QFile::exists(file));
-    }
-
-    // --database takes any path: spaces, ";", quotes and Chinese stay one path, and no Wine
-    // prefix is needed.
-    void databaseWithAwkwardPath_data() {
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("spaces") << "my club files";
-        QTest::newRow("semicolon") << "a;Data Source=b";
-        QTest::newRow("quotes") << "\"it's\"";
-        QTest::newRow("Chinese") << "俱乐部 数据";
-        QTest::newRow("all of them") << " 俱乐部;\"x\" 'y'=1 ";
-    }
-
-    void databaseWithAwkwardPath() {
-        QFETCH(QString, folder);
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        QVERIFY(QDir(home.path()).mkpath(folder));
-        const QString database = home.filePath(folder + QStringLiteral("/rova.mdb"));
-        QVERIFY(QFile::copy(testsupport::fixturePath(QStringLiteral("club.mdb")), database));
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        // No database in the prefix.
-        QVERIFY(!QFile::exists(prefix_->databasePath()));
-        const QString file = prefix_->outputPath(QStringLiteral("hosts.xls"));
-        const ProgramRun run =
-            runProgram({"--database", database, "--kind", "4", "--output", file});
-        QCOMPARE(run.errLines(), QStringList{exported});
-        QCOMPARE(run.status, 0);
-        QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
-        QCOMPARE(readFile(database),
-                 readFile(testsupport::fixturePath(QStringLiteral("club.mdb"))));
-    }
-
-    // The window opened with --database on a file outside any Wine prefix uses that file.
-    void windowOnAChosenFile() {
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("俱乐部;\"2009\"")));
-        const QString database = home.filePath(QStringLiteral("俱乐部;\"2009\"/rova.mdb"));
-        QVERIFY(QFile::copy(testsupport::fixturePath(QStringLiteral("club.mdb")), database));
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        const CommandLine command = parse({"--database", database});
-        QCOMPARE(command.mode, CommandLine::Mode::Window);
-        setChosenDatabaseFile(command.database);
-
-        std::ostringstream said;
-        std::streambuf* old = std::cerr.rdbuf(said.rdbuf());
-        const bool opened = openWindow();
-        std::cerr.rdbuf(old);
-        QVERIFY(opened);
-        QCOMPARE(said.str(), std::string());
-        QCOMPARE(dialogs_->texts(), QStringList());
-        QVERIFY(form_->ADOConnection1.connected());
-        const QString file = prefix_->outputPath(QStringLiteral("hosts.xls"));
-        QCOMPARE(exportInWindow(4, 0, 0, file), QStringList{exported});
-        QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
-
-        // Without the option the window looks in the prefix again, where there is nothing.
-        delete form_.data();
-        setChosenDatabaseFile(std::nullopt);
-        old = std::cerr.rdbuf(said.rdbuf());
-        const bool reopened = openWindow();
-        std::cerr.rdbuf(old);
-        QVERIFY(reopened);
-        QCOMPARE(dialogs_->texts(), (QStringList{exported, databaseMissing}));
-    }
 };
 
-QTEST_MAIN(TstCommandLine)
+QTEST_GUILESS_MAIN(TstCommandLine)
 #include "tst_commandline.moc"

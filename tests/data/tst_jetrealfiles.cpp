@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "data/errors/DataError.h"
-#include "support/Fixtures.h"
-#include "support/JetOracle.h"
 #include "data/jet/JetDatabase.h"
 #include "data/values/ProviderType.h"
+#include "support/TableRows.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
 
@@ -81,7 +81,11 @@ QList<CsvRecord> parseCsv(const QString& csv) {
 class TestJetRealFiles : public QObject {
     Q_OBJECT
 
+    UnchangedFixtures fixtures_;
+
   private slots:
+    void cleanup() { fixtures_.check(); }
+
     // Every table of every file equals the independent reader's dump: the same columns, every
     // value, and the rows in the engine's scan order (a moved row at the slot pointing to it).
     void againstDump_data() {
@@ -169,7 +173,7 @@ class TestJetRealFiles : public QObject {
         QFETCH(QString, file);
         QFETCH(QString, table);
         QFETCH(int, rows);
-        const QString path = sharedPath("fixtures/real/" + file);
+        const QString path = fixtures_.sharedPath("fixtures/real/" + file);
         if (path.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         std::unique_ptr<data::values::TableSource> db;
@@ -235,8 +239,8 @@ class TestJetRealFiles : public QObject {
 
     // Definitions as Access wrote them: a fixed-length text column, NUMERIC precision and scale.
     void accessDefinitions() {
-        const QString fixedText = sharedPath("fixtures/real/fixedTextTestV2000.mdb");
-        const QString numerics = sharedPath("fixtures/real/fixedNumericTestV2000.mdb");
+        const QString fixedText = fixtures_.sharedPath("fixtures/real/fixedTextTestV2000.mdb");
+        const QString numerics = fixtures_.sharedPath("fixtures/real/fixedNumericTestV2000.mdb");
         if (fixedText.isEmpty() || numerics.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         try {
@@ -276,7 +280,7 @@ class TestJetRealFiles : public QObject {
     void tableNames() {
         QFETCH(QString, file);
         QFETCH(QStringList, tables);
-        const QString path = sharedPath("fixtures/real/" + file);
+        const QString path = fixtures_.sharedPath("fixtures/real/" + file);
         if (path.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         auto db = data::jet::openJetDatabase(path.toStdString(), "");
