@@ -16,6 +16,7 @@
 #include "data/errors/DataError.h"
 #include "data/jet/JetDatabase.h"
 #include "support/Files.h"
+#include "support/Fixtures.h"
 #include "support/Dump.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
@@ -369,7 +370,7 @@ class TestJetBadFiles : public QObject {
             });
         }
         QCOMPARE(rows, std::size_t(13));
-        const QString text = QString::fromLocal8Bit(readFile(captured));
+        const QString text = QString::fromLocal8Bit(readWholeFile(captured));
         QVERIFY2(text.contains("stderr inside the scan"), qPrintable(text));
         QVERIFY2(text.contains("stdout inside the scan"), qPrintable(text));
     }

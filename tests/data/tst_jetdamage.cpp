@@ -11,7 +11,7 @@
 #include "data/errors/DataError.h"
 #include "data/jet/JetDatabase.h"
 #include "support/Fixtures.h"
-#include "support/JetOracle.h"
+#include "support/TableRows.h"
 
 using namespace testsupport;
 

@@ -13,6 +13,8 @@
 #include "data/errors/DataError.h"
 #include "data/jet/JetDatabase.h"
 #include "data/values/ProviderType.h"
+#include "support/Dump.h"
+#include "support/Fixtures.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
 
@@ -127,8 +129,10 @@ class TestJetRealFiles : public QObject {
                     const QJsonArray w = want[r].toArray();
                     for (int c = 0; c < columns.size(); ++c) {
                         const QJsonObject column = columns[c].toObject();
-                        const data::values::Value expected =
-                            expectedValue(column.value("type").toString(), w[c]);
+                        DumpColumn dumpColumn;
+                        dumpColumn.typeName = column.value("type").toString();
+                        dumpColumn.type = dumpType(dumpColumn.typeName);
+                        const data::values::Value expected = dumpValue(dumpColumn, w[c]);
                         const data::values::Value& got = rows[std::size_t(r)][std::size_t(c)];
                         QVERIFY2(got == expected,
                                  qPrintable(QString("%1 row %2 column %3: got %4, want %5")
