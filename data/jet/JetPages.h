@@ -3,6 +3,7 @@
 // page key; the one place the row reader gets its bytes from.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace data::jet {
 
@@ -21,7 +22,14 @@ class JetPages {
     bool read(std::uint32_t number, unsigned char* out) const;
 
   private:
+    // Brings the run of pages from `number` on into block_; false when none can be read whole.
+    bool fill(std::uint32_t number) const;
+
     int fd_ = -1;
+    // Pages are read a run at a time, as a scan walks them mostly in order.
+    mutable std::vector<unsigned char> block_;
+    mutable std::uint32_t blockFirst_ = 0;
+    mutable std::uint32_t blockPages_ = 0;
     std::uint64_t count_ = 0;
     std::uint32_t key_ = 0;
 };
