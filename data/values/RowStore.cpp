@@ -1,5 +1,8 @@
 #include "data/values/RowStore.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 
 namespace data::values {
@@ -13,7 +16,24 @@ bool holdsBytes(Value::Kind k) {
 
 bool holdsReal(Value::Kind k) { return k == Value::Kind::Double || k == Value::Kind::Date; }
 
+constexpr std::size_t kPrefaultAtLeast = 1u << 20;
+
 }  // namespace
+
+void prefault(void* from, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    if (bytes < kPrefaultAtLeast) return;
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(from);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + bytes) & ~(page - 1);
+    // Only a speed-up: where the system lacks it, the pages come in as they are written.
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)bytes;
+#endif
+}
 
 void RowStore::append(const Value& v) {
     const Value::Kind k = v.kind();

@@ -18,6 +18,10 @@ namespace data::values {
 
 // A growable array of plain values that grows with realloc, so that a large one is moved by the
 // system (its pages remapped) instead of copied.
+// Makes the pages of [from, from + bytes) resident in one system call, instead of one page
+// fault for each page as it is first written; does nothing for a small range.
+void prefault(void* from, std::size_t bytes);
+
 template <typename T>
 class PlainArray {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -86,6 +90,7 @@ class PlainArray {
         void* p = std::realloc(data_, n * sizeof(T));
         if (p == nullptr) throw std::bad_alloc();
         data_ = static_cast<T*>(p);
+        if (n > capacity_) prefault(data_ + capacity_, (n - capacity_) * sizeof(T));
         capacity_ = n;
     }
 
