@@ -149,7 +149,8 @@ def report(args):
     with open(commands_file) as f:
         commands = f.read()
     md = ["# Benchmarks", "",
-          f"Measured on {time.strftime('%Y-%m-%d %H:%M %Z')}, {os.cpu_count()} cores "
+          f"Measured on {time.strftime('%Y-%m-%d %H:%M %Z')} at commit "
+          f"{os.environ.get('BENCH_COMMIT', 'unknown')}, {os.cpu_count()} cores "
           f"(`nproc`: {os.cpu_count()}), {open('/proc/loadavg').read().split()[0]} load "
           "average when the report was written (see below for the load during the runs).", "",
           "Every figure comes from `bench/run.sh`: each measure runs in turn with its anchor "
@@ -168,6 +169,9 @@ def report(args):
         ("query", "Open and query of race 2 of big.mdb, whole process", "s", 1.0, 0.1, "{:.3f}"),
         ("export", "Export against the write-call floor", "s", 1.0, 1.10, "{:.3f}"),
     ]
+    if os.path.exists(os.path.join(results, "export_tmpfs.json")):
+        sections.append(("export_tmpfs", "Export against the write-call floor, in memory (tmpfs)",
+                         "s", 1.0, 1.10, "{:.3f}"))
     for key, title, unit, scale, target, fmt in sections:
         rec = load(key)
         rows, ratio, n = ratio_lines(rec, unit, scale)
@@ -182,7 +186,9 @@ def report(args):
         if key == "export" and "output" in rec:
             calls = re.search(r"write calls: (\d+)", rec["output"])
             if calls:
-                md += [f"Write calls per export: {calls.group(1)}.", ""]
+                md += [f"Write calls per export: {calls.group(1)}. The export also flushes its "
+                       "file to the disk before it replaces the target (fsync), which the bare "
+                       "writes do not; in memory (below) there is no disk to flush to.", ""]
         verdict(title, ratio, target, fmt)
 
     mem = load("memory")

@@ -66,9 +66,17 @@ echo "== (c) the held result of race 1: bytes per cell, resident memory"
   --a "$program --database $big --kind 1 --race 1 --batch 1 --output $work/race1.xls" \
   --a-label raceexport --b "mdb-export $big handp" --b-label mdb-export
 
-echo "== (d) the export against the write-call floor (in $work)"
-"${harness[@]}" lines "$results/export.json" export -- \
+echo "== (d) the export against the write-call floor, on the disk of $work"
+"${harness[@]}" lines "$results/export.json" export --a-label export --b-label "write calls alone" -- \
   "$build/bench/worksheet/bench_worksheet_export" "$work" "$pairs"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm="$(mktemp -d /dev/shm/raceexport-bench.XXXXXX)"
+  echo "== (d) the same in memory (tmpfs, $shm): no disk, no flush"
+  "${harness[@]}" lines "$results/export_tmpfs.json" export_tmpfs --a-label export \
+    --b-label "write calls alone" -- "$build/bench/worksheet/bench_worksheet_export" "$shm" 7 ||
+    { rm -rf "$shm"; exit 1; }
+  rm -rf "$shm"
+fi
 
 commands="$work/commands.txt"
 cat >"$commands" <<COMMANDS
@@ -83,8 +91,12 @@ mdb-export ../shared/fixtures/big.mdb handp > /dev/null
 # (c)
 build/bench/data/bench_racequery ../shared/fixtures/big.mdb 1
 build/app/raceexport --database ../shared/fixtures/big.mdb --kind 1 --race 1 --batch 1 --output race1.xls
-# (d) in a folder on the disk the export goes to:
+# (d) in a folder on the disk the export goes to, and in /dev/shm:
 build/bench/worksheet/bench_worksheet_export FOLDER $pairs
 COMMANDS
+BENCH_COMMIT="$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+[ -n "$(git -C "$root" status --porcelain --untracked-files=no -- . ':!BENCHMARKS.md' 2>/dev/null)" ] &&
+  BENCH_COMMIT="$BENCH_COMMIT (with uncommitted changes)"
+export BENCH_COMMIT
 "${harness[@]}" report "$results" "$root/BENCHMARKS.md" "$commands"
 echo "wrote $root/BENCHMARKS.md"
