@@ -117,7 +117,7 @@ std::string helpBody() {
          "  1  ",
          noRows,
          " (不写文件)\n"
-         "  2  用法错误\n"
+         "  2  用法错误,或没有图形显示而无法打开窗口\n"
          "  3  ",
          cannotOpenDatabase,
          ",或查询、导出失败\n"

@@ -78,6 +78,11 @@ std::string alsoSettingsIgnored(std::string_view ignored);
 
 // --- The command line ---
 
+// The window asked for where there is no display to show it on.
+inline constexpr std::string_view noDisplay =
+    "没有图形显示 (DISPLAY 和 WAYLAND_DISPLAY 都未设置),无法打开窗口。"
+    "不用窗口导出请用 --kind,详见 raceexport --help";
+
 inline constexpr std::string_view programName = "raceexport";
 // The usage lines, each ending in a line break.
 extern const std::string_view usage;

@@ -314,6 +314,23 @@ class TstCommandLine : public QObject {
         QCOMPARE(run.status, 0);
         QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
     }
+
+    // The window without a display says so in Chinese and ends at once, instead of the
+    // toolkit's abort; a platform named in QT_QPA_PLATFORM is still left to the toolkit.
+    void windowWithoutADisplay() {
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        for (const QStringList& arguments : {QStringList{}, QStringList{"--database", "x.mdb"}}) {
+            const ProgramRun run = runProgram(arguments, testsupport::environmentWithoutDisplay());
+            QVERIFY(run.finished);
+            QCOMPARE(run.status, 2);
+            QCOMPARE(run.errLines(), QStringList{QStringLiteral(
+                                         "raceexport: 没有图形显示 (DISPLAY 和 WAYLAND_DISPLAY "
+                                         "都未设置),无法打开窗口。不用窗口导出请用 "
+                                         "--kind,详见 raceexport --help")});
+            QVERIFY(run.out.isEmpty());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TstCommandLine)
