@@ -526,6 +526,42 @@ const std::vector<Case>& clubCases() {
     return cases;
 }
 
+// Damages to the table with one column of each type.
+const std::vector<Case>& typesCases() {
+    static const char kAllTypes[] = "数据库文件已损坏（表 alltypes）";
+    static const auto entry = [](const QByteArray& b, int column) {
+        const int def = definitionPage(b, 7, 18);
+        return def < 0 ? -1 : columnEntry(b, def, column);
+    };
+    static const std::vector<Case> cases = {
+        {"NUMERIC with more decimals than digits",
+         [](QByteArray& b) {
+             const int at = entry(b, 17);  // n18, NUMERIC(18,4): precision at 11, scale at 12
+             if (at < 0 || u8(b, at) != 16 || u8(b, at + 11) != 18) return false;
+             b[at + 12] = char(19);
+             return true;
+         },
+         kAllTypes},
+        {"NUMERIC of more than 28 digits",
+         [](QByteArray& b) {
+             const int at = entry(b, 16);  // n9
+             if (at < 0 || u8(b, at) != 16) return false;
+             b[at + 11] = char(29);
+             return true;
+         },
+         kAllTypes},
+        {"NUMERIC turned into the engine's type 17",
+         [](QByteArray& b) {
+             const int at = entry(b, 16);
+             if (at < 0 || u8(b, at) != 16) return false;
+             b[at] = char(17);
+             return true;
+         },
+         kAllTypes},
+    };
+    return cases;
+}
+
 // Damages to the moved rows of the Access file with overflow rows.
 const std::vector<Case>& overflowCases() {
     static const char kTable1[] = "数据库文件已损坏（表 Table1）";
@@ -625,6 +661,7 @@ class TestJetDamage : public QObject {
     QTemporaryDir dir_;
     QByteArray club_;
     QByteArray clubNoPass_;
+    QByteArray types_;
 
     // Writes the damaged copy and checks that reading it gives `message`.
     void expectDamage(const QByteArray& original, const Case& c, const std::string& password) {
@@ -644,6 +681,7 @@ class TestJetDamage : public QObject {
         QVERIFY(dir_.isValid());
         club_ = readFile(fixturePath("club.mdb"));
         clubNoPass_ = readFile(fixturePath("club-nopass.mdb"));
+        types_ = readFile(fixturePath("types.mdb"));
         QVERIFY(club_.size() > 3 * kPage);
         QVERIFY(clubNoPass_.size() > 3 * kPage);
         // The undamaged files read whole, so each failure below is the damage's.
@@ -660,6 +698,16 @@ class TestJetDamage : public QObject {
     void clubStructures() {
         QFETCH(int, index);
         expectDamage(club_, clubCases()[std::size_t(index)], kClubPassword);
+    }
+
+    void typeStructures_data() {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < typesCases().size(); ++i)
+            QTest::newRow(typesCases()[i].name) << int(i);
+    }
+    void typeStructures() {
+        QFETCH(int, index);
+        expectDamage(types_, typesCases()[std::size_t(index)], "");
     }
 
     void movedRows_data() {
