@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "app/AppTexts.h"
+
 QString settingsFilePath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The XDG rules ignore a relative value.
@@ -16,20 +18,51 @@ QString settingsFilePath() {
     return base + QStringLiteral("/raceexport/raceexport.conf");
 }
 
-std::string databasePassword(std::ostream& warnings) {
-    const QString path = settingsFilePath();
+PasswordSetting readPasswordSetting() {
+    PasswordSetting setting;
+    setting.path = settingsFilePath();
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return {};
+    if (::stat(QFile::encodeName(setting.path).constData(), &status) != 0) return setting;
+    setting.state = PasswordSetting::State::Ignored;
     if ((status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
-        warnings << "raceexport: 设置文件 " << path.toStdString()
-                 << " 可被其他用户读写,已忽略 (请执行 chmod 600)\n";
-        warnings.flush();
-        return {};
+        setting.ignoredBecause = texts::qt(texts::settingsOpenToOthers);
+        return setting;
     }
-    const QSettings settings(path, QSettings::IniFormat);
+    if (!S_ISREG(status.st_mode)) {
+        setting.ignoredBecause = texts::qt(texts::settingsNotAFile);
+        return setting;
+    }
+    const QSettings settings(setting.path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        setting.ignoredBecause = settings.status() == QSettings::AccessError
+                                     ? texts::qt(texts::settingsUnreadable)
+                                     : texts::qt(texts::settingsMalformed);
+        return setting;
+    }
     const QVariant value = settings.value(QStringLiteral("DatabasePassword"));
+    if (!value.isValid()) {
+        setting.state = PasswordSetting::State::NoKey;
+        return setting;
+    }
+    setting.state = PasswordSetting::State::Read;
     // An unquoted "," makes the INI reader split the value; the password is the whole line.
     if (value.userType() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(',')).toStdString();
-    return value.toString().toStdString();
+        setting.password = value.toStringList().join(QLatin1Char(',')).toStdString();
+    else
+        setting.password = value.toString().toStdString();
+    return setting;
+}
+
+std::string ignoredSettingsText(const PasswordSetting& setting) {
+    if (setting.state != PasswordSetting::State::Ignored) return {};
+    return texts::settingsIgnored(setting.path.toStdString(), setting.ignoredBecause.toStdString());
+}
+
+std::string databasePassword(std::ostream& warnings) {
+    const PasswordSetting setting = readPasswordSetting();
+    if (setting.state == PasswordSetting::State::Ignored) {
+        warnings << texts::diagnosticPrefix << ignoredSettingsText(setting) << '\n';
+        warnings.flush();
+    }
+    return setting.password;
 }

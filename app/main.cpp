@@ -1,11 +1,40 @@
-// Start-up: the application object, the window Form1, and the message loop until it closes.
+// Start-up: with no --kind, the application object, the window Form1 and the message loop until
+// it closes; with --kind, the export without a window (and without a display).
+#include <iostream>
+
+#include <QCoreApplication>
 #include <QPointer>
 
+#include "app/CommandLine.h"
+#include "app/CommandLineExport.h"
+#include "app/OpenDatabase.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
+    const CommandLine command = parseCommandLine(argc, argv);
+    // The toolkit sees none of the program's own options.
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    switch (command.mode) {
+        case CommandLine::Mode::Help:
+            std::cout << helpText() << std::flush;
+            return 0;
+        case CommandLine::Mode::Version:
+            std::cout << versionText() << std::flush;
+            return 0;
+        case CommandLine::Mode::UsageError:
+            std::cerr << usageErrorText(command.error) << std::flush;
+            return 2;
+        case CommandLine::Mode::Export: {
+            const QCoreApplication application(toolkitArgc, toolkitArgv);
+            return runCommandLineExport(command, std::cerr);
+        }
+        case CommandLine::Mode::Window:
+            break;
+    }
+    setChosenDatabaseFile(command.database);
+    TApplication application(toolkitArgc, toolkitArgv);
     QPointer<TForm1> Form1 = new TForm1;
     Form1->show();
     const int status = TApplication::exec();

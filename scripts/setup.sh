@@ -2,11 +2,13 @@
 # Installs the Debian packages that building, testing and running need, when any is missing.
 set -euo pipefail
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config clang-format
   qt6-base-dev libgl-dev qt6-translations-l10n
   mdbtools-dev mdbtools libglib2.0-dev
   python3 python3-xlrd
   fonts-arphic-uming
+  desktop-file-utils appstream dpkg-dev file groff-base
+  xvfb openbox x11-utils xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

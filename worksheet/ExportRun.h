@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "worksheet/OutputDevice.h"
 #include "resultset/ResultSet.h"
+#include "worksheet/OutputDevice.h"
 
 namespace worksheet {
 
@@ -19,9 +19,9 @@ std::size_t countRowsUpTo(resultset::ResultSet& resultSet, std::size_t most);
 // leaves it where it is); an error of the move itself reaches the caller.
 void returnTo(resultset::ResultSet& resultSet, const resultset::Bookmark& mark);
 
-// Writes BOF, the heading row, every row and EOF to `device`, then returns the result set to
-// `savedPosition` (when not given, the position at the start of the walk); afterwards, also on
-// error, closes the device and resumes notifications.
+// Writes BOF, the heading row, every row and EOF to `device` and completes it, then returns the
+// result set to `savedPosition` (when not given, the position at the start of the walk);
+// afterwards, also on error, closes the device and resumes notifications.
 void exportToDevice(OutputDevice& device, bool withHeadings, resultset::ResultSet& resultSet,
                     std::optional<resultset::Bookmark> savedPosition = std::nullopt);
 

@@ -1,21 +1,17 @@
 #pragma once
 // Writes an open result set to a new worksheet file: a heading row, then one row per record.
-#include <stdexcept>
 #include <string>
 
 #include "resultset/ResultSet.h"
+#include "worksheet/WorksheetError.h"
 
 namespace worksheet {
 
-// A failure of an export; its text is UTF-8 and meant for the user.
-class WorksheetError : public std::runtime_error {
-  public:
-    explicit WorksheetError(const std::string& message) : std::runtime_error(message) {}
-};
-
 // Replaces the file `fileName` (used exactly as passed) with the rows of `resultSet`, headed by
-// the column names when `withHeadings` is set, and restores the result set's position.
-// Throws WorksheetError, or the result set's own error, after closing the file.
+// the column names when `withHeadings` is set, and restores the result set's position. The
+// rows go into a new file that takes the name only when it is complete: on any failure an old
+// file of that name stays as it was and no part of the new one is left. Throws WorksheetError,
+// or the result set's own error, after closing the file.
 void ExportToWorksheet(const std::string& fileName, bool withHeadings,
                        resultset::ResultSet& resultSet);
 

@@ -1,6 +1,6 @@
 #pragma once
-// The worksheet file: created empty, locked against others, written unbuffered with write(2).
-#include <string>
+// An open file written unbuffered: every write is one write(2) call.
+#include <cstddef>
 
 #include "worksheet/OutputDevice.h"
 
@@ -8,15 +8,18 @@ namespace worksheet {
 
 class FileStream : public OutputDevice {
   public:
-    // Creates (or empties) `fileName` for reading and writing; throws WorksheetError
-    // "不能创建文件 <fileName>" when it cannot be created or someone else holds it locked.
-    explicit FileStream(const std::string& fileName);
+    // Takes over the open descriptor `fd`.
+    explicit FileStream(int fd) : fd_(fd) {}
     ~FileStream() override;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
-    // One write(2) call (repeated only when interrupted before writing anything).
+    // One write(2) call (repeated only when interrupted before writing anything); throws
+    // WorksheetError ("写流出错") when the file does not take every byte.
     void write(const unsigned char* data, std::size_t size) override;
+    // Flushes the file to its disk, then closes it; throws WorksheetError ("写流出错") when
+    // either fails. The descriptor is closed afterwards in any case.
+    void syncAndClose();
     // Closes the file descriptor, once.
     void close() noexcept override;
     // Whether the file is still open.

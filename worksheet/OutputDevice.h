@@ -10,7 +10,11 @@ class OutputDevice {
     // Writes `size` bytes at the end of the output; throws WorksheetError ("写流出错") when the
     // output does not take all of them.
     virtual void write(const unsigned char* data, std::size_t size) = 0;
-    // Releases the output; harmless when already closed; never throws.
+    // Called once the last record is written: makes the output final (a file takes its name);
+    // throws WorksheetError when it cannot.
+    virtual void complete() {}
+    // Releases the output, discarding it unless complete() succeeded; harmless when already
+    // closed; never throws.
     virtual void close() noexcept {}
 };
 

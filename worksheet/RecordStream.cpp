@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "worksheet/ExportToWorksheet.h"
 #include "worksheet/Records.h"
+#include "worksheet/WorksheetError.h"
 
 namespace worksheet {
 
-RecordStream::RecordStream(OutputDevice& device, RowWidth rowWidth)
-    : device_(device), rowWidth_(std::move(rowWidth)) {}
+RecordStream::RecordStream(OutputDevice& device, RowWidth rowWidth, ColumnName columnName)
+    : device_(device), rowWidth_(std::move(rowWidth)), columnName_(std::move(columnName)) {}
 
 void RecordStream::WriteBof() {
     const auto record = records::bof();
@@ -16,8 +16,7 @@ void RecordStream::WriteBof() {
 }
 
 void RecordStream::PutTextCell(std::string_view text) {
-    if (text.size() > records::kMaxLabelText)
-        throw WorksheetError("文本超过 65527 字节,无法写入工作表");
+    if (text.size() > records::kMaxLabelText) throw textTooLong(columnName_(cursor_.column));
     const auto head =
         records::labelHead(cursor_.row, cursor_.column, static_cast<std::uint16_t>(text.size()));
     device_.write(head.data(), head.size());

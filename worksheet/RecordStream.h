@@ -2,6 +2,7 @@
 // Writes worksheet records to an output device, one cell at a time, at the cell cursor.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "worksheet/CellCursor.h"
@@ -13,13 +14,16 @@ class RecordStream {
   public:
     // The width of a row, asked afresh at every advance.
     using RowWidth = std::function<int()>;
+    // The name of a column as the user reads it (UTF-8), asked only for an error message.
+    using ColumnName = std::function<std::string(int column)>;
 
-    RecordStream(OutputDevice& device, RowWidth rowWidth);
+    RecordStream(OutputDevice& device, RowWidth rowWidth, ColumnName columnName);
 
     // Writes the BOF record; called once, first.
     void WriteBof();
     // Writes a LABEL cell holding `text` (code page 936 bytes) at the cursor, then advances.
-    // Throws WorksheetError when the text has more than 65,527 bytes.
+    // A text of more than 65,527 bytes is refused before anything of it is written: a
+    // WorksheetError that names the cursor's column.
     void PutTextCell(std::string_view text);
     // Writes an RK cell at the cursor, then advances; an integer the RK form cannot hold
     // exactly goes as a NUMBER cell with its exact value.
@@ -37,6 +41,7 @@ class RecordStream {
   private:
     OutputDevice& device_;
     RowWidth rowWidth_;
+    ColumnName columnName_;
     CellCursor cursor_;
 };
 

@@ -2,15 +2,23 @@
 """Draws the program's icon and the skin's small arrows and tick, and writes them as PNG files here.
 
 The icon is 32 x 32 pixels in 16 colours: a blue floppy disk going into the slot of a grey
-drive, with a cyan arrow pointing up beside it. Run it again after changing a drawing:
-    python3 app/resources/make_images.py
+drive, with a cyan arrow pointing up beside it. The desktop menu gets the same drawing at 48,
+128 and 256 pixels (programicon-48.png ...): the shapes are laid out on the 32-unit grid of the
+small icon and drawn afresh at each size, with edges on whole pixels, outlines that stay thin
+and smooth slanted edges, so nothing is blown up from the small image. Run it again after
+changing a drawing:
+    python3 app/resources/make_images.py [output folder]
 Only the standard library is used.
 """
 import os
+import sys
 import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The sizes the icon is drawn at besides its own 32 pixels.
+LARGE_SIZES = (48, 128, 256)
 
 # The icon's colours; entry 0 is the transparent background.
 PALETTE = [
@@ -185,12 +193,170 @@ def save_check(path):
     write_png(path, 9, 9, 6, 8, rows)
 
 
+class LargeCanvas:
+    """An RGBA canvas of `size` pixels on which shapes are given in the small icon's 32 units."""
+
+    SAMPLES = 4  # per pixel and direction, for the coverage of slanted edges
+
+    def __init__(self, size):
+        self.size = size
+        self.scale = size / 32.0
+        # Outlines and the label's lines: one pixel at 48, a little thicker further up.
+        self.line = max(1, round(size / 64))
+        self.pixels = [[(0.0, 0.0, 0.0, 0.0)] * size for _ in range(size)]
+
+    def px(self, units):
+        """The pixel edge nearest to a position in units."""
+        return int(round(units * self.scale))
+
+    def blend(self, x, y, colour, coverage):
+        if coverage <= 0 or not (0 <= x < self.size and 0 <= y < self.size):
+            return
+        r, g, b = (v / 255.0 for v in dict(PALETTE)[colour])
+        dr, dg, db, da = self.pixels[y][x]
+        a = coverage + da * (1 - coverage)
+        if a <= 0:
+            return
+        mix = [(c * coverage + d * da * (1 - coverage)) / a for c, d in ((r, dr), (g, dg), (b, db))]
+        self.pixels[y][x] = (mix[0], mix[1], mix[2], a)
+
+    def rect(self, left, top, right, bottom, colour):
+        """Fills the pixels from (left, top) up to, not including, (right, bottom)."""
+        for y in range(max(0, top), min(self.size, bottom)):
+            for x in range(max(0, left), min(self.size, right)):
+                self.blend(x, y, colour, 1.0)
+
+    def box(self, left, top, right, bottom, colour):
+        """Fills a rectangle given in units, its edges on whole pixels."""
+        self.rect(self.px(left), self.px(top), self.px(right), self.px(bottom), colour)
+
+    def shape(self, inside, bounds, colour):
+        """Fills where `inside(x, y)` holds for a point in pixels, sampled within each pixel."""
+        left, top, right, bottom = (int(v) for v in bounds)
+        n = self.SAMPLES
+        offsets = [(i + 0.5) / n for i in range(n)]
+        for y in range(max(0, top - 1), min(self.size, bottom + 2)):
+            for x in range(max(0, left - 1), min(self.size, right + 2)):
+                hits = sum(1 for dy in offsets for dx in offsets if inside(x + dx, y + dy))
+                self.blend(x, y, colour, hits / (n * n))
+
+    def rows(self):
+        out = []
+        for line in self.pixels:
+            row = bytearray()
+            for r, g, b, a in line:
+                row += bytes((round(r * 255), round(g * 255), round(b * 255), round(a * 255)))
+            out.append(bytes(row))
+        return out
+
+
+def convex(points):
+    """A test for points inside the convex polygon `points` (in pixels, either winding)."""
+    edges = list(zip(points, points[1:] + points[:1]))
+
+    def side(p, q, x, y):
+        return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0])
+
+    def inside(x, y):
+        sides = [side(p, q, x, y) for p, q in edges]
+        return all(s >= 0 for s in sides) or all(s <= 0 for s in sides)
+
+    return inside
+
+
+def distance_to_convex(points, inside):
+    """The distance in pixels from a point to the convex polygon `points` (0 inside it)."""
+    edges = list(zip(points, points[1:] + points[:1]))
+
+    def distance(x, y):
+        if inside(x, y):
+            return 0.0
+        best = None
+        for (px, py), (qx, qy) in edges:
+            ex, ey = qx - px, qy - py
+            t = max(0.0, min(1.0, ((x - px) * ex + (y - py) * ey) / (ex * ex + ey * ey)))
+            d = ((x - px - t * ex) ** 2 + (y - py - t * ey) ** 2) ** 0.5
+            best = d if best is None else min(best, d)
+        return best
+
+    return distance
+
+
+def bounds_of(points, grow=0):
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    return min(xs) - grow, min(ys) - grow, max(xs) + grow, max(ys) + grow
+
+
+def draw_large_icon(size):
+    """The icon's drawing at `size` pixels: the shapes of draw_icon on the same 32-unit grid."""
+    c = LargeCanvas(size)
+    w = c.line
+    px = c.px
+
+    # The drive: a silver box with a black frame, light top and left edges, shaded bottom and right.
+    left, top, right, bottom = px(1), px(17), px(31), px(30)
+    c.rect(left, top, right, bottom, "black")
+    c.rect(left + w, top + w, right - w, bottom - w, "silver")
+    c.rect(left + w, top + w, right - w, top + 2 * w, "white")
+    c.rect(left + w, top + w, left + 2 * w, bottom - w, "white")
+    c.rect(left + w, bottom - 2 * w, right - w, bottom - w, "gray")
+    c.rect(right - 2 * w, top + w, right - w, bottom - w, "gray")
+    # The slot: a black rim at the top and ends around its shaded inside.
+    left, top, right, bottom = px(4), px(21), px(28), px(23)
+    c.rect(left, top, right, bottom, "black")
+    c.rect(left + w, top + w, right - w, bottom, "gray")
+    # The eject button with its light top, and the lamp, lit green under a darker rim.
+    c.box(5, 25, 10, 27, "gray")
+    c.rect(px(5), px(25), px(10), px(25) + w, "white")
+    c.box(23, 24, 27, 27, "green")
+    c.box(23, 25, 27, 27, "lime")
+
+    # The floppy disk: a black outline on three sides, the top right corner cut off.
+    outer = [(px(7), px(1)), (px(21), px(1)), (px(23), px(3)), (px(23), px(21)), (px(7), px(21))]
+    c.shape(convex(outer), bounds_of(outer), "black")
+    cut = w * 0.4142  # how far the inner corner moves along the edges for a w-wide slanted rim
+    inner = [(px(7) + w, px(1) + w), (px(21) - cut, px(1) + w), (px(23) - w, px(3) + cut),
+             (px(23) - w, px(21)), (px(7) + w, px(21))]
+    c.shape(convex(inner), bounds_of(inner), "blue")
+    c.rect(px(7) + w, px(1) + w, px(7) + 2 * w, px(21), "navy")
+    # The label with two written lines.
+    c.box(10, 3, 20, 11, "white")
+    c.rect(px(11), px(5), px(19), px(5) + w, "silver")
+    c.rect(px(11), px(8), px(17), px(8) + w, "silver")
+    # The metal shutter with its window, at the end that goes in first.
+    c.box(11, 14, 20, 21, "silver")
+    c.rect(px(11), px(14), px(11) + w, px(21), "gray")
+    c.rect(px(11), px(14), px(20), px(14) + w, "white")
+    c.box(16, 16, 18, 21, "navy")
+    # The slot swallows the disk: its rim runs across the disk's lower end.
+    c.rect(px(7), px(21), px(23), px(21) + w, "black")
+
+    # The cyan arrow pointing up, right of the disk, with a teal rim.
+    s = c.scale
+    head = [(27.5 * s, 2 * s), (31.5 * s, 6 * s), (23.5 * s, 6 * s)]
+    shaft = [(px(26), px(6)), (px(29), px(6)), (px(29), px(15)), (px(26), px(15))]
+    in_head, in_shaft = convex(head), convex(shaft)
+    to_head, to_shaft = distance_to_convex(head, in_head), distance_to_convex(shaft, in_shaft)
+    arrow = head + shaft
+    c.shape(lambda x, y: min(to_head(x, y), to_shaft(x, y)) <= w, bounds_of(arrow, w), "teal")
+    c.shape(lambda x, y: in_head(x, y) or in_shaft(x, y), bounds_of(arrow), "cyan")
+    return c
+
+
+def save_large_icon(canvas, path):
+    write_png(path, canvas.size, canvas.size, 6, 8, canvas.rows())
+
+
 def main():
-    save_icon(draw_icon(), os.path.join(HERE, "programicon.png"))
-    os.makedirs(os.path.join(HERE, "skin"), exist_ok=True)
+    out = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else HERE
+    save_icon(draw_icon(), os.path.join(out, "programicon.png"))
+    for size in LARGE_SIZES:
+        save_large_icon(draw_large_icon(size), os.path.join(out, "programicon-%d.png" % size))
+    os.makedirs(os.path.join(out, "skin"), exist_ok=True)
     for direction in ("up", "down", "left", "right"):
-        save_arrow(os.path.join(HERE, "skin", "arrow-%s.png" % direction), direction)
-    save_check(os.path.join(HERE, "skin", "check.png"))
+        save_arrow(os.path.join(out, "skin", "arrow-%s.png" % direction), direction)
+    save_check(os.path.join(out, "skin", "check.png"))
 
 
 if __name__ == "__main__":

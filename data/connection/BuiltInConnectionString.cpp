@@ -5,21 +5,23 @@
 namespace data::connection {
 
 std::string buildConnectionString(std::string_view databasePassword) {
-    static const char* const kBefore[] = {
-        "Provider=Microsoft.Jet.OLEDB.4.0",
-        "User ID=Admin",
-        "Data Source=c:\\program files\\zelt\\data\\rova.mdb",
+    return buildConnectionString(databasePassword, builtInDataSource);
+}
+
+std::string buildConnectionString(std::string_view databasePassword, std::string_view dataSource) {
+    std::string text = "Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=";
+    text += quoteConnectionValue(dataSource);
+    static const char* const kAfterSource[] = {
         "Mode=Read",
         "Extended Properties=\"\"",
         "Jet OLEDB:System database=\"\"",
         "Jet OLEDB:Registry Path=\"\"",
     };
-    std::string text;
-    for (const char* part : kBefore) {
-        text += part;
+    for (const char* part : kAfterSource) {
         text += ';';
+        text += part;
     }
-    text += "Jet OLEDB:Database Password=";
+    text += ";Jet OLEDB:Database Password=";
     text += quoteConnectionValue(databasePassword);
     text += ";Jet OLEDB:Engine Type=5";
     return text;

@@ -42,16 +42,38 @@ void TADOConnection::setConnectionString(std::string connectionString) {
 
 const std::string& TADOConnection::connectionString() const { return connectionString_; }
 
+void TADOConnection::setOpenFailureHandler(std::function<void(const OpenFailure&)> handler) {
+    onOpenFailure_ = std::move(handler);
+}
+
+void TADOConnection::report(const OpenFailure& failure) const {
+    if (!onOpenFailure_) return;
+    try {
+        onOpenFailure_(failure);
+    } catch (...) {
+    }
+}
+
 void TADOConnection::open() {
     if (database_) return;
-    const ConnectionOptions options = parseConnectionString(connectionString_);
+    ConnectionOptions options;
+    try {
+        options = parseConnectionString(connectionString_);
+    } catch (const DataError& e) {
+        report(refusedConnectionString(e.what()));
+        throw;
+    }
     const std::string path = resolveWindowsPath(options.dataSource);
     try {
         database_ = openJetDatabase(path, options.password);
     } catch (const DataError& e) {
-        throw openFailure(e.what(), options, connectionString_);
+        const DataError failure = openFailure(e.what(), options, connectionString_);
+        report(diagnoseOpenFailure(options, path, failure.what()));
+        throw failure;
     } catch (const std::exception&) {
-        throw errors::cannotOpenDatabase();
+        const DataError failure = errors::cannotOpenDatabase();
+        report(diagnoseOpenFailure(options, path, failure.what()));
+        throw failure;
     }
 }
 

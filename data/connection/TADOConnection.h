@@ -1,8 +1,10 @@
 #pragma once
 // The connection to the race database: a connection string, open and close.
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "data/connection/OpenFailure.h"
 #include "data/values/TableSource.h"
 
 namespace data::connection {
@@ -21,6 +23,10 @@ class TADOConnection {
     // string, whatever is set here.
     void setLoginPrompt(bool /*prompt*/) {}
 
+    // Called with the reason each time an open fails, before the error is raised; none by
+    // default.
+    void setOpenFailureHandler(std::function<void(const OpenFailure&)> handler);
+
     // Connects with the stored string; throws DataError (its text never holds the password).
     void open();
     // Disconnects; harmless when already closed.
@@ -32,7 +38,11 @@ class TADOConnection {
 
   private:
     std::string connectionString_;
+    std::function<void(const OpenFailure&)> onOpenFailure_;
     std::unique_ptr<values::TableSource> database_;
+
+    // Tells the handler, if any, why the open failed; a failing handler changes nothing.
+    void report(const OpenFailure& failure) const;
 };
 
 }  // namespace data::connection

@@ -85,11 +85,14 @@ std::string winePrefix() {
     return homeDirectory() + "/.wine";
 }
 
+bool isDrivePath(const std::string& path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
+}
+
 std::string resolveWindowsPath(const std::string& windowsPath, const std::string& prefix) {
-    const char drive = windowsPath.empty() ? '\0' : lowerAscii(windowsPath[0]);
-    const bool drivePath =
-        windowsPath.size() >= 2 && windowsPath[1] == ':' && drive >= 'a' && drive <= 'z';
-    if (!drivePath) return windowsPath;
+    if (!isDrivePath(windowsPath)) return windowsPath;
+    const char drive = lowerAscii(windowsPath[0]);
 
     std::string path = prefix + "/dosdevices/" + drive + ":";
     if (!isDirectory(path) && drive == 'c') path = prefix + "/drive_c";
@@ -108,6 +111,34 @@ std::string resolveWindowsPath(const std::string& windowsPath, const std::string
 
 std::string resolveWindowsPath(const std::string& windowsPath) {
     return resolveWindowsPath(windowsPath, winePrefix());
+}
+
+PathStop whereLookupStops(const std::string& localPath) {
+    PathStop stop;
+    const bool absolute = !localPath.empty() && localPath.front() == '/';
+    stop.reached = absolute ? "/" : ".";
+    std::string current = absolute ? "" : ".";
+    std::size_t pos = 0;
+    while (pos < localPath.size()) {
+        const std::size_t slash = localPath.find('/', pos);
+        const std::size_t end = slash == std::string::npos ? localPath.size() : slash;
+        const std::string component = localPath.substr(pos, end - pos);
+        pos = end + 1;
+        if (component.empty()) continue;
+        if (!isDirectory(stop.reached)) {
+            stop.reachedIsFolder = false;
+            stop.missing = component;
+            return stop;
+        }
+        const std::string next = current + "/" + component;
+        if (!exists(next)) {
+            stop.missing = component;
+            return stop;
+        }
+        current = next;
+        stop.reached = next;
+    }
+    return stop;
 }
 
 }  // namespace data::connection

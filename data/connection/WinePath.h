@@ -17,4 +17,20 @@ std::string resolveWindowsPath(const std::string& windowsPath, const std::string
 // resolveWindowsPath() under winePrefix().
 std::string resolveWindowsPath(const std::string& windowsPath);
 
+// True for a path that starts with a drive letter and ":" ("c:\\...").
+bool isDrivePath(const std::string& path);
+
+// Where looking a local path up stops: the longest leading part of it that exists, and the
+// first component under that part that does not ("" when the whole path exists).
+struct PathStop {
+    std::string reached;
+    std::string missing;
+    // False when `reached` is a file where a folder was needed to go on.
+    bool reachedIsFolder = true;
+};
+
+// Walks `localPath` from its start (from the current folder when it is relative); reads
+// directories only.
+PathStop whereLookupStops(const std::string& localPath);
+
 }  // namespace data::connection

@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,15 +13,11 @@
 #include <iostream>
 #include <sstream>
 
-#include "support/ClubPrefix.h"
-#include "support/Fixtures.h"
-#include "support/ScriptedDialogs.h"
-#include "app/TFlatSpinEditInteger.h"
-#include "app/TRadioGroup.h"
 #include "app/Unit1.h"
+#include "support/Dump.h"
+#include "support/WindowTest.h"
 #include "support/WorksheetCells.h"
 
-using testsupport::ClubPrefix;
 using testsupport::ScriptedDialogs;
 using testsupport::WorksheetCells;
 
@@ -41,68 +35,55 @@ QStringList poolGroups() {
     return names;
 }
 
+using data::values::Value;
+using testsupport::DumpTable;
+
 // One table of the club database's dump.
-struct DumpTable {
-    QStringList columns;
-    QJsonArray rows;
-
-    // The value of column `name` in row `row`.
-    QJsonValue value(int row, const QString& name) const {
-        return rows.at(row).toArray().at(columns.indexOf(name));
-    }
-};
-
-DumpTable dumpTable(const QString& name) {
-    static const QJsonObject tables = testsupport::fixtureDump(QStringLiteral("club.json"))
-                                          .value(QStringLiteral("tables"))
-                                          .toObject();
-    const QJsonObject table = tables.value(name).toObject();
-    DumpTable result;
-    for (const QJsonValue& column : table.value(QStringLiteral("columns")).toArray())
-        result.columns << column.toObject().value(QStringLiteral("name")).toString();
-    result.rows = table.value(QStringLiteral("rows")).toArray();
-    return result;
+const DumpTable& dumpTable(const QString& name) {
+    return testsupport::fixtureDump(QStringLiteral("club.json")).table(name);
 }
 
 // The number of rows each kind selects, counted in the dump by the kind's conditions.
 int expectedRowCount(int kind, int race, int batch) {
     switch (kind) {
         case 0: {
-            const DumpTable xldj = dumpTable(QStringLiteral("xldj"));
+            const DumpTable& xldj = dumpTable(QStringLiteral("xldj"));
             int count = 0;
-            for (int r = 0; r < xldj.rows.size(); ++r) {
-                const QJsonValue arrive = xldj.value(r, QStringLiteral("arrive"));
-                const QJsonValue mc = xldj.value(r, QStringLiteral("MC"));
+            for (int r = 0; r < int(xldj.rows.size()); ++r) {
+                const Value& arrive = xldj.value(r, QStringLiteral("arrive"));
+                const Value& mc = xldj.value(r, QStringLiteral("MC"));
                 // Jet compares text without regard to case: "NO" and "No" are "no" too.
-                if (arrive.isString() &&
-                    arrive.toString().compare(QLatin1String("no"), Qt::CaseInsensitive) != 0 &&
-                    mc.isDouble() && mc.toInt() != 0)
+                if (!arrive.isNull() &&
+                    testsupport::dumpText(arrive).compare(QLatin1String("no"),
+                                                          Qt::CaseInsensitive) != 0 &&
+                    !mc.isNull() && mc.number() != 0)
                     ++count;
             }
             return count;
         }
         case 1:
         case 2: {
-            const DumpTable handp = dumpTable(QStringLiteral("handp"));
+            const DumpTable& handp = dumpTable(QStringLiteral("handp"));
             int count = 0;
-            for (int r = 0; r < handp.rows.size(); ++r) {
-                if (handp.value(r, QStringLiteral("rid")).toInt(-1) != race) continue;
-                const QJsonValue mc = handp.value(r, QStringLiteral("mc"));
-                if (kind == 2 || (mc.isDouble() && mc.toInt() != 0)) ++count;
+            for (int r = 0; r < int(handp.rows.size()); ++r) {
+                const Value& rid = handp.value(r, QStringLiteral("rid"));
+                if (rid.isNull() || rid.number() != race) continue;
+                const Value& mc = handp.value(r, QStringLiteral("mc"));
+                if (kind == 2 || (!mc.isNull() && mc.number() != 0)) ++count;
             }
             return count;
         }
         case 3: {
-            const DumpTable pigeons = dumpTable(
+            const DumpTable& pigeons = dumpTable(
                 batch == 0 ? QStringLiteral("pigeon") : QStringLiteral("pigeon%1").arg(batch + 1));
-            const DumpTable hosts = dumpTable(QStringLiteral("host"));
-            QSet<int> hostIds;
-            for (int r = 0; r < hosts.rows.size(); ++r)
-                hostIds.insert(hosts.value(r, QStringLiteral("hostid")).toInt());
+            const DumpTable& hosts = dumpTable(QStringLiteral("host"));
+            QSet<qint64> hostIds;
+            for (int r = 0; r < int(hosts.rows.size()); ++r)
+                hostIds.insert(hosts.value(r, QStringLiteral("hostid")).number());
             int count = 0;
-            for (int r = 0; r < pigeons.rows.size(); ++r) {
-                const QJsonValue id = pigeons.value(r, QStringLiteral("hostid"));
-                if (id.isDouble() && hostIds.contains(id.toInt())) ++count;
+            for (int r = 0; r < int(pigeons.rows.size()); ++r) {
+                const Value& id = pigeons.value(r, QStringLiteral("hostid"));
+                if (!id.isNull() && hostIds.contains(id.number())) ++count;
             }
             return count;
         }
@@ -116,74 +97,12 @@ int expectedRowCount(int kind, int race, int batch) {
 
 }  // namespace
 
-class TstExport : public QObject {
+class TstExport : public testsupport::WindowTest {
     Q_OBJECT
 
-    ClubPrefix* prefix_ = nullptr;
-    ScriptedDialogs* dialogs_ = nullptr;
-    QPointer<TForm1> form_;
-
-    // Creates and shows the window (FormCreate runs with the prefix as it is now).
-    bool openWindow() {
-        form_ = new TForm1;
-        form_->show();
-        if (!QTest::qWaitForWindowExposed(form_)) return false;
-        form_->activateWindow();
-        return QTest::qWaitForWindowActive(form_);
-    }
-
-    template <typename T>
-    T* control(const char* name) const {
-        return form_->findChild<T*>(QString::fromLatin1(name));
-    }
-
-    // Picks the kind, race number and batch with the mouse and keyboard.
-    void choose(int kind, int race, int batch) {
-        auto* group = control<TRadioGroup>("RadioGroup1");
-        QTest::mouseClick(group->button(kind), Qt::LeftButton);
-        QCOMPARE(group->itemIndex(), kind);
-
-        auto* spin = control<TFlatSpinEditInteger>("r1");
-        QTest::mouseClick(spin->editor(), Qt::LeftButton);
-        QTest::keyClick(spin->editor(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(spin->editor(), QString::number(race));
-        QTest::keyClick(spin->editor(), Qt::Key_Tab);
-        QCOMPARE(spin->value(), race);
-
-        auto* list = control<QComboBox>("p1");
-        list->setFocus();
-        QTest::keyClick(list, Qt::Key_Home);
-        for (int i = 0; i < batch; ++i) QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(list->currentIndex(), batch);
-    }
-
-    // Chooses `path` (without the suffix) in the save dialog; returns the name shown.
-    QString chooseFile(const QString& path) {
-        dialogs_->nextFileNames << path;
-        QTest::mouseClick(control<QToolButton>("SpeedButton1"), Qt::LeftButton);
-        return control<QLineEdit>("Edit1")->text();
-    }
-
-    void clickExport() { QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton); }
-
   private slots:
-    void init() {
-        prefix_ = new ClubPrefix;
-        QVERIFY(prefix_->isValid());
-        dialogs_ = new ScriptedDialogs;
-        // No box may leave the wait cursor on.
-        dialogs_->whileShown = [](const ScriptedDialogs::Box&) {
-            QVERIFY(!QApplication::overrideCursor());
-        };
-    }
-
-    void cleanup() {
-        delete form_.data();
-        // The skin leaves the application once control is back in the event loop.
-        QTRY_COMPARE(qApp->styleSheet(), QString());
-        delete dialogs_;
-        delete prefix_;
-    }
+    void init() { QVERIFY(setUpWindowTest()); }
+    void cleanup() { tearDownWindowTest(); }
 
     void exportsEachKind_data() {
         QTest::addColumn<int>("kind");
@@ -224,15 +143,13 @@ class TstExport : public QObject {
         QFETCH(int, race);
         QFETCH(int, batch);
         QFETCH(QStringList, headings);
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        QVERIFY(openWindow());
+        QVERIFY(openClubWindow());
         choose(kind, race, batch);
-        const QString file = chooseFile(prefix_->outputPath(QStringLiteral("列表")));
-        QCOMPARE(file, prefix_->outputPath(QStringLiteral("列表.xls")));
+        const QString file = chooseFile(prefix().outputPath(QStringLiteral("列表")));
+        QCOMPARE(file, prefix().outputPath(QStringLiteral("列表.xls")));
         clickExport();
-        QCOMPARE(dialogs_->texts(), QStringList{exported});
-        QCOMPARE(dialogs_->boxes.first().owner.data(), form_.data());
+        QCOMPARE(dialogs().texts(), QStringList{exported});
+        QCOMPARE(dialogs().boxes.first().owner.data(), form_.data());
 
         const WorksheetCells sheet = testsupport::readWorksheetCells(file);
         QVERIFY(sheet.readable);
@@ -253,64 +170,58 @@ class TstExport : public QObject {
     }
 
     void ownersAreExportedValueForValue() {
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        QVERIFY(openWindow());
+        QVERIFY(openClubWindow());
         choose(4, 0, 0);
-        const QString file = chooseFile(prefix_->outputPath(QStringLiteral("owners")));
+        const QString file = chooseFile(prefix().outputPath(QStringLiteral("owners")));
         clickExport();
-        QCOMPARE(dialogs_->texts(), QStringList{exported});
+        QCOMPARE(dialogs().texts(), QStringList{exported});
 
         const WorksheetCells sheet = testsupport::readWorksheetCells(file);
-        const DumpTable host = dumpTable(QStringLiteral("host"));
+        const DumpTable& host = dumpTable(QStringLiteral("host"));
         const QStringList columns = {"hostid", "area", "name", "address", "tel", "pcode", "remark"};
-        QCOMPARE(sheet.rows.size(), 1 + host.rows.size());
-        for (int r = 0; r < host.rows.size(); ++r) {
+        QCOMPARE(sheet.rows.size(), 1 + qsizetype(host.rows.size()));
+        for (int r = 0; r < int(host.rows.size()); ++r) {
             const QVariant id = sheet.cell(r + 1, 0);
             QCOMPARE(id.typeId(), QMetaType::Int);  // an integer cell, not text
-            QCOMPARE(id.toInt(), host.value(r, QStringLiteral("hostid")).toInt());
+            QCOMPARE(qint64(id.toInt()), host.value(r, QStringLiteral("hostid")).number());
             for (int c = 1; c < columns.size(); ++c) {
                 const QVariant cell = sheet.cell(r + 1, c);
                 QCOMPARE(cell.typeId(), QMetaType::QString);
                 // NULL becomes an empty text cell.
-                QCOMPARE(cell.toString(), host.value(r, columns[c]).toString());
+                QCOMPARE(cell.toString(), testsupport::dumpText(host.value(r, columns[c])));
             }
         }
     }
 
     void emptyFileNameRunsNoQuery() {
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        QVERIFY(openWindow());
+        QVERIFY(openClubWindow());
         clickExport();
-        QCOMPARE(dialogs_->texts(), QStringList{noFileName});
+        QCOMPARE(dialogs().texts(), QStringList{noFileName});
         QVERIFY(!form_->ADOQuery1.active());
         QCOMPARE(form_->ADOQuery1.commandText(), std::string());
 
         // After an export, a name of spaces and control characters leaves its result open.
         choose(5, 0, 0);
-        chooseFile(prefix_->outputPath(QStringLiteral("series")));
+        chooseFile(prefix().outputPath(QStringLiteral("series")));
         clickExport();
         const std::string sql = form_->ADOQuery1.commandText();
         choose(4, 0, 0);
         control<QLineEdit>("Edit1")->setText(QStringLiteral(" \t\x01\r\n "));
         clickExport();
-        QCOMPARE(dialogs_->texts(), (QStringList{noFileName, exported, noFileName}));
+        QCOMPARE(dialogs().texts(), (QStringList{noFileName, exported, noFileName}));
         QVERIFY(form_->ADOQuery1.active());
         QCOMPARE(form_->ADOQuery1.commandText(), sql);
     }
 
     void fileNameIsUsedUntrimmed() {
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        QVERIFY(openWindow());
-        const QString name = prefix_->outputPath(QStringLiteral("hosts.xls  "));
+        QVERIFY(openClubWindow());
+        const QString name = prefix().outputPath(QStringLiteral("hosts.xls  "));
         control<QLineEdit>("Edit1")->setText(name);
         choose(4, 0, 0);
         clickExport();
-        QCOMPARE(dialogs_->texts(), QStringList{exported});
+        QCOMPARE(dialogs().texts(), QStringList{exported});
         QVERIFY(QFile::exists(name));
-        QVERIFY(!QFile::exists(prefix_->outputPath(QStringLiteral("hosts.xls"))));
+        QVERIFY(!QFile::exists(prefix().outputPath(QStringLiteral("hosts.xls"))));
     }
 
     void noRowsLeavesTheOldFile_data() {
@@ -326,19 +237,17 @@ class TstExport : public QObject {
         QFETCH(int, kind);
         QFETCH(int, race);
         QFETCH(int, batch);
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        QVERIFY(openWindow());
-        const QString file = prefix_->outputPath(QStringLiteral("old.xls"));
+        QVERIFY(openClubWindow());
+        const QString file = prefix().outputPath(QStringLiteral("old.xls"));
         {
             QFile old(file);
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("the old file");
         }
-        QCOMPARE(chooseFile(prefix_->outputPath(QStringLiteral("old"))), file);
+        QCOMPARE(chooseFile(prefix().outputPath(QStringLiteral("old"))), file);
         choose(kind, race, batch);
         clickExport();
-        QCOMPARE(dialogs_->texts(), QStringList{noRows});
+        QCOMPARE(dialogs().texts(), QStringList{noRows});
         QCOMPARE(testsupport::readWorksheetCells(file).readable, false);
         QFile old(file);
         QVERIFY(old.open(QIODevice::ReadOnly));
@@ -346,10 +255,8 @@ class TstExport : public QObject {
     }
 
     void secondExportReplacesTheFirst() {
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        QVERIFY(openWindow());
-        const QString file = chooseFile(prefix_->outputPath(QStringLiteral("twice")));
+        QVERIFY(openClubWindow());
+        const QString file = chooseFile(prefix().outputPath(QStringLiteral("twice")));
         choose(1, 1, 0);
         clickExport();
         QFile first(file);
@@ -357,17 +264,17 @@ class TstExport : public QObject {
         const QByteArray bytes = first.readAll();
         first.close();
         clickExport();
-        QCOMPARE(dialogs_->texts(), (QStringList{exported, exported}));
+        QCOMPARE(dialogs().texts(), (QStringList{exported, exported}));
         QFile second(file);
         QVERIFY(second.open(QIODevice::ReadOnly));
         QCOMPARE(second.readAll(), bytes);
     }
 
     void databaseMissingAtStartUpThenPresent() {
-        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(prefix().writePassword("gezi2009"));
         QVERIFY(openWindow());
-        QCOMPARE(dialogs_->texts(), QStringList{databaseMissing});
-        QVERIFY(!dialogs_->boxes.first().error);
+        QCOMPARE(dialogs().texts(), QStringList{databaseMissing});
+        QVERIFY(!dialogs().boxes.first().error);
         QVERIFY(!form_->ADOConnection1.connected());
         // All controls usable.
         for (const char* name :
@@ -377,11 +284,11 @@ class TstExport : public QObject {
         }
 
         // Still missing: the query's error reaches the generic error box; no file is made.
-        const QString file = chooseFile(prefix_->outputPath(QStringLiteral("late")));
+        const QString file = chooseFile(prefix().outputPath(QStringLiteral("late")));
         choose(4, 0, 0);
         clickExport();
-        QCOMPARE(dialogs_->boxes.size(), 2);
-        const ScriptedDialogs::Box box = dialogs_->boxes.last();
+        QCOMPARE(dialogs().boxes.size(), 2);
+        const ScriptedDialogs::Box box = dialogs().boxes.last();
         QVERIFY(box.error);
         QCOMPARE(box.caption, QStringLiteral("tst_export"));
         QVERIFY(!box.text.isEmpty());
@@ -392,32 +299,30 @@ class TstExport : public QObject {
         QVERIFY(!form_->ADOQuery1.active());
 
         // Present now: the export opens the connection and succeeds, without the start-up message.
-        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix().installDatabase());
         clickExport();
-        QCOMPARE(dialogs_->boxes.size(), 3);
-        QCOMPARE(dialogs_->texts().last(), exported);
+        QCOMPARE(dialogs().boxes.size(), 3);
+        QCOMPARE(dialogs().texts().last(), exported);
         QVERIFY(form_->ADOConnection1.connected());
         QCOMPARE(testsupport::readWorksheetCells(file).rows.size(), 1 + expectedRowCount(4, 0, 0));
     }
 
     void exportErrorReachesTheGenericBox() {
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        QVERIFY(openWindow());
-        const QString file = chooseFile(prefix_->outputPath(QStringLiteral("no such folder/list")));
+        QVERIFY(openClubWindow());
+        const QString file = chooseFile(prefix().outputPath(QStringLiteral("no such folder/list")));
         clickExport();
-        QCOMPARE(dialogs_->boxes.size(), 1);
-        QVERIFY(dialogs_->boxes.first().error);
-        QCOMPARE(dialogs_->boxes.first().caption, QStringLiteral("tst_export"));
-        QCOMPARE(dialogs_->boxes.first().text,
+        QCOMPARE(dialogs().boxes.size(), 1);
+        QVERIFY(dialogs().boxes.first().error);
+        QCOMPARE(dialogs().boxes.first().caption, QStringLiteral("tst_export"));
+        QCOMPARE(dialogs().boxes.first().text,
                  QStringLiteral("不能创建文件 ") + file + QStringLiteral("."));
-        QCOMPARE(dialogs_->boxes.first().owner.data(), form_.data());
+        QCOMPARE(dialogs().boxes.first().owner.data(), form_.data());
 
         // The window goes on working.
         QVERIFY(!form_.isNull() && form_->isVisible());
-        const QString good = chooseFile(prefix_->outputPath(QStringLiteral("list")));
+        const QString good = chooseFile(prefix().outputPath(QStringLiteral("list")));
         clickExport();
-        QCOMPARE(dialogs_->texts().last(), exported);
+        QCOMPARE(dialogs().texts().last(), exported);
         QVERIFY(testsupport::readWorksheetCells(good).endsWithEof);
     }
 
@@ -430,54 +335,52 @@ class TstExport : public QObject {
 
     void wrongPasswordIsLikeAMissingFile() {
         QFETCH(QByteArray, settings);
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writeSettings(settings));
+        QVERIFY(prefix().installDatabase());
+        QVERIFY(prefix().writeSettings(settings));
         QVERIFY(openWindow());
-        QCOMPARE(dialogs_->texts(), QStringList{databaseMissing});
+        QCOMPARE(dialogs().texts(), QStringList{databaseMissing});
         QVERIFY(!form_->ADOConnection1.connected());
     }
 
     void databaseWithoutPasswordOpensWithoutSettings() {
-        QVERIFY(prefix_->installDatabase(QStringLiteral("club-nopass.mdb")));
+        QVERIFY(prefix().installDatabase(QStringLiteral("club-nopass.mdb")));
         QVERIFY(openWindow());
-        QCOMPARE(dialogs_->texts(), QStringList());
+        QCOMPARE(dialogs().texts(), QStringList());
         QVERIFY(form_->ADOConnection1.connected());
     }
 
     void settingsOpenToOthersAreIgnored() {
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009", 0644));
+        QVERIFY(prefix().installDatabase());
+        QVERIFY(prefix().writePassword("gezi2009", 0644));
         std::ostringstream captured;
         std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
         const bool opened = openWindow();
         std::cerr.rdbuf(old);
         QVERIFY(opened);
-        QCOMPARE(dialogs_->texts(), QStringList{databaseMissing});
+        QCOMPARE(dialogs().texts(), QStringList{databaseMissing});
         const QString said = QString::fromStdString(captured.str());
         QCOMPARE(said.count(QLatin1Char('\n')), 1);
-        QVERIFY(said.contains(prefix_->settingsPath()));
+        QVERIFY(said.contains(prefix().settingsPath()));
         QVERIFY(!said.contains(QStringLiteral("gezi2009")));
     }
 
     void exitButtonClosesTheConnection() {
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        QVERIFY(openWindow());
+        QVERIFY(openClubWindow());
         QVERIFY(form_->ADOConnection1.connected());
-        QTest::mouseClick(control<QPushButton>("Button5"), Qt::LeftButton);
+        clickExit();
         QVERIFY(!form_->ADOConnection1.connected());
         QVERIFY(!form_->isVisible());
         QTRY_VERIFY(form_.isNull());
-        QCOMPARE(dialogs_->texts(), QStringList());
+        QCOMPARE(dialogs().texts(), QStringList());
     }
 
     void exitWhenTheDatabaseNeverOpened() {
         QVERIFY(openWindow());
-        QCOMPARE(dialogs_->texts(), QStringList{databaseMissing});
-        QTest::mouseClick(control<QPushButton>("Button5"), Qt::LeftButton);
+        QCOMPARE(dialogs().texts(), QStringList{databaseMissing});
+        clickExit();
         QVERIFY(!form_->isVisible());
         QTRY_VERIFY(form_.isNull());
-        QCOMPARE(dialogs_->texts(), QStringList{databaseMissing});
+        QCOMPARE(dialogs().texts(), QStringList{databaseMissing});
     }
 };
 

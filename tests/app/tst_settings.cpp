@@ -60,6 +60,60 @@ class TstSettings : public QObject {
         QCOMPARE(said.str(), std::string());
     }
 
+    // What the file gave, so that a failed open can say why there was no password.
+    void tellsWhatTheFileGave_data() {
+        QTest::addColumn<QByteArray>("content");  // "<dir>": a folder in the file's place
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("because");
+        using S = PasswordSetting::State;
+        const QByteArray plain = "[General]\nDatabasePassword=gezi2009\n";
+        QTest::newRow("read") << plain << 0600u << int(S::Read) << "";
+        QTest::newRow("empty value")
+            << QByteArray("[General]\nDatabasePassword=\n") << 0600u << int(S::Read) << "";
+        QTest::newRow("no key") << QByteArray("[General]\n") << 0600u << int(S::NoKey) << "";
+        QTest::newRow("empty file") << QByteArray() << 0600u << int(S::NoKey) << "";
+        QTest::newRow("open to others") << plain << 0644u << int(S::Ignored) << "可被其他用户读写";
+        QTest::newRow("a folder") << QByteArray("<dir>") << 0700u << int(S::Ignored)
+                                  << "不是普通文件";
+    }
+
+    void tellsWhatTheFileGave() {
+        QFETCH(QByteArray, content);
+        QFETCH(uint, mode);
+        QFETCH(int, state);
+        QFETCH(QString, because);
+        ClubPrefix prefix;
+        if (content == "<dir>") {
+            QVERIFY(QDir().mkpath(prefix.settingsPath()));
+            QVERIFY(QFile::setPermissions(prefix.settingsPath(), QFileDevice::ReadOwner |
+                                                                     QFileDevice::WriteOwner |
+                                                                     QFileDevice::ExeOwner));
+        } else {
+            QVERIFY(prefix.writeSettings(content, mode));
+        }
+        const PasswordSetting setting = readPasswordSetting();
+        QCOMPARE(int(setting.state), state);
+        QCOMPARE(setting.path, prefix.settingsPath());
+        QCOMPARE(setting.ignoredBecause, because);
+        const QString text = QString::fromStdString(ignoredSettingsText(setting));
+        QCOMPARE(text.isEmpty(), because.isEmpty());
+        if (!text.isEmpty()) {
+            QVERIFY(text.contains(prefix.settingsPath()));
+            QVERIFY(text.contains(because));
+            QCOMPARE(setting.password, std::string());
+        }
+        QVERIFY(!text.contains(QStringLiteral("gezi2009")));
+        QCOMPARE(setting.password.empty(), !content.contains("gezi2009") || !because.isEmpty());
+    }
+
+    void noFileIsSaidSo() {
+        ClubPrefix prefix;
+        const PasswordSetting setting = readPasswordSetting();
+        QCOMPARE(int(setting.state), int(PasswordSetting::State::NoFile));
+        QCOMPARE(setting.path, prefix.settingsPath());
+    }
+
     void fileLocation_data() {
         QTest::addColumn<QByteArray>("configHome");
         QTest::addColumn<QString>("path");

@@ -14,13 +14,11 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "support/ClubPrefix.h"
-#include "support/ScriptedDialogs.h"
 #include "app/TFlatSpinEditInteger.h"
 #include "app/TRadioGroup.h"
 #include "app/Unit1.h"
+#include "support/WindowTest.h"
 
-using testsupport::ClubPrefix;
 using testsupport::ScriptedDialogs;
 
 namespace {
@@ -51,46 +49,93 @@ QString ownerName(QWidget* widget) {
     return QString();
 }
 
+// Two colours a viewer would not tell apart (each channel within 24).
+bool near(const QColor& a, const QColor& b) {
+    return qAbs(a.red() - b.red()) <= 24 && qAbs(a.green() - b.green()) <= 24 &&
+           qAbs(a.blue() - b.blue()) <= 24;
+}
+
+// The skin's blue of the group's title, or its smoothed edges.
+bool isTitleBlue(const QColor& c) { return c.blue() - c.red() > 60 && c.blue() - c.green() > 30; }
+
+// Text ink: the dark colours captions are drawn in, and their smoothed edges.
+bool isInk(const QColor& c) { return qGray(c.rgb()) < 170; }
+
+// The window's grabbed picture, looked at in the window's own coordinates.
+struct Picture {
+    QImage image;
+    qreal ratio = 1;
+    QWidget* window = nullptr;
+
+    // Where `widget` lies in the picture.
+    QRect rectOf(const QWidget* widget) const {
+        const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        return QRect((inWindow.topLeft() * ratio), (inWindow.size() * ratio));
+    }
+    QColor pixel(int x, int y) const { return image.pixelColor(x, y); }
+    // The colour at a point given in window coordinates.
+    QColor at(const QPoint& p) const { return image.pixelColor(p * ratio); }
+    // The pixels of `area` that `test` accepts.
+    template <typename Test>
+    int count(const QRect& area, Test test) const {
+        int n = 0;
+        const QRect r = area.intersected(image.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += test(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    }
+    // The columns of `area` that hold ink, from the first to the last.
+    int inkWidth(const QRect& area) const {
+        int first = -1, last = -1;
+        const QRect r = area.intersected(image.rect());
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (isInk(image.pixelColor(x, y))) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return first < 0 ? 0 : last - first + 1;
+    }
+};
+
+// The caption `text` of `widget` is drawn inside it, within its frame (or inside `area` of the
+// picture, where the control draws more than its text): ink there, about as wide as the text.
+void checkCaption(const Picture& picture, QWidget* widget, const QString& text,
+                  QRect area = QRect()) {
+    if (area.isNull()) area = picture.rectOf(widget);
+    const int frame = qRound(3 * picture.ratio);
+    area.adjust(frame, frame, -frame, -frame);
+    const int ink = picture.count(area, isInk);
+    const int width = picture.inkWidth(area);
+    const int textWidth =
+        qRound(QFontMetrics(widget->font()).horizontalAdvance(text.trimmed()) * picture.ratio);
+    const QString what = QStringLiteral("%1 \"%2\": %3 ink pixels, %4 wide for %5")
+                             .arg(widget->objectName(), text)
+                             .arg(ink)
+                             .arg(width)
+                             .arg(textWidth);
+    QVERIFY2(ink >= 8, qPrintable(what));
+    // A radio button's mark comes before its text.
+    QVERIFY2(width >= textWidth / 2 && width <= textWidth + qRound(24 * picture.ratio),
+             qPrintable(what));
+}
+
 }  // namespace
 
-class TstWindow : public QObject {
+class TstWindow : public testsupport::WindowTest {
     Q_OBJECT
-
-    ClubPrefix* prefix_ = nullptr;
-    ScriptedDialogs* dialogs_ = nullptr;
-    QPointer<TForm1> form_;
-
-    template <typename T>
-    T* control(const char* name) {
-        T* found = form_->findChild<T*>(QString::fromLatin1(name));
-        if (!found) qWarning("no control %s", name);
-        return found;
-    }
 
   private slots:
     void init() {
-        prefix_ = new ClubPrefix;
-        QVERIFY(prefix_->isValid());
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
-        dialogs_ = new ScriptedDialogs;
-        form_ = new TForm1;
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_));
-        form_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form_));
+        QVERIFY(setUpWindowTest());
+        QVERIFY(openClubWindow());
     }
 
-    void cleanup() {
-        delete form_.data();
-        // The skin leaves the application once control is back in the event loop.
-        QTRY_COMPARE(qApp->styleSheet(), QString());
-        delete dialogs_;
-        delete prefix_;
-    }
+    void cleanup() { tearDownWindowTest(); }
 
     void opensWithoutMessageWhenTheDatabaseOpens() {
-        QCOMPARE(dialogs_->texts(), QStringList());
+        QCOMPARE(dialogs().texts(), QStringList());
         QVERIFY(form_->ADOConnection1.connected());
     }
 
@@ -277,7 +322,7 @@ class TstWindow : public QObject {
         QVERIFY(!form_->isVisible());
         QVERIFY(!form_->ADOConnection1.connected());
         QTRY_VERIFY(form_.isNull());
-        QCOMPARE(dialogs_->texts(), QStringList());
+        QCOMPARE(dialogs().texts(), QStringList());
     }
 
     void closeButtonOfTheCaptionEndsTheProgram() {
@@ -300,9 +345,9 @@ class TstWindow : public QObject {
     void enterElsewhereStartsNothing() {
         QFETCH(QString, name);
         // With a file chosen, an export started by mistake would show a message.
-        dialogs_->nextFileNames << prefix_->outputPath(QStringLiteral("report"));
+        dialogs().nextFileNames << prefix().outputPath(QStringLiteral("report"));
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
-        const QString file = prefix_->outputPath(QStringLiteral("report.xls"));
+        const QString file = prefix().outputPath(QStringLiteral("report.xls"));
         QCOMPARE(control<QLineEdit>("Edit1")->text(), file);
 
         QWidget* target = form_->findChild<QWidget*>(name);
@@ -315,8 +360,8 @@ class TstWindow : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         QVERIFY(!form_.isNull());
         QVERIFY(form_->isVisible());
-        QCOMPARE(dialogs_->texts(), QStringList());
-        QCOMPARE(dialogs_->dialogRuns.size(), 1);
+        QCOMPARE(dialogs().texts(), QStringList());
+        QCOMPARE(dialogs().dialogRuns.size(), 1);
         QVERIFY(!QFile::exists(file));
         QVERIFY(!form_->ADOQuery1.active());
     }
@@ -325,19 +370,24 @@ class TstWindow : public QObject {
         control<QWidget>("Button1")->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), control<QWidget>("Button1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(dialogs_->texts(), QStringList{QStringLiteral("请输入你要保存的文件名!")});
-        QCOMPARE(dialogs_->boxes.first().owner.data(), form_.data());
+        QCOMPARE(dialogs().texts(), QStringList{QStringLiteral("请输入你要保存的文件名!")});
+        QCOMPARE(dialogs().boxes.first().owner.data(), form_.data());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QCOMPARE(dialogs_->texts().size(), 2);
+        QCOMPARE(dialogs().texts().size(), 2);
     }
 
     void saveDialogSettings() {
+        // Built when first needed: the first press of "……".
+        QVERIFY(!form_->findChild<QFileDialog*>(QStringLiteral("SaveDialog1")));
+        dialogs().nextFileNames << std::nullopt;
+        QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
         QFileDialog* dialog = form_->findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
         QVERIFY(dialog);
         QCOMPARE(dialog, form_->SaveDialog1);
         QCOMPARE(dialog->parentWidget(), form_.data());
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("EXCEL文件 (*.xls)")});
         QCOMPARE(dialog->defaultSuffix(), QString());
@@ -358,43 +408,43 @@ class TstWindow : public QObject {
         QFETCH(bool, exists);
         QFETCH(QString, shown);
         if (exists) {
-            QFile file(prefix_->outputPath(chosen));
+            QFile file(prefix().outputPath(chosen));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        dialogs_->nextFileNames << prefix_->outputPath(chosen);
+        dialogs().nextFileNames << prefix().outputPath(chosen);
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
-        QCOMPARE(dialogs_->dialogRuns.size(), 1);
-        QCOMPARE(control<QLineEdit>("Edit1")->text(), prefix_->outputPath(shown));
-        QCOMPARE(dialogs_->texts(), QStringList());
+        QCOMPARE(dialogs().dialogRuns.size(), 1);
+        QCOMPARE(control<QLineEdit>("Edit1")->text(), prefix().outputPath(shown));
+        QCOMPARE(dialogs().texts(), QStringList());
     }
 
     void cancelKeepsTheName() {
-        dialogs_->nextFileNames << prefix_->outputPath(QStringLiteral("first"));
+        dialogs().nextFileNames << prefix().outputPath(QStringLiteral("first"));
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
         QCOMPARE(control<QLineEdit>("Edit1")->text(),
-                 prefix_->outputPath(QStringLiteral("first.xls")));
-        dialogs_->nextFileNames << std::nullopt;
+                 prefix().outputPath(QStringLiteral("first.xls")));
+        dialogs().nextFileNames << std::nullopt;
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
-        QCOMPARE(dialogs_->dialogRuns.size(), 2);
+        QCOMPARE(dialogs().dialogRuns.size(), 2);
         QCOMPARE(control<QLineEdit>("Edit1")->text(),
-                 prefix_->outputPath(QStringLiteral("first.xls")));
+                 prefix().outputPath(QStringLiteral("first.xls")));
     }
 
     void dialogOpensOnTheLastChosenPath() {
-        QVERIFY(QDir().mkpath(prefix_->outputPath(QStringLiteral("sub"))));
-        const QString chosen = prefix_->outputPath(QStringLiteral("sub/report"));
-        dialogs_->nextFileNames << chosen << std::nullopt;
+        QVERIFY(QDir().mkpath(prefix().outputPath(QStringLiteral("sub"))));
+        const QString chosen = prefix().outputPath(QStringLiteral("sub/report"));
+        dialogs().nextFileNames << chosen << std::nullopt;
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
-        QCOMPARE(dialogs_->dialogRuns.size(), 2);
-        const ScriptedDialogs::DialogRun second = dialogs_->dialogRuns[1];
+        QCOMPARE(dialogs().dialogRuns.size(), 2);
+        const ScriptedDialogs::DialogRun second = dialogs().dialogRuns[1];
         QCOMPARE(second.directory, QFileInfo(chosen).absolutePath());
         QCOMPARE(second.selected, QStringList{chosen});
     }
 
     void longFileNameIsKeptWhole() {
-        const QString chosen = prefix_->outputPath(QString(40000, QLatin1Char('n')));
-        dialogs_->nextFileNames << chosen;
+        const QString chosen = prefix().outputPath(QString(40000, QLatin1Char('n')));
+        dialogs().nextFileNames << chosen;
         QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
         QCOMPARE(control<QLineEdit>("Edit1")->text(), chosen + QStringLiteral(".xls"));
     }
@@ -406,12 +456,72 @@ class TstWindow : public QObject {
         QCOMPARE(edit->text(), QString());
     }
 
-    void screenshot() {
+    // The window as the user sees it: every caption drawn where its control is, the blank
+    // edit box, the chosen item marked, and the skin's colours.
+    void picture() {
+        // The pointer rests on a bare part of the window, so that no control shows a hover.
+        QTest::mouseMove(form_, QPoint(px(5), px(5)));
         const QImage image = form_->grab().toImage();
-        QCOMPARE(image.size(), form_->size() * form_->devicePixelRatio());
+        const qreal ratio = form_->devicePixelRatio();
+        QCOMPARE(image.size(), form_->size() * ratio);
         const QString path = qEnvironmentVariable("RACEEXPORT_SCREENSHOT");
         // RACEEXPORT_SCREENSHOT names a file to keep the picture in.
         if (!path.isEmpty()) QVERIFY(image.save(path, "PNG"));
+        const Picture picture{image, ratio, form_.data()};
+
+        // The window's face: the button colour, wherever no control is.
+        const QColor face = form_->palette().color(QPalette::Window);
+        QCOMPARE(face, form_->palette().color(QPalette::Button));
+        for (const QPoint& blank : {QPoint(px(5), px(5)), QPoint(px(5), px(100)),
+                                    QPoint(px(300), px(150)), QPoint(px(160), px(246))})
+            QCOMPARE(picture.at(blank), face);
+
+        // Each caption is drawn inside its control, about as wide as its text.
+        for (const char* name :
+             {"Label1", "Label2", "Label3", "Button1", "Button5", "SpeedButton1"})
+            checkCaption(picture, control<QWidget>(name), controlText(control<QWidget>(name)));
+        // The number and the batch, left of their arrows.
+        auto* spin = control<TFlatSpinEditInteger>("r1");
+        checkCaption(picture, spin->editor(), spin->text());
+        auto* batch = control<QComboBox>("p1");
+        checkCaption(picture, batch, batch->currentText(),
+                     picture.rectOf(batch).adjusted(0, 0, -qRound(px(20) * picture.ratio), 0));
+        auto* group = control<TRadioGroup>("RadioGroup1");
+        for (int i = 0; i < group->count(); ++i)
+            checkCaption(picture, group->button(i), group->button(i)->text());
+
+        // The group's title in the skin's blue, set into the frame above the first item.
+        const QRect title = picture.rectOf(group).adjusted(0, 0, 0, -group->height() * 2 / 3);
+        QVERIFY(picture.count(title, isTitleBlue) > 20);
+        QCOMPARE(picture.count(picture.rectOf(group).adjusted(0, group->height() / 3, 0, 0),
+                               isTitleBlue),
+                 0);
+        // Only the chosen item's mark is green.
+        for (int i = 0; i < group->count(); ++i) {
+            const int green = picture.count(picture.rectOf(group->button(i)), [](const QColor& c) {
+                return near(c, QColor(0x3f9142));
+            });
+            QVERIFY2((green > 0) == (i == group->itemIndex()), qPrintable(QString::number(i)));
+        }
+
+        // The file name box is empty: white inside its frame, nothing written.
+        auto* edit = control<QLineEdit>("Edit1");
+        const QRect inside = picture.rectOf(edit).adjusted(3, 3, -3, -3);
+        QCOMPARE(picture.count(inside, [](const QColor& c) { return c != Qt::white; }), 0);
+
+        // The buttons wear the skin: a light face over a darker foot inside a khaki frame, the
+        // one with the focus framed in blue.
+        for (const char* name : {"Button1", "Button5"}) {
+            auto* button = control<QPushButton>(name);
+            const QRect r = picture.rectOf(button);
+            const QColor top = picture.pixel(r.left() + r.width() / 8, r.top() + 2);
+            const QColor foot = picture.pixel(r.left() + r.width() / 8, r.bottom() - 2);
+            QVERIFY2(near(top, QColor(0xfefefb)), qPrintable(top.name()));
+            QVERIFY2(near(foot, QColor(0xe3ded0)), qPrintable(foot.name()));
+            const QColor frame = picture.pixel(r.left(), r.center().y());
+            const QColor wanted = button->hasFocus() ? QColor(0x5a7fb8) : QColor(0xa09683);
+            QVERIFY2(near(frame, wanted), qPrintable(QString(name) + " " + frame.name()));
+        }
     }
 };
 

@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "support/Fixtures.h"
-
 namespace testsupport {
 
 ClubPrefix::ClubPrefix() {
@@ -46,11 +44,15 @@ QString ClubPrefix::outputPath(const QString& name) const {
 }
 
 bool ClubPrefix::installDatabase(const QString& fixture) {
-    QFile::remove(databasePath());
-    return QFile::copy(fixturePath(fixture), databasePath());
+    return files_.copy(fixture, databasePath());
 }
 
-bool ClubPrefix::removeDatabase() { return QFile::remove(databasePath()); }
+bool ClubPrefix::removeDatabase() {
+    const bool unchanged = files_.release(databasePath());
+    return QFile::remove(databasePath()) && unchanged;
+}
+
+bool ClubPrefix::databaseUnchanged() { return files_.check(); }
 
 bool ClubPrefix::writeSettings(const QByteArray& content, unsigned mode) {
     QFile file(settingsPath());

@@ -5,13 +5,15 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "support/UnchangedFixtures.h"
+
 namespace testsupport {
 
 class ClubPrefix {
   public:
     // Creates the folders and points WINEPREFIX and XDG_CONFIG_HOME at them.
     ClubPrefix();
-    // Restores the two variables as they were.
+    // Checks that the installed database is unchanged, then restores the two variables.
     ~ClubPrefix();
     ClubPrefix(const ClubPrefix&) = delete;
     ClubPrefix& operator=(const ClubPrefix&) = delete;
@@ -24,10 +26,17 @@ class ClubPrefix {
     // A path in a folder for output files.
     QString outputPath(const QString& name) const;
 
-    // Copies the fixture `fixture` to databasePath(); false on failure.
+    // Copies the fixture `fixture` to databasePath() and records the copy, which must stay as it
+    // is until the database is removed or the prefix goes; false on failure.
     bool installDatabase(const QString& fixture = QStringLiteral("club.mdb"));
-    // Removes the database file.
+    // Removes the database file, once it is checked unchanged.
     bool removeDatabase();
+    // Fails the current test when the installed database, or another file recorded in files(),
+    // changed; true when none did.
+    bool databaseUnchanged();
+    // The files of this prefix that must stay unchanged: the installed database, and any other
+    // database file a test writes here for the program to open.
+    UnchangedFixtures& files() { return files_; }
     // Writes the settings file with exactly `content` and the permission bits `mode`.
     bool writeSettings(const QByteArray& content, unsigned mode = 0600);
     // Writes a settings file holding `password` as DatabasePassword.
@@ -36,6 +45,7 @@ class ClubPrefix {
   private:
     QTemporaryDir dir_;
     bool valid_ = false;
+    UnchangedFixtures files_;
     QByteArray oldWinePrefix_;
     QByteArray oldConfigHome_;
     bool hadWinePrefix_ = false;

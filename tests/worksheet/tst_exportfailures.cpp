@@ -1,5 +1,6 @@
-// How an export fails: the file it cannot create, a write the file does not take, a column that
-// cannot be read, and what is left behind (file content, descriptors, notifications).
+// How an export fails: the names it cannot write, a write the disk does not take, a value that
+// cannot be read, and what is left behind: the old file as it was, no part of the new one, no
+// descriptor, the notifications resumed.
 #include <QtTest>
 
 #include <signal.h>
@@ -9,19 +10,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "resultset/Cp936.h"
 #include "worksheet/ExportRun.h"
 #include "worksheet/ExportToWorksheet.h"
+#include "support/FileSnapshot.h"
 #include "support/ProbeResultSet.h"
 #include "support/RecordingDevice.h"
-#include "support/WorksheetBytes.h"
+#include "support/Files.h"
+#include "support/WorksheetRecords.h"
 
 using data::values::Column;
 using data::values::Value;
 using resultset::DataType;
+using testsupport::FileSnapshot;
 using testsupport::ProbeResultSet;
 
-Q_DECLARE_METATYPE(data::values::Value)
+// Makes what a case needs in the output folder; false when it could not.
+using Prepare = std::function<bool(const QString& folder)>;
+Q_DECLARE_METATYPE(Prepare)
 
 namespace {
 
@@ -38,30 +46,17 @@ ProbeResultSet numbered(std::size_t rows) {
 // The text of the error an export raises ("" when none).
 QString exportFailure(const QString& path, resultset::ResultSet& resultSet) {
     try {
-        worksheet::ExportToWorksheet(path.toStdString(), true, resultSet);
+        worksheet::ExportToWorksheet(QFile::encodeName(path).toStdString(), true, resultSet);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
     return QString();
 }
 
-// A result set that, while its first value is read, tries to lock the file being written.
-class LockProbe : public ProbeResultSet {
+// A device that keeps every write and fails when it is to be completed.
+class UncompletableDevice : public testsupport::RecordingDevice {
   public:
-    LockProbe(QString path)
-        : ProbeResultSet({{"n", DataType::Integer}}, {{Value::integer(1)}}), path_(path) {}
-    mutable int lockResult = 0;
-    mutable bool tried = false;
-    std::int32_t valueAsInteger(int column) const override {
-        const int fd = ::open(path_.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-        lockResult = fd < 0 ? -2 : ::flock(fd, LOCK_EX | LOCK_NB);
-        if (fd >= 0) ::close(fd);
-        tried = true;
-        return ProbeResultSet::valueAsInteger(column);
-    }
-
-  private:
-    QString path_;
+    void complete() override { throw worksheet::cannotCreateFile("x.xls"); }
 };
 
 }  // namespace
@@ -69,56 +64,106 @@ class LockProbe : public ProbeResultSet {
 class TestExportFailures : public QObject {
     Q_OBJECT
   private slots:
+    void init();
     void cannotCreate_data();
     void cannotCreate();
     void nameUsedExactlyAsPassed();
-    void shortWrite();
-    void fixedBinaryFailsOnFirstDataRow_data();
-    void fixedBinaryFailsOnFirstDataRow();
-    void existingFileReplaced();
-    void fileLockedWhileWritten();
+    void fullDisk();
+    void failedRunKeepsTheOldFile_data();
+    void failedRunKeepsTheOldFile();
     void failingDevice_data();
     void failingDevice();
+    void failedCompletionStopsTheRun();
 
   private:
+    QString folder() const { return dir_.filePath("out"); }
+    QString path(const char* name = "list.xls") const { return folder() + "/" + name; }
     QTemporaryDir dir_;
 };
 
+void TestExportFailures::init() {
+    QDir(folder()).removeRecursively();
+    QVERIFY(QDir(dir_.path()).mkdir("out"));
+}
+
 void TestExportFailures::cannotCreate_data() {
-    QTest::addColumn<QString>("path");
-    QTest::newRow("missing directory") << dir_.filePath("no-such-folder/out.xls");
-    QDir(dir_.path()).mkdir("a-folder");
-    QTest::newRow("a folder of that name") << dir_.filePath("a-folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Prepare>("prepare");
+    auto nothing = [](const QString&) { return true; };
+    QTest::newRow("missing folder") << "no-such-folder/out.xls" << Prepare(nothing);
+    QTest::newRow("name of a folder")
+        << "a-folder" << Prepare([](const QString& f) { return QDir(f).mkdir("a-folder"); });
+    QTest::newRow("name of a folder, with a slash")
+        << "a-folder/" << Prepare([](const QString& f) { return QDir(f).mkdir("a-folder"); });
+    QTest::newRow("file where a folder should be")
+        << "plain/out.xls"
+        << Prepare([](const QString& f) { return testsupport::writeWholeFile(f + "/plain", "x"); });
+    QTest::newRow("named pipe") << "pipe.xls" << Prepare([](const QString& f) {
+        return ::mkfifo(QFile::encodeName(f + "/pipe.xls").constData(), 0644) == 0;
+    });
+    QTest::newRow("link to nowhere") << "link.xls" << Prepare([](const QString& f) {
+        return QFile::link(f + "/nowhere.xls", f + "/link.xls");
+    });
+    QTest::newRow("read-only old file") << "old.xls" << Prepare([](const QString& f) {
+        return testsupport::writeWholeFile(f + "/old.xls", "old bytes") &&
+               QFile::setPermissions(f + "/old.xls", QFileDevice::ReadOwner);
+    });
+    QTest::newRow("read-only old file, readable by all")
+        << "old.xls" << Prepare([](const QString& f) {
+               return testsupport::writeWholeFile(f + "/old.xls", "old bytes") &&
+                      ::chmod(QFile::encodeName(f + "/old.xls").constData(), 0444) == 0;
+           });
+    QTest::newRow("read-only old file behind a link")
+        << "link.xls" << Prepare([](const QString& f) {
+               return testsupport::writeWholeFile(f + "/old.xls", "old bytes") &&
+                      QFile::setPermissions(f + "/old.xls", QFileDevice::ReadOwner) &&
+                      QFile::link(f + "/old.xls", f + "/link.xls");
+           });
 }
 
 void TestExportFailures::cannotCreate() {
-    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QFETCH(Prepare, prepare);
+    QVERIFY(prepare(folder()));
+    const QStringList entries = testsupport::folderEntries(folder());
+    QList<FileSnapshot> before;
+    for (const QString& entry : entries) before << testsupport::snapshotOf(folder() + "/" + entry);
+
     ProbeResultSet rs = numbered(8);
     rs.moveTo(5);
     const int descriptors = testsupport::openDescriptorCount();
-    QCOMPARE(exportFailure(path, rs), "不能创建文件 " + path);
+    QCOMPARE(exportFailure(path(name.toUtf8().constData()), rs),
+             "不能创建文件 " + path(name.toUtf8().constData()));
     QCOMPARE(testsupport::openDescriptorCount(), descriptors);
     QCOMPARE(rs.position(), std::size_t(5));
     QVERIFY(!rs.controlsDisabled());
     QCOMPARE(rs.readsWhileShown, 0);
+    // Nothing was made, nothing was changed.
+    QCOMPARE(testsupport::folderEntries(folder()), entries);
+    for (int i = 0; i < entries.size(); ++i)
+        QVERIFY2(testsupport::snapshotOf(folder() + "/" + entries[i]) == before[i],
+                 qPrintable(entries[i]));
 }
 
 void TestExportFailures::nameUsedExactlyAsPassed() {
-    const QString path = dir_.filePath(" 名单.xls ");
+    const QString name = path(" 名单.xls ");
     ProbeResultSet rs = numbered(1);
-    QCOMPARE(exportFailure(path, rs), QString());
-    QVERIFY(QFileInfo::exists(path));
-    QVERIFY(!QFileInfo::exists(dir_.filePath("名单.xls")));
+    QCOMPARE(exportFailure(name, rs), QString());
+    QCOMPARE(testsupport::folderEntries(folder()), QStringList{" 名单.xls "});
 }
 
-void TestExportFailures::shortWrite() {
-    const QString full = dir_.filePath("full.xls");
-    const QString cut = dir_.filePath("cut.xls");
+void TestExportFailures::fullDisk() {
+    const QString full = path("full.xls");
     ProbeResultSet rs = numbered(50);
     QCOMPARE(exportFailure(full, rs), QString());
     const QByteArray complete = testsupport::readWholeFile(full);
     constexpr rlim_t kLimit = 100;  // falls inside the head of the sixth data cell
     QVERIFY(complete.size() > int(kLimit) + 4);
+    // An old file larger than the limit: only writing is limited, never reading or renaming.
+    const QString cut = path("cut.xls");
+    QVERIFY(testsupport::writeWholeFile(cut, QByteArray(1000, 'o')));
+    const FileSnapshot old = testsupport::snapshotOf(cut);
+    const QStringList entries = testsupport::folderEntries(folder());
 
     int channel[2];
     QCOMPARE(::pipe(channel), 0);
@@ -151,65 +196,62 @@ void TestExportFailures::shortWrite() {
 
     // The error, no descriptor left open, notifications resumed, on the row being written.
     QCOMPARE(QString::fromUtf8(report), QString("写流出错|0|resumed|5"));
-    // Everything written so far, the cut head included, and no EOF.
-    const QByteArray written = testsupport::readWholeFile(cut);
-    QCOMPARE(written.size(), int(kLimit));
-    QCOMPARE(written.toHex(), complete.left(int(kLimit)).toHex());
+    // The old file as it was; the cut new file is gone.
+    QVERIFY(testsupport::snapshotOf(cut) == old);
+    QCOMPARE(testsupport::folderEntries(folder()), entries);
 }
 
-void TestExportFailures::fixedBinaryFailsOnFirstDataRow_data() {
-    QTest::addColumn<Value>("binary");
-    QTest::newRow("NULL") << Value();
-    QTest::newRow("bytes") << Value::bytes("\x01\x02\x03\x04");
+void TestExportFailures::failedRunKeepsTheOldFile_data() {
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("cells");     // data cells written before the failure
+    QTest::addColumn<int>("position");  // the row being written when it failed
+    QTest::newRow("fixed binary, no old file") << false << "binary" << 1 << 0;
+    QTest::newRow("fixed binary, old file") << true << "binary" << 1 << 0;
+    QTest::newRow("text too long on the second row") << true << "long text" << 3 << 1;
 }
 
-void TestExportFailures::fixedBinaryFailsOnFirstDataRow() {
-    QFETCH(Value, binary);
-    const QString path = dir_.filePath("binary.xls");
-    ProbeResultSet rs({column("号", DataType::Integer), column("密钥", DataType::Bytes)},
-                      {{Value::integer(7), binary}, {Value::integer(8), binary}});
+void TestExportFailures::failedRunKeepsTheOldFile() {
+    QFETCH(bool, oldFile);
+    QFETCH(QString, failure);
+    QFETCH(int, cells);
+    QFETCH(int, position);
+    auto make = [&] {
+        if (failure == "binary")
+            return ProbeResultSet(
+                {column("号", DataType::Integer), column("密钥", DataType::Bytes)},
+                {{Value::integer(7), Value()}, {Value::integer(8), Value::bytes("\x01")}});
+        return ProbeResultSet({column("号", DataType::Integer), column("备注", DataType::Memo)},
+                              {{Value::integer(1), Value::text(std::string(65527, 'x'))},
+                               {Value::integer(2), Value::text(std::string(65528, 'y'))},
+                               {Value::integer(3), Value::text("z")}});
+    };
+    const QString message =
+        failure == "binary" ? QStringLiteral("无法将字段 '密钥' 作为 Integer 类型存取")
+                            : QStringLiteral("字段 '备注' 的文本超过 65527 字节,无法写入工作表");
+    if (oldFile) QVERIFY(testsupport::writeWholeFile(path(), "old worksheet"));
+    const FileSnapshot old = testsupport::snapshotOf(path());
+    const QStringList entries = testsupport::folderEntries(folder());
+
+    ProbeResultSet rs = make();
     rs.moveTo(1);
     const int descriptors = testsupport::openDescriptorCount();
-    QCOMPARE(exportFailure(path, rs), QString("无法将字段 '密钥' 作为 Integer 类型存取"));
+    QCOMPARE(exportFailure(path(), rs), message);
     QCOMPARE(testsupport::openDescriptorCount(), descriptors);
-    const auto records = testsupport::splitRecords(testsupport::readWholeFile(path));
-    QCOMPARE(records.size(), 1 + 2 + 1);  // BOF, the heading, the first cell of row 1; no EOF
-    QCOMPARE(int(records.last().type), 0x027E);
-    QCOMPARE(testsupport::rkInteger(records.last().payload), 7);
-    QCOMPARE(rs.position(), std::size_t(0));
+    QVERIFY(testsupport::snapshotOf(path()) == old);
+    QCOMPARE(testsupport::folderEntries(folder()), entries);
+    QCOMPARE(int(rs.position()), position);
     QVERIFY(!rs.controlsDisabled());
-}
+    QCOMPARE(rs.enables, rs.disables);
 
-void TestExportFailures::existingFileReplaced() {
-    const QString path = dir_.filePath("old.xls");
-    {
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(10000, 'x'));
-    }
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));  // read-only: replaced anyway
-    ProbeResultSet rs = numbered(2);
-    QCOMPARE(exportFailure(path, rs), QString());
-    const QByteArray bytes = testsupport::readWholeFile(path);
-    QCOMPARE(bytes.size(), 12 + 14 + 2 * 14 + 4);
-    QVERIFY(bytes.startsWith(QByteArray::fromHex("0908080000001000")));
-    struct stat st {};
-    QCOMPARE(::stat(path.toLocal8Bit().constData(), &st), 0);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    QCOMPARE(st.st_mode & 0777, 0666 & ~mask);
-}
-
-void TestExportFailures::fileLockedWhileWritten() {
-    const QString path = dir_.filePath("locked.xls");
-    LockProbe rs(path);
-    QCOMPARE(exportFailure(path, rs), QString());
-    QVERIFY(rs.tried);
-    QCOMPARE(rs.lockResult, -1);  // another holder cannot lock it while the export runs
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-    QVERIFY(fd >= 0);
-    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);  // and can once it is closed
-    ::close(fd);
+    // The run ended at once: what it wrote up to the failure, and no EOF.
+    ProbeResultSet again = make();
+    testsupport::RecordingDevice device;
+    QVERIFY_THROWS_EXCEPTION(std::exception, worksheet::exportToDevice(device, true, again));
+    const auto records = testsupport::splitRecords(device.joined());
+    QCOMPARE(records.size(), 1 + 2 + cells);  // BOF, the heading, the cells before the failure
+    QCOMPARE(int(records.last().type), 0x027E);
+    QCOMPARE(device.closes, 1);
 }
 
 void TestExportFailures::failingDevice_data() {
@@ -245,6 +287,22 @@ void TestExportFailures::failingDevice() {
     QCOMPARE(rs.enables, 1);  // resumed once, also before anything was suspended
     QVERIFY(!rs.controlsDisabled());
     QCOMPARE(int(rs.position()), position);
+}
+
+void TestExportFailures::failedCompletionStopsTheRun() {
+    ProbeResultSet rs = numbered(3);
+    rs.moveTo(1);
+    UncompletableDevice device;
+    try {
+        worksheet::exportToDevice(device, true, rs);
+        QFAIL("the failed completion went unnoticed");
+    } catch (const worksheet::WorksheetError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString("不能创建文件 x.xls"));
+    }
+    QCOMPARE(device.writes.size(), 1 + 2 + 2 * 3 + 1);  // everything up to EOF was written
+    QCOMPARE(device.closes, 1);
+    QCOMPARE(int(rs.position()), 3);  // not moved back: the run stopped where it failed
+    QVERIFY(!rs.controlsDisabled());
 }
 
 QTEST_GUILESS_MAIN(TestExportFailures)

@@ -3,13 +3,23 @@
 
 #include <limits>
 
-#include "worksheet/ExportToWorksheet.h"
-#include "worksheet/FileStream.h"
 #include "worksheet/RecordStream.h"
+#include "worksheet/ReplacementFile.h"
+#include "worksheet/WorksheetError.h"
 #include "support/RecordingDevice.h"
 
 using testsupport::RecordingDevice;
 using worksheet::RecordStream;
+
+namespace {
+
+// A stream on `device` whose rows are `width` cells wide; column c is named "列c".
+RecordStream streamOn(worksheet::OutputDevice& device, RecordStream::RowWidth width) {
+    return RecordStream(device, std::move(width),
+                        [](int column) { return "列" + std::to_string(column); });
+}
+
+}  // namespace
 
 class TestRecords : public QObject {
     Q_OBJECT
@@ -19,7 +29,7 @@ class TestRecords : public QObject {
     void cursorWrapsAtWidthThree();
     void widthIsAskedAtEveryAdvance();
     void textTooLongForLabel();
-    void fileStreamWritesThrough();
+    void fileWritesThrough();
 };
 
 void TestRecords::recordBytes_data() {
@@ -69,7 +79,7 @@ void TestRecords::recordBytes() {
     QFETCH(QByteArrayList, expected);
 
     RecordingDevice device;
-    RecordStream stream(device, [] { return 65536; });
+    RecordStream stream = streamOn(device, [] { return 65536; });
     stream.cursor().row = static_cast<std::uint16_t>(row);
     stream.cursor().column = static_cast<std::uint16_t>(column);
     if (op == "bof") stream.WriteBof();
@@ -87,7 +97,7 @@ void TestRecords::recordBytes() {
 
 void TestRecords::cursorWrapsAtWidthThree() {
     RecordingDevice device;
-    RecordStream stream(device, [] { return 3; });
+    RecordStream stream = streamOn(device, [] { return 3; });
     stream.PutTextCell("a");
     stream.PutIntegerCell(1);
     stream.PutFloatCell(2.0);
@@ -111,7 +121,7 @@ void TestRecords::widthIsAskedAtEveryAdvance() {
     RecordingDevice device;
     int width = 2;
     int asked = 0;
-    RecordStream stream(device, [&] {
+    RecordStream stream = streamOn(device, [&] {
         ++asked;
         return width;
     });
@@ -127,29 +137,43 @@ void TestRecords::widthIsAskedAtEveryAdvance() {
 
 void TestRecords::textTooLongForLabel() {
     RecordingDevice device;
-    RecordStream stream(device, [] { return 10; });
+    RecordStream stream = streamOn(device, [] { return 10; });
     const std::string longest(65527, 'x');
     stream.PutTextCell(longest);
     QCOMPARE(device.writes.size(), 2);
     QCOMPARE(device.writes[0].toHex(), QByteArray("0402ffff000000000000f7ff"));
     QCOMPARE(device.writes[1].size(), 65527);
-    QVERIFY_THROWS_EXCEPTION(worksheet::WorksheetError,
-                             stream.PutTextCell(std::string(65528, 'x')));
+    try {
+        stream.PutTextCell(std::string(65528, 'x'));
+        QFAIL("a text too long for a LABEL record was taken");
+    } catch (const worksheet::WorksheetError& e) {
+        // The message names the column the cell was meant for.
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("字段 '列1' 的文本超过 65527 字节,无法写入工作表"));
+    }
     QCOMPARE(device.writes.size(), 2);  // nothing of the refused cell was written
+    QCOMPARE(int(stream.cursor().column), 1);
 }
 
-void TestRecords::fileStreamWritesThrough() {
+void TestRecords::fileWritesThrough() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("through.xls");
-    worksheet::FileStream file(path.toStdString());
-    RecordStream stream(file, [] { return 2; });
+    worksheet::ReplacementFile file(path.toStdString());
+    const QString hidden = QString::fromStdString(file.newFilePath());
+    QCOMPARE(QFileInfo(hidden).absolutePath(), QFileInfo(path).absolutePath());
+    QVERIFY(QFileInfo(hidden).fileName().startsWith(".through.xls."));
+    RecordStream stream = streamOn(file, [] { return 2; });
     stream.WriteBof();
-    QCOMPARE(QFileInfo(path).size(), 12);  // on disk at once: no buffer in between
+    QCOMPARE(QFileInfo(hidden).size(), 12);  // on disk at once: no buffer in between
     stream.PutTextCell("ab");
-    QCOMPARE(QFileInfo(path).size(), 12 + 14);
-    file.close();
-    QVERIFY(!file.isOpen());
+    QCOMPARE(QFileInfo(hidden).size(), 12 + 14);
+    QVERIFY(!QFileInfo::exists(path));  // the chosen name only once the file is complete
+    stream.WriteEof();
+    file.complete();
+    QVERIFY(!QFileInfo::exists(hidden));
+    QCOMPARE(QFileInfo(path).size(), 12 + 14 + 4);
+    QCOMPARE(file.newFilePath(), std::string());
     QVERIFY_THROWS_EXCEPTION(worksheet::WorksheetError, stream.WriteEof());
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// The program's command line: the window (optionally on another database file) or an export
+// without a window, and the texts of --help, --version and a usage error.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    enum class Mode {
+        Window,      // no --kind: the window
+        Export,      // --kind: the export without a window
+        Help,        // --help
+        Version,     // --version
+        UsageError,  // `error` says what is wrong
+    };
+    Mode mode = Mode::Window;
+    std::optional<std::string> database;  // --database, made absolute (bytes as given)
+    int kind = 0;                         // the radio group's item index, 0..5
+    int race = 0;                         // 0..10000
+    int batch = 0;                        // the batch list's item index, 0..2
+    std::string output;                   // --output, exactly as given
+    std::string error;                    // for a usage error (UTF-8)
+};
+
+// The lists in the order of the radio group, as it shows them.
+const std::vector<std::string>& exportKindNames();
+
+// Reads the arguments after the program's name (UTF-8 or the bytes of file names).
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+CommandLine parseCommandLine(int argc, char** argv);
+
+// The full help (for --help), in Chinese.
+std::string helpText();
+// The program's name and version (for --version).
+std::string versionText();
+// The lines for a usage error: what is wrong, then a short usage.
+std::string usageErrorText(const std::string& error);

@@ -1,0 +1,58 @@
+#include "app/CommandLineExport.h"
+
+#include <exception>
+#include <string>
+
+#include <QString>
+
+#include "app/AppTexts.h"
+#include "app/OpenDatabase.h"
+#include "app/TApplication.h"
+#include "data/connection/ExportQueries.h"
+#include "data/connection/TADOConnection.h"
+#include "data/connection/TADOQuery.h"
+#include "worksheet/ExportToWorksheet.h"
+
+namespace {
+
+int say(std::ostream& messages, const std::string& text, int status) {
+    messages << text << '\n';
+    messages.flush();
+    return status;
+}
+
+// The error's text as the generic error box shows it.
+std::string errorText(std::exception_ptr error) {
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = texts::qt(texts::unknownError);
+    }
+    return errorBoxText(message).toStdString();
+}
+
+}  // namespace
+
+int runCommandLineExport(const CommandLine& command, std::ostream& messages) {
+    data::connection::TADOConnection ADOConnection1;
+    ADOConnection1.setLoginPrompt(false);
+    data::connection::TADOQuery ADOQuery1(ADOConnection1);
+    try {
+        openRaceDatabase(ADOConnection1, command.database, messages);
+    } catch (const std::exception&) {
+        return say(messages, std::string(texts::databaseMissing), 3);
+    }
+    try {
+        ADOQuery1.close();
+        data::connection::SelectQuery(ADOQuery1, command.kind, command.race, command.batch);
+        ADOQuery1.open();
+        if (ADOQuery1.recordCount() == 0) return say(messages, std::string(texts::noRows), 1);
+        worksheet::ExportToWorksheet(command.output, true, ADOQuery1);
+        return say(messages, std::string(texts::exported), 0);
+    } catch (...) {
+        return say(messages, errorText(std::current_exception()), 3);
+    }
+}

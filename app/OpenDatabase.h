@@ -1,0 +1,19 @@
+#pragma once
+// Opening the race database as the window does at start-up, for the window and the command line.
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "data/connection/TADOConnection.h"
+
+// The database file chosen on the command line (a local path), or none for the built-in place.
+const std::optional<std::string>& chosenDatabaseFile();
+void setChosenDatabaseFile(std::optional<std::string> localPath);
+
+// Sets the connection string (the password from the settings file; Data Source `databaseFile`
+// when given, else the built-in path) and opens the connection. Every failed open of
+// `connection` from now on, this one and any later one on demand, writes one line saying why
+// to `diagnostics`; when this open succeeds, an ignored settings file is said there instead.
+// Throws what the open throws.
+void openRaceDatabase(data::connection::TADOConnection& connection,
+                      const std::optional<std::string>& databaseFile, std::ostream& diagnostics);

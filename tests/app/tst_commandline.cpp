@@ -1,0 +1,320 @@
+// The command line on its own: what it accepts, --help and --version, usage errors, the exit
+// status and the one line of every outcome, and an export that needs no display.
+#include <QtTest>
+
+#include "app/CommandLine.h"
+#include "support/Files.h"
+#include "support/ClubPrefix.h"
+#include "support/ProgramRun.h"
+#include "support/WorksheetCells.h"
+
+using testsupport::ClubPrefix;
+using testsupport::ProgramRun;
+using testsupport::runProgram;
+
+Q_DECLARE_METATYPE(CommandLine::Mode)
+
+namespace {
+
+const QString exported = QStringLiteral("文件转存成功!");
+const QString noRows = QStringLiteral("当前没有数据可供导出");
+const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
+
+CommandLine parse(const QStringList& arguments) {
+    std::vector<std::string> list;
+    for (const QString& argument : arguments) list.push_back(argument.toStdString());
+    return parseCommandLine(list);
+}
+
+std::string currentFolder() { return QDir::currentPath().toStdString(); }
+
+}  // namespace
+
+class TstCommandLine : public QObject {
+    Q_OBJECT
+
+    ClubPrefix* prefix_ = nullptr;
+
+  private slots:
+    void init() {
+        prefix_ = new ClubPrefix;
+        QVERIFY(prefix_->isValid());
+    }
+
+    void cleanup() { delete prefix_; }
+
+    void parses_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<CommandLine::Mode>("mode");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("race");
+        QTest::addColumn<int>("batch");  // the list's item index
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("database");  // empty: none
+        QTest::addColumn<QString>("error");     // a part of the usage error's text
+        using M = CommandLine::Mode;
+        const QString here = QString::fromStdString(currentFolder());
+        QTest::newRow("nothing") << QStringList() << M::Window << 0 << 0 << 0 << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("window on a file")
+            << QStringList{"--database", "/d/r.mdb"} << M::Window << 0 << 0 << 0 << ""
+            << "/d/r.mdb"
+            << "";
+        QTest::newRow("database left without its file by a launcher")
+            << QStringList{"--database"} << M::Window << 0 << 0 << 0 << ""
+            << ""
+            << "";
+        QTest::newRow("relative database") << QStringList{"--database=俱乐部/r.mdb"} << M::Window
+                                           << 0 << 0 << 0 << "" << here + "/俱乐部/r.mdb"
+                                           << "";
+        QTest::newRow("defaults") << QStringList{"--kind", "0", "--output", "a.xls"} << M::Export
+                                  << 0 << 0 << 0 << "a.xls"
+                                  << ""
+                                  << "";
+        QTest::newRow("everything")
+            << QStringList{"--database", "/x y/r.mdb", "--kind", "1",        "--race",
+                           "3",          "--batch",    "2",      "--output", "第3场.xls"}
+            << M::Export << 1 << 3 << 1 << "第3场.xls"
+            << "/x y/r.mdb"
+            << "";
+        QTest::newRow("with equals signs")
+            << QStringList{"--kind=5", "--race=10000", "--batch=3", "--output=a=b"} << M::Export
+            << 5 << 10000 << 2 << "a=b"
+            << ""
+            << "";
+        QTest::newRow("kind by name")
+            << QStringList{"--kind", "赛鸽资料", "--output", "o"} << M::Export << 3 << 0 << 0 << "o"
+            << ""
+            << "";
+        QTest::newRow("last kind by name")
+            << QStringList{"--output", "o", "--kind", "关赛成绩"} << M::Export << 5 << 0 << 0 << "o"
+            << ""
+            << "";
+        QTest::newRow("output used as given") << QStringList{"--kind", "0", "--output", " list "}
+                                              << M::Export << 0 << 0 << 0 << " list "
+                                              << ""
+                                              << "";
+        QTest::newRow("output that looks like an option")
+            << QStringList{"--kind", "0", "--output", "--help"} << M::Export << 0 << 0 << 0
+            << "--help"
+            << ""
+            << "";
+        QTest::newRow("help") << QStringList{"--help"} << M::Help << 0 << 0 << 0 << ""
+                              << ""
+                              << "";
+        QTest::newRow("help wins")
+            << QStringList{"--kind", "9", "--help"} << M::Help << 0 << 0 << 0 << ""
+            << ""
+            << "";
+        QTest::newRow("version") << QStringList{"--version"} << M::Version << 0 << 0 << 0 << ""
+                                 << ""
+                                 << "";
+
+        const auto usage = [](const char* name, const QStringList& arguments, const char* error) {
+            QTest::newRow(name) << arguments << M::UsageError << 0 << 0 << 0 << ""
+                                << "" << QString::fromUtf8(error);
+        };
+        usage("unknown option", {"--kind", "0", "--output", "o", "--colour", "red"},
+              "未知选项 --colour");
+        usage("short option", {"-k", "0"}, "未知选项 -k");
+        usage("toolkit option", {"-platform", "xcb"}, "未知选项 -platform");
+        usage("stray argument", {"--kind", "0", "--output", "o", "extra"}, "多余的参数 extra");
+        usage("kind too large", {"--kind", "6", "--output", "o"}, "--kind 的值无效: 6");
+        usage("kind negative", {"--kind", "-1", "--output", "o"}, "--kind 的值无效: -1");
+        usage("kind unknown name", {"--kind", "训放", "--output", "o"}, "--kind 的值无效: 训放");
+        usage("kind empty", {"--kind=", "--output", "o"}, "--kind 的值无效");
+        usage("race too large", {"--kind", "1", "--race", "10001", "--output", "o"},
+              "--race 的值无效: 10001");
+        usage("race negative", {"--kind", "1", "--race", "-1", "--output", "o"},
+              "--race 的值无效: -1");
+        usage("race not a number", {"--kind", "1", "--race", "3a", "--output", "o"},
+              "--race 的值无效: 3a");
+        usage("race huge", {"--kind", "1", "--race", "99999999999", "--output", "o"},
+              "--race 的值无效");
+        usage("batch zero", {"--kind", "3", "--batch", "0", "--output", "o"},
+              "--batch 的值无效: 0");
+        usage("batch four", {"--kind", "3", "--batch", "4", "--output", "o"},
+              "--batch 的值无效: 4");
+        usage("no output", {"--kind", "0"}, "缺少 --output");
+        usage("blank output", {"--kind", "0", "--output", " \t"}, "请输入你要保存的文件名!");
+        usage("missing value", {"--kind", "0", "--output"}, "选项 --output 缺少值");
+        usage("repeated option", {"--kind", "0", "--kind", "1", "--output", "o"},
+              "选项 --kind 重复");
+        usage("race without kind", {"--race", "3"}, "只能与 --kind 一起使用");
+        usage("output without kind", {"--output", "o"}, "只能与 --kind 一起使用");
+        usage("empty database", {"--database", ""}, "--database");
+        usage("database without its file after other options",
+              {"--kind", "0", "--output", "o", "--database"}, "选项 --database 缺少值");
+        usage("help with a value", {"--help=1"}, "--help");
+    }
+
+    void parses() {
+        QFETCH(QStringList, arguments);
+        QFETCH(CommandLine::Mode, mode);
+        QFETCH(int, kind);
+        QFETCH(int, race);
+        QFETCH(int, batch);
+        QFETCH(QString, output);
+        QFETCH(QString, database);
+        QFETCH(QString, error);
+        const CommandLine command = parse(arguments);
+        QCOMPARE(command.mode, mode);
+        QVERIFY2(QString::fromStdString(command.error).contains(error), command.error.c_str());
+        if (mode == CommandLine::Mode::UsageError) return;
+        QCOMPARE(command.kind, kind);
+        QCOMPARE(command.race, race);
+        QCOMPARE(command.batch, batch);
+        QCOMPARE(QString::fromStdString(command.output), output);
+        QCOMPARE(QString::fromStdString(command.database.value_or("")), database);
+    }
+
+    void helpAndVersion() {
+        const ProgramRun help = runProgram({"--help"});
+        QVERIFY(help.finished);
+        QCOMPARE(help.status, 0);
+        QCOMPARE(help.err, QByteArray());
+        const QString text = QString::fromUtf8(help.out);
+        for (const char* option :
+             {"--database", "--kind", "--race", "--batch", "--output", "--help", "--version"})
+            QVERIFY2(text.contains(QLatin1String(option)), option);
+        for (const std::string& name : exportKindNames())
+            QVERIFY(text.contains(QString::fromStdString(name)));
+        QVERIFY(text.contains(QStringLiteral("用法")));
+        QVERIFY(text.contains(QStringLiteral("DatabasePassword")));
+
+        const ProgramRun version = runProgram({"--version"});
+        QVERIFY(version.finished);
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.err, QByteArray());
+        QVERIFY(QString::fromUtf8(version.out).startsWith(QStringLiteral("raceexport ")));
+        QCOMPARE(version.out.count('\n'), 1);
+    }
+
+    // A usage error: exit status 2, what is wrong and a short usage on stderr, nothing written.
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unknown option")
+            << QStringList{"--kind", "0", "--output", "@", "--verbose"} << "未知选项 --verbose";
+        QTest::newRow("kind out of range")
+            << QStringList{"--kind", "6", "--output", "@"} << "--kind 的值无效: 6";
+        QTest::newRow("race out of range")
+            << QStringList{"--kind", "1", "--race", "10001", "--output", "@"}
+            << "--race 的值无效: 10001";
+        QTest::newRow("batch out of range")
+            << QStringList{"--kind", "3", "--batch", "4", "--output", "@"} << "--batch 的值无效: 4";
+        QTest::newRow("missing output") << QStringList{"--kind", "0"} << "缺少 --output";
+    }
+
+    void usageErrors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        const QString file = prefix_->outputPath(QStringLiteral("usage.xls"));
+        arguments.replaceInStrings(QStringLiteral("@"), file);
+        const ProgramRun run = runProgram(arguments);
+        QVERIFY(run.finished);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QByteArray());
+        const QStringList lines = run.errLines();
+        QVERIFY(lines.size() >= 2);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("raceexport: ") + said),
+                 qPrintable(lines.first()));
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("用法: raceexport")));
+        QVERIFY(run.errText().contains(QStringLiteral("--kind")));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // Every outcome of an export: its status and its one line, the box's text.
+    void exitStatuses_data() {
+        QTest::addColumn<QString>("fixture");  // empty: no database
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");  // the last line
+        QTest::addColumn<bool>("written");
+        QTest::newRow("written") << "club.mdb" << QStringList{"--kind", "4"} << 0 << exported
+                                 << true;
+        QTest::newRow("no rows") << "club.mdb" << QStringList{"--kind", "1", "--race", "7"} << 1
+                                 << noRows << false;
+        QTest::newRow("no rows in batch 3")
+            << "club.mdb" << QStringList{"--kind", "赛鸽资料", "--batch", "3"} << 1 << noRows
+            << false;
+        QTest::newRow("no database")
+            << "" << QStringList{"--kind", "4"} << 3 << databaseMissing << false;
+        // The texts of errors are compared with the window's in tst_commandlinewindow.
+        QTest::newRow("query fails")
+            << "types.mdb" << QStringList{"--kind", "0"} << 3 << "" << false;
+    }
+
+    void exitStatuses() {
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QFETCH(bool, written);
+        if (!fixture.isEmpty()) QVERIFY(prefix_->installDatabase(fixture));
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        // An old file of that name is replaced by an export, and left alone otherwise.
+        const QString file = prefix_->outputPath(QStringLiteral("list.xls"));
+        QVERIFY(testsupport::writeWholeFile(file, "the old file"));
+        const ProgramRun run = runProgram(arguments << "--output" << file);
+        QVERIFY(run.finished);
+        QCOMPARE(run.status, status);
+        QCOMPARE(run.out, QByteArray());
+        const QStringList lines = run.errLines();
+        QVERIFY(!lines.isEmpty());
+        if (!said.isEmpty()) QCOMPARE(lines.last(), said);
+        // Only a failed open says more: why, in one line before the outcome.
+        QCOMPARE(lines.size(), fixture.isEmpty() ? 2 : 1);
+        if (written) {
+            const testsupport::WorksheetCells sheet = testsupport::readWorksheetCells(file);
+            QVERIFY(sheet.readable && sheet.startsWithBof && sheet.endsWithEof);
+            QVERIFY(sheet.rows.size() > 1);
+        } else {
+            QCOMPARE(testsupport::readWholeFile(file), QByteArray("the old file"));
+        }
+    }
+
+    // The output name is used as given: nothing is appended, spaces stay.
+    void outputNameAsGiven() {
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        const QString file = prefix_->outputPath(QStringLiteral(" 鸽主 "));
+        const ProgramRun run = runProgram({"--kind", "鸽主资料", "--output", file});
+        QCOMPARE(run.status, 0);
+        QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
+        QCOMPARE(QDir(prefix_->outputPath(QString())).entryList(QDir::Files),
+                 QStringList{QStringLiteral(" 鸽主 ")});
+    }
+
+    // No display and no toolkit platform is needed: none is loaded.
+    void runsWithoutADisplay_data() {
+        QTest::addColumn<QString>("platform");  // empty: QT_QPA_PLATFORM unset
+        QTest::newRow("nothing set") << "";
+        QTest::newRow("a platform that does not exist") << "no-such-platform";
+        QTest::newRow("a display that cannot be reached") << "xcb";
+    }
+
+    void runsWithoutADisplay() {
+        QFETCH(QString, platform);
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        QProcessEnvironment environment = testsupport::environmentWithoutDisplay();
+        if (!platform.isEmpty()) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+            environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9999"));
+        }
+        const QString file = prefix_->outputPath(QStringLiteral("第3场.xls"));
+        const ProgramRun run =
+            runProgram({"--kind", "1", "--race", "1", "--output", file}, environment);
+        QVERIFY(run.finished);
+        QCOMPARE(run.errLines(), QStringList{exported});
+        QCOMPARE(run.status, 0);
+        QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,247 @@
+// The database password never leaves the settings file: not in a message box, not on stderr
+// (nor in the toolkit's messages), not in any file the program writes, on the way through
+// start-up, export and their errors, with the right password, a wrong one, a damaged database
+// and a missing one, for passwords that hold the connection string's and the settings file's
+// special characters, spaces and Chinese.
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include <QDirIterator>
+
+#include "app/Settings.h"
+#include "data/jet/JetHeader.h"
+#include "resultset/Cp936.h"
+#include "support/Fixtures.h"
+#include "support/UnchangedFile.h"
+#include "support/WindowTest.h"
+#include "support/WorksheetCells.h"
+
+namespace {
+
+const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
+const QString exported = QStringLiteral("文件转存成功!");
+
+// Byte offsets in page 0 of a Jet 4.0 file, once unmasked.
+constexpr std::size_t kPasswordOffset = 0x42;
+constexpr std::size_t kPasswordBytes = 40;
+constexpr std::size_t kCreationDateOffset = 0x72;
+constexpr int kPageSize = 4096;
+
+// Page 0 of `file` made to store `password`: the inverse of the reader's decoding.
+bool storePassword(QByteArray& file, const QString& password) {
+    if (file.size() < kPageSize || password.size() > int(kPasswordBytes / 2)) return false;
+    auto* page = reinterpret_cast<unsigned char*>(file.data());
+    data::jet::unmaskHeader(page);
+    double created = 0;
+    std::memcpy(&created, page + kCreationDateOffset, sizeof created);
+    const auto mask = static_cast<std::uint32_t>(static_cast<std::int32_t>(created));
+    for (std::size_t i = 0; i < kPasswordBytes; ++i) {
+        const std::size_t unit = i / 2;
+        const char16_t c = unit < std::size_t(password.size()) ? password[int(unit)].unicode() : 0;
+        const auto plain = static_cast<unsigned char>(i % 2 == 0 ? c & 0xFF : c >> 8);
+        page[kPasswordOffset + i] = plain ^ static_cast<unsigned char>(mask >> (8 * (i % 4)));
+    }
+    const std::optional<std::string> stored = data::jet::storedPassword(page);
+    data::jet::unmaskHeader(page);
+    return stored && QString::fromStdString(*stored) == password;
+}
+
+// The settings line's value: between quotes, with the quote and the backslash escaped.
+QByteArray quotedSetting(const QString& password) {
+    QByteArray value = password.toUtf8();
+    value.replace("\\", "\\\\").replace("\"", "\\\"");
+    return "\"" + value + "\"";
+}
+
+// Everything written to file descriptor 2, and every message of the toolkit, for one scope.
+class ErrorOutput {
+  public:
+    ErrorOutput() {
+        std::fflush(stderr);
+        std::cerr.flush();
+        if (file_.open()) {
+            saved_ = ::dup(2);
+            ::dup2(file_.handle(), 2);
+        }
+        messages_ = &messages;
+        previous_ = qInstallMessageHandler(&ErrorOutput::record);
+    }
+    ~ErrorOutput() { finish(); }
+    ErrorOutput(const ErrorOutput&) = delete;
+    ErrorOutput& operator=(const ErrorOutput&) = delete;
+
+    // Stops the capture; returns what went to stderr.
+    QByteArray finish() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            std::cerr.flush();
+            ::dup2(saved_, 2);
+            ::close(saved_);
+            saved_ = -1;
+            file_.seek(0);
+            written_ = file_.readAll();
+        }
+        if (messages_ == &messages) {
+            qInstallMessageHandler(previous_);
+            messages_ = nullptr;
+        }
+        return written_;
+    }
+
+    QStringList messages;
+    bool isCapturing() const { return saved_ >= 0; }
+
+  private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (messages_) messages_->append(text);
+        if (previous_) previous_(type, context, text);
+    }
+
+    static inline QStringList* messages_ = nullptr;
+    static inline QtMessageHandler previous_ = nullptr;
+    QTemporaryFile file_;
+    int saved_ = -1;
+    QByteArray written_;
+};
+
+// The forms a password can take in bytes: UTF-8, code page 936 and UTF-16.
+QList<QByteArray> byteForms(const QString& password) {
+    QByteArray utf16(reinterpret_cast<const char*>(password.utf16()), password.size() * 2);
+    return {password.toUtf8(),
+            QByteArray::fromStdString(resultset::toCp936(password.toUtf8().toStdString())), utf16};
+}
+
+}  // namespace
+
+class TstPasswordLeak : public testsupport::WindowTest {
+    Q_OBJECT
+
+    // Each file under the prefix that the program may have written (all but the settings file,
+    // which holds the password on purpose, and the database) that holds a form of `secret`.
+    QStringList filesHolding(const QString& secret) const {
+        QStringList found;
+        const QString root = QFileInfo(prefix().settingsPath()).dir().absoluteFilePath("../..");
+        QDirIterator it(QDir(root).canonicalPath(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (QFileInfo(path) == QFileInfo(prefix().settingsPath()) ||
+                QFileInfo(path) == QFileInfo(prefix().databasePath()))
+                continue;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            const QByteArray bytes = file.readAll();
+            for (const QByteArray& form : byteForms(secret))
+                if (bytes.contains(form)) found << path;
+        }
+        return found;
+    }
+
+  private slots:
+    void init() { QVERIFY(setUpWindowTest()); }
+    void cleanup() { tearDownWindowTest(); }
+
+    void passwordNeverShown_data() {
+        QTest::addColumn<QString>("password");   // the database's
+        QTest::addColumn<QString>("situation");  // what the program meets
+        const QList<QPair<const char*, QString>> passwords = {
+            {"semicolon", QStringLiteral("ge;zi2009")},
+            {"quote", QStringLiteral("ge\"zi\"09")},
+            {"equals", QStringLiteral("ge=zi=2009")},
+            {"spaces", QStringLiteral(" ge zi 09 ")},
+            {"Chinese", QStringLiteral("鸽子密码二零零九")},
+            {"all of them", QStringLiteral("a;\"= 鸽\\b'")},
+        };
+        const QStringList situations = {"right",
+                                        "wrong",
+                                        "damaged: cut short",
+                                        "damaged: catalogue",
+                                        "missing",
+                                        "settings open to others"};
+        for (const auto& [name, password] : passwords)
+            for (const QString& situation : situations)
+                QTest::addRow("%s, %s", name, qPrintable(situation)) << password << situation;
+    }
+
+    void passwordNeverShown() {
+        QFETCH(QString, password);
+        QFETCH(QString, situation);
+        // The wrong one the user typed holds the right one, so that showing either is caught.
+        const QString typed = situation == "wrong" ? password + QStringLiteral("9") : password;
+
+        // The database, holding the password, and the settings file.
+        QFile fixture(testsupport::fixturePath(QStringLiteral("club.mdb")));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QByteArray database = fixture.readAll();
+        QVERIFY(storePassword(database, password));
+        if (situation == "damaged: cut short") database.chop(100);
+        if (situation == "damaged: catalogue")
+            database.replace(2 * kPageSize, kPageSize, QByteArray(kPageSize, '\xff'));
+        if (situation != "missing") {
+            QFile copy(prefix().databasePath());
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            QCOMPARE(copy.write(database), database.size());
+        }
+        std::unique_ptr<testsupport::UnchangedFile> unchanged;
+        if (situation != "missing")
+            unchanged = std::make_unique<testsupport::UnchangedFile>(prefix().databasePath());
+        const unsigned mode = situation == "settings open to others" ? 0644 : 0600;
+        QVERIFY(prefix().writeSettings("[General]\nDatabasePassword=" + quotedSetting(typed) + "\n",
+                                       mode));
+        if (mode == 0600) {
+            std::ostringstream ignored;
+            QCOMPARE(QString::fromStdString(databasePassword(ignored)), typed);
+        }
+
+        // Start-up, an export, an export that cannot write its file, and the exit.
+        ErrorOutput output;
+        QVERIFY(output.isCapturing());
+        QVERIFY(openWindow());
+        const bool opens = situation == "right";
+        QCOMPARE(form()->ADOConnection1.connected(), opens);
+        QCOMPARE(dialogs().texts(), opens ? QStringList() : QStringList{databaseMissing});
+        choose(4, 0, 0);
+        const QString file = chooseFile(prefix().outputPath(QStringLiteral("鸽主")));
+        clickExport();
+        chooseFile(prefix().outputPath(QStringLiteral("no such folder/鸽主")));
+        clickExport();
+        clickExit();
+        QTRY_VERIFY(form_.isNull());
+        const QByteArray stderrBytes = output.finish();
+
+        const QStringList texts = dialogs().texts();
+        QCOMPARE(texts.size(), opens ? 2 : 3);
+        if (opens) {
+            QCOMPARE(texts.first(), exported);
+            QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
+        } else {
+            QVERIFY(dialogs().boxes[1].error);  // the export's error, not a success
+        }
+        QVERIFY(dialogs().boxes.last().error);
+        if (situation == "settings open to others")
+            QVERIFY(stderrBytes.contains(QFile::encodeName(prefix().settingsPath())));
+
+        for (const QString& secret : {password, typed}) {
+            for (const QString& text : texts) QVERIFY2(!text.contains(secret), qPrintable(text));
+            for (const testsupport::ScriptedDialogs::Box& box : dialogs().boxes)
+                QVERIFY2(!box.caption.contains(secret), qPrintable(box.caption));
+            for (const QByteArray& form : byteForms(secret))
+                QVERIFY2(!stderrBytes.contains(form), stderrBytes.constData());
+            for (const QString& message : output.messages)
+                QVERIFY2(!message.contains(secret), qPrintable(message));
+            const QStringList holding = filesHolding(secret);
+            QVERIFY2(holding.isEmpty(), qPrintable(holding.join(", ")));
+        }
+        if (unchanged) QVERIFY(unchanged->check());
+    }
+};
+
+QTEST_MAIN(TstPasswordLeak)
+#include "tst_passwordleak.moc"

@@ -1,0 +1,30 @@
+#pragma once
+// Runs the built program as a user would from a shell, and keeps what it said.
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+struct ProgramRun {
+    bool finished = false;  // false when it did not start or did not end in time
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+
+    // Standard error as text, and its lines without the line breaks.
+    QString errText() const { return QString::fromUtf8(err); }
+    QStringList errLines() const;
+};
+
+// The program's environment for a run: this process's, without the variables that name a
+// display or a toolkit platform.
+QProcessEnvironment environmentWithoutDisplay();
+
+// Runs raceexport with `arguments` in `environment` (this process's by default) and waits for
+// it to end.
+ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& environment =
+                                                        QProcessEnvironment::systemEnvironment());
+
+}  // namespace testsupport

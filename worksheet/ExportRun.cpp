@@ -1,0 +1,88 @@
+#include "worksheet/ExportRun.h"
+
+#include "resultset/Cp936.h"
+#include "worksheet/CellCategory.h"
+#include "worksheet/RecordStream.h"
+
+namespace worksheet {
+namespace {
+
+// Closes the output, then resumes the result set's notifications, whatever happened.
+class RunGuard {
+  public:
+    RunGuard(OutputDevice& device, resultset::ResultSet& resultSet)
+        : device_(device), resultSet_(resultSet) {}
+    ~RunGuard() {
+        device_.close();
+        try {
+            resultSet_.enableControls();
+        } catch (...) {  // a destructor must not throw; the run's own outcome stands
+        }
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+  private:
+    OutputDevice& device_;
+    resultset::ResultSet& resultSet_;
+};
+
+// Whether the result set still accepts the bookmark; its refusal (an error) means no.
+bool stillValid(const resultset::ResultSet& resultSet, const resultset::Bookmark& mark) {
+    try {
+        return resultSet.bookmarkValid(mark);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Writes the current row's value of `column` as the cell its data type calls for.
+void putCell(RecordStream& stream, const resultset::ResultSet& resultSet, int column) {
+    switch (cellCategoryOf(resultSet.columnType(column))) {
+        case CellCategory::Integer:
+            stream.PutIntegerCell(resultSet.valueAsInteger(column));
+            break;
+        case CellCategory::Float:
+            stream.PutFloatCell(resultSet.valueAsDouble(column));
+            break;
+        case CellCategory::Text:
+            stream.PutTextCell(resultSet.valueAsText(column));
+            break;
+    }
+}
+
+}  // namespace
+
+std::size_t countRowsUpTo(resultset::ResultSet& resultSet, std::size_t most) {
+    std::size_t rows = 0;
+    for (resultSet.first(); !resultSet.eof() && rows < most; resultSet.next()) ++rows;
+    return rows;
+}
+
+void returnTo(resultset::ResultSet& resultSet, const resultset::Bookmark& mark) {
+    if (stillValid(resultSet, mark)) resultSet.gotoBookmark(mark);
+}
+
+void exportToDevice(OutputDevice& device, bool withHeadings, resultset::ResultSet& resultSet,
+                    std::optional<resultset::Bookmark> savedPosition) {
+    RunGuard guard(device, resultSet);
+    RecordStream stream(
+        device, [&resultSet] { return resultSet.columnCount(); },
+        [&resultSet](int column) { return resultset::fromCp936(resultSet.columnName(column)); });
+    stream.WriteBof();
+    stream.cursor() = CellCursor{};
+    if (withHeadings) {
+        for (int c = 0; c < resultSet.columnCount(); ++c)
+            stream.PutTextCell(resultSet.columnName(c));
+    }
+    resultSet.disableControls();
+    const resultset::Bookmark mark = savedPosition ? *savedPosition : resultSet.bookmark();
+    for (resultSet.first(); !resultSet.eof(); resultSet.next()) {
+        for (int c = 0; c < resultSet.columnCount(); ++c) putCell(stream, resultSet, c);
+    }
+    stream.WriteEof();
+    device.complete();
+    returnTo(resultSet, mark);
+}
+
+}  // namespace worksheet
