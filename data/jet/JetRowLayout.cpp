@@ -52,11 +52,13 @@ bool decodeRow(const unsigned char* row, std::size_t length, const RowLayout& la
             continue;
         }
         f.null = (mask[place.number / 8] & (1u << (place.number % 8))) == 0;
+        if (place.fixed && place.size != 0 &&
+            kColumnCountSize + place.offset + place.size > fixedEnd)
+            return false;  // a fixed column keeps its place even when NULL
         if (f.null) continue;
         if (place.fixed) {
             if (place.size == 0) continue;  // a BOOLEAN: the mask bit is the value
             const std::size_t start = kColumnCountSize + place.offset;
-            if (start + place.size > fixedEnd) return false;
             f.start = static_cast<std::uint16_t>(start);
             f.size = static_cast<std::uint16_t>(place.size);
         } else {

@@ -83,8 +83,8 @@ constexpr std::size_t kColumnsStart = 63;
 constexpr std::size_t kRealIndexEntrySize = 12;
 constexpr std::size_t kColumnEntrySize = 25;
 constexpr std::size_t kEntryExtraFlags = 16;
+constexpr int kMostDigits = 28;
 constexpr unsigned char kCompressedText = 0x01;
-constexpr int kEngineOnlyType = 17;
 
 // Where a column of a known type lies in a row; none when its definition cannot be right.
 std::optional<ColumnPlace> placeOf(const MdbColumn& c, JetType type) {
@@ -96,12 +96,16 @@ std::optional<ColumnPlace> placeOf(const MdbColumn& c, JetType type) {
     const auto size = static_cast<unsigned>(c.col_size);
     const unsigned typeSize = fixedSizeOf(type);
     const bool longValue = type == JetType::Memo || type == JetType::Ole;
+    // Jet keeps at most 28 digits, and no more decimals than digits.
+    if (type == JetType::Numeric &&
+        (c.col_scale < 1 || c.col_scale > kMostDigits || c.col_prec > c.col_scale))
+        return std::nullopt;
     if (place.fixed) {
         if (longValue) return std::nullopt;
         if (typeSize != 0 && size != typeSize) return std::nullopt;
         if (c.fixed_offset < 0) return std::nullopt;
         place.offset = static_cast<unsigned>(c.fixed_offset);
-        place.size = type == JetType::Boolean ? 0 : size;
+        place.size = type == JetType::Boolean ? 0 : size;  // a BOOLEAN is its mask bit
         if (place.offset + place.size > kPageSize) return std::nullopt;
     } else {
         if (type == JetType::Boolean) return std::nullopt;
@@ -142,9 +146,10 @@ bool nameLengthsPlausible(const unsigned char* definition, unsigned columns) {
     return true;
 }
 
-// True when only TEXT and MEMO entries on the definition's first page carry the flag for
-// compressed text: a changed type byte elsewhere would read text as bytes.
-bool compressionOnlyOnText(const unsigned char* definition, unsigned columns) {
+// True when the column entries on the definition's first page agree with their types where
+// libmdb does not look: only TEXT and MEMO carry the flag for compressed text (a changed type
+// byte would read text as bytes).
+bool entriesAgreeWithTypes(const unsigned char* definition, unsigned columns) {
     const std::size_t start =
         kColumnsStart + kRealIndexEntrySize * readU32(definition + kRealIndexCountOffset);
     for (unsigned i = 0; i < columns; ++i) {
@@ -202,7 +207,7 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
     MdbTableDef* def = t->def;
     if (readU32(definition.data() + kRealIndexCountOffset) != def->num_real_idxs ||
         !nameLengthsPlausible(definition.data(), def->num_cols) ||
-        !compressionOnlyOnText(definition.data(), def->num_cols))
+        !entriesAgreeWithTypes(definition.data(), def->num_cols))
         return t;
     const std::optional<std::vector<std::uint32_t>> mapped =
         mappedPages(def->usage_map, def->map_sz, pages);
@@ -222,11 +227,9 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
             varNumberUsed[c->var_col_num] = true;
         }
         if (!plausibleName(c->name)) return t;
-        // Type 17 appears in the engine's own tables and is not shown; a Jet 4.0 file has no
-        // other column types beyond those read.
+        // A table of the file's user has no column types beyond those read.
         const std::optional<JetType> type = jetTypeOf(c->col_type);
-        if (!type && c->col_type != kEngineOnlyType) return t;
-        if (!type) continue;
+        if (!type) return t;
         const std::optional<ColumnPlace> place = placeOf(*c, *type);
         if (!place) return t;
         TableColumn column;

@@ -16,7 +16,6 @@
 #include "data/errors/DataError.h"
 #include "data/jet/JetDatabase.h"
 #include "support/Files.h"
-#include "support/Fixtures.h"
 #include "support/Dump.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
@@ -361,7 +360,7 @@ class TestJetBadFiles : public QObject {
         {
             CapturedOutput capture(captured);
             auto db =
-                data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kClubPassword);
+                data::jet::openJetDatabase(fixtures_.path("club.mdb").toStdString(), kClubPassword);
             db->scan(*db->findTable("host"), [&](data::values::RowView& row) {
                 if (rows++ != 0) return;
                 row.value(6);  // the remark: a read from the long-value pages in between
@@ -370,7 +369,7 @@ class TestJetBadFiles : public QObject {
             });
         }
         QCOMPARE(rows, std::size_t(13));
-        const QString text = QString::fromLocal8Bit(readWholeFile(captured));
+        const QString text = QString::fromLocal8Bit(testsupport::readWholeFile(captured));
         QVERIFY2(text.contains("stderr inside the scan"), qPrintable(text));
         QVERIFY2(text.contains("stdout inside the scan"), qPrintable(text));
     }

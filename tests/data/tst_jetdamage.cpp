@@ -1,7 +1,6 @@
 // Damaged copies of the fixtures, one structure at a time: each gives the damage message,
 // never a success with wrong rows, and never the message for a wrong password or a missing
 // column.
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -10,8 +9,9 @@
 
 #include "data/errors/DataError.h"
 #include "data/jet/JetDatabase.h"
-#include "support/Fixtures.h"
+#include "support/Files.h"
 #include "support/TableRows.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
 
@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kPage = 4096;
 const char kClubPassword[] = "gezi2009";
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-    return f.readAll();
-}
 
 // --- The file's structures, found the way the format lays them out --------------------------
 
@@ -153,8 +147,11 @@ struct Case {
     const char* message;
 };
 
-// What opening the file and reading every column of every row of every table gave.
+// What opening the file and reading every column of every row of every table gave; the file
+// is left as it was.
 QString openAndReadAll(const QString& path, const std::string& password, std::size_t* rows) {
+    UnchangedFixtures files;
+    files.watch(path);
     try {
         auto db = data::jet::openJetDatabase(path.toStdString(), password);
         for (const std::string& name : db->tableNames()) {
@@ -526,6 +523,42 @@ const std::vector<Case>& clubCases() {
     return cases;
 }
 
+// Damages to the table with one column of each type.
+const std::vector<Case>& typesCases() {
+    static const char kAllTypes[] = "数据库文件已损坏（表 alltypes）";
+    static const auto entry = [](const QByteArray& b, int column) {
+        const int def = definitionPage(b, 7, 18);
+        return def < 0 ? -1 : columnEntry(b, def, column);
+    };
+    static const std::vector<Case> cases = {
+        {"NUMERIC with more decimals than digits",
+         [](QByteArray& b) {
+             const int at = entry(b, 17);  // n18, NUMERIC(18,4): precision at 11, scale at 12
+             if (at < 0 || u8(b, at) != 16 || u8(b, at + 11) != 18) return false;
+             b[at + 12] = char(19);
+             return true;
+         },
+         kAllTypes},
+        {"NUMERIC of more than 28 digits",
+         [](QByteArray& b) {
+             const int at = entry(b, 16);  // n9
+             if (at < 0 || u8(b, at) != 16) return false;
+             b[at + 11] = char(29);
+             return true;
+         },
+         kAllTypes},
+        {"NUMERIC turned into the engine's type 17",
+         [](QByteArray& b) {
+             const int at = entry(b, 16);
+             if (at < 0 || u8(b, at) != 16) return false;
+             b[at] = char(17);
+             return true;
+         },
+         kAllTypes},
+    };
+    return cases;
+}
+
 // Damages to the moved rows of the Access file with overflow rows.
 const std::vector<Case>& overflowCases() {
     static const char kTable1[] = "数据库文件已损坏（表 Table1）";
@@ -622,9 +655,11 @@ class TestJetDamage : public QObject {
     Q_OBJECT
 
   private:
+    UnchangedFixtures fixtures_;
     QTemporaryDir dir_;
     QByteArray club_;
     QByteArray clubNoPass_;
+    QByteArray types_;
 
     // Writes the damaged copy and checks that reading it gives `message`.
     void expectDamage(const QByteArray& original, const Case& c, const std::string& password) {
@@ -632,23 +667,23 @@ class TestJetDamage : public QObject {
         QVERIFY2(c.damage(bytes), "the structure to damage was not found");
         QVERIFY(bytes != original);
         const QString path = dir_.filePath("damaged.mdb");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(bytes), bytes.size());
-        f.close();
+        QVERIFY(writeWholeFile(path, bytes));
         QCOMPARE(openAndReadAll(path, password, nullptr), QString::fromUtf8(c.message));
     }
 
   private slots:
+    void cleanup() { fixtures_.check(); }
+
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        club_ = readFile(fixturePath("club.mdb"));
-        clubNoPass_ = readFile(fixturePath("club-nopass.mdb"));
+        club_ = readWholeFile(fixtures_.path("club.mdb"));
+        clubNoPass_ = readWholeFile(fixtures_.path("club-nopass.mdb"));
+        types_ = readWholeFile(fixtures_.path("types.mdb"));
         QVERIFY(club_.size() > 3 * kPage);
         QVERIFY(clubNoPass_.size() > 3 * kPage);
         // The undamaged files read whole, so each failure below is the damage's.
         std::size_t rows = 0;
-        QCOMPARE(openAndReadAll(fixturePath("club.mdb"), kClubPassword, &rows), QString());
+        QCOMPARE(openAndReadAll(fixtures_.path("club.mdb"), kClubPassword, &rows), QString());
         QVERIFY(rows > 0);
     }
 
@@ -662,6 +697,16 @@ class TestJetDamage : public QObject {
         expectDamage(club_, clubCases()[std::size_t(index)], kClubPassword);
     }
 
+    void typeStructures_data() {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < typesCases().size(); ++i)
+            QTest::newRow(typesCases()[i].name) << int(i);
+    }
+    void typeStructures() {
+        QFETCH(int, index);
+        expectDamage(types_, typesCases()[std::size_t(index)], "");
+    }
+
     void movedRows_data() {
         QTest::addColumn<int>("index");
         for (std::size_t i = 0; i < overflowCases().size(); ++i)
@@ -669,10 +714,10 @@ class TestJetDamage : public QObject {
     }
     void movedRows() {
         QFETCH(int, index);
-        const QString path = sharedPath("fixtures/real/overflowTestV2000.mdb");
+        const QString path = fixtures_.sharedPath("fixtures/real/overflowTestV2000.mdb");
         if (path.isEmpty())
             QSKIP("../shared/fixtures/real is absent: damaged moved rows not checked");
-        const QByteArray original = readFile(path);
+        const QByteArray original = readWholeFile(path);
         QCOMPARE(openAndReadAll(path, "", nullptr), QString());
         expectDamage(original, overflowCases()[std::size_t(index)], "");
     }
@@ -688,10 +733,9 @@ class TestJetDamage : public QObject {
         QFETCH(int, pages);
         QVERIFY(pages * kPage < club_.size());
         const QString path = dir_.filePath("short.mdb");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(club_.left(pages * kPage));
-        f.close();
+        QVERIFY(writeWholeFile(path, club_.left(pages * kPage)));
+        UnchangedFixtures files;
+        files.watch(path);
         QString message;
         try {
             data::jet::openJetDatabase(path.toStdString(), kClubPassword);
@@ -720,10 +764,7 @@ class TestJetDamage : public QObject {
         // The header's key stream is a plain XOR: a stored bit flips the same decoded bit.
         bytes[0x72 + bit / 8] = char(bytes[0x72 + bit / 8] ^ (1 << (bit % 8)));
         const QString path = dir_.filePath("header.mdb");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
+        QVERIFY(writeWholeFile(path, bytes));
         for (const std::string& password :
              {std::string(kClubPassword), std::string(), std::string("x")})
             QCOMPARE(openAndReadAll(path, password, nullptr),
@@ -735,10 +776,7 @@ class TestJetDamage : public QObject {
         QByteArray bytes = club_;
         bytes[0x72 + 2] = char(bytes[0x72 + 2] ^ 0x10);
         const QString path = dir_.filePath("fraction.mdb");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
+        QVERIFY(writeWholeFile(path, bytes));
         QCOMPARE(openAndReadAll(path, kClubPassword, nullptr), QString());
         QCOMPARE(openAndReadAll(path, "wrong", nullptr), QString::fromUtf8("数据库密码错误"));
     }
@@ -762,10 +800,7 @@ class TestJetDamage : public QObject {
         QByteArray bytes = withPassword ? club_ : clubNoPass_;
         bytes[0x42 + offset] = char(bytes[0x42 + offset] ^ xorValue);
         const QString path = dir_.filePath("password.mdb");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
+        QVERIFY(writeWholeFile(path, bytes));
         QCOMPARE(openAndReadAll(path, kClubPassword, nullptr),
                  QString::fromUtf8("数据库文件已损坏"));
     }
@@ -784,9 +819,9 @@ class TestJetDamage : public QObject {
         QFETCH(QString, file);
         QFETCH(QString, password);
         std::size_t rows = 0;
-        QCOMPARE(openAndReadAll(fixturePath(file), password.toStdString(), &rows), QString());
+        QCOMPARE(openAndReadAll(fixtures_.path(file), password.toStdString(), &rows), QString());
         if (!password.isEmpty())
-            QCOMPARE(openAndReadAll(fixturePath(file), "gezi2010", nullptr),
+            QCOMPARE(openAndReadAll(fixtures_.path(file), "gezi2010", nullptr),
                      QString::fromUtf8("数据库密码错误"));
     }
 };

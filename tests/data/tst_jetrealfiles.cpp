@@ -1,9 +1,5 @@
 // Files written by Access itself: every table reads whole, in the engine's scan order, with
 // the values of an independent reader's dump and the rows mdb-export finds.
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -101,45 +97,33 @@ class TestJetRealFiles : public QObject {
     }
     void againstDump() {
         QFETCH(QString, file);
-        const QString path = sharedPath("fixtures/real/" + file + ".mdb");
+        const QString path = fixtures_.sharedPath("fixtures/real/" + file + ".mdb");
         const QString dumpPath = sharedPath("fixtures/real/" + file + ".json");
         if (path.isEmpty() || dumpPath.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
-        QFile dumpFile(dumpPath);
-        QVERIFY(dumpFile.open(QIODevice::ReadOnly));
-        const QJsonObject tables =
-            QJsonDocument::fromJson(dumpFile.readAll()).object().value("tables").toObject();
-        QVERIFY(!tables.isEmpty());
+        const Dump dump = readDump(dumpPath);
+        QVERIFY(!dump.tables.empty());
         try {
             auto db = data::jet::openJetDatabase(path.toStdString(), "");
-            for (const QString& name : tables.keys()) {
-                const QJsonObject t = tables.value(name).toObject();
+            for (const auto& [name, table] : dump.tables) {
                 const data::values::TableDef* def = db->findTable(name.toStdString());
                 QVERIFY2(def, qPrintable(name));
-                const QJsonArray columns = t.value("columns").toArray();
-                QCOMPARE(int(def->columns.size()), columns.size());
-                for (int c = 0; c < columns.size(); ++c)
-                    QCOMPARE(QString::fromStdString(def->columns[std::size_t(c)].name),
-                             columns[c].toObject().value("name").toString());
+                QCOMPARE(def->columns.size(), table.columns.size());
+                for (std::size_t c = 0; c < table.columns.size(); ++c)
+                    QCOMPARE(QString::fromStdString(def->columns[c].name), table.columns[c].name);
                 const auto rows = readAllRows(*db, *def);
-                const QJsonArray want = t.value("rows").toArray();
-                QCOMPARE(int(rows.size()), t.value("rowCount").toInt());
-                QCOMPARE(int(rows.size()), want.size());
-                for (int r = 0; r < want.size(); ++r) {
-                    const QJsonArray w = want[r].toArray();
-                    for (int c = 0; c < columns.size(); ++c) {
-                        const QJsonObject column = columns[c].toObject();
-                        DumpColumn dumpColumn;
-                        dumpColumn.typeName = column.value("type").toString();
-                        dumpColumn.type = dumpType(dumpColumn.typeName);
-                        const data::values::Value expected = dumpValue(dumpColumn, w[c]);
-                        const data::values::Value& got = rows[std::size_t(r)][std::size_t(c)];
-                        QVERIFY2(got == expected,
+                QCOMPARE(int(rows.size()), table.rowCount);
+                QCOMPARE(rows.size(), table.rows.size());
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+                        const data::values::Value& want = table.rows[r][c];
+                        const data::values::Value& got = rows[r][c];
+                        QVERIFY2(got == want,
                                  qPrintable(QString("%1 row %2 column %3: got %4, want %5")
                                                 .arg(name)
                                                 .arg(r)
-                                                .arg(column.value("name").toString(), describe(got),
-                                                     describe(expected))));
+                                                .arg(table.columns[c].name, describe(got),
+                                                     describe(want))));
                     }
                 }
             }
