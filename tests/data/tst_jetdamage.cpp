@@ -9,6 +9,7 @@
 
 #include "data/errors/DataError.h"
 #include "data/jet/JetDatabase.h"
+#include "data/sql/ExecuteSelect.h"
 #include "support/Files.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
@@ -147,11 +148,34 @@ struct Case {
     const char* message;
 };
 
+// What opening the file and reading every column of every row of every table gave.
+QString readAll(const QString& path, const std::string& password, std::size_t* rows);
+
+// What a query of every column of every table gave, as the export runs it: each value goes
+// into the result through the query's own path.
+QString queryAll(const QString& path, const std::string& password) {
+    try {
+        auto db = data::jet::openJetDatabase(path.toStdString(), password);
+        for (const std::string& name : db->tableNames())
+            data::sql::executeSelect(*db, "select * from [" + name + "]");
+    } catch (const data::errors::DataError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
 // What opening the file and reading every column of every row of every table gave; the file
-// is left as it was.
+// is left as it was. A query of every table must give the same.
 QString openAndReadAll(const QString& path, const std::string& password, std::size_t* rows) {
     UnchangedFixtures files;
     files.watch(path);
+    const QString queried = queryAll(path, password);
+    const QString read = readAll(path, password, rows);
+    if (queried != read) return QStringLiteral("query: %1; rows: %2").arg(queried, read);
+    return read;
+}
+
+QString readAll(const QString& path, const std::string& password, std::size_t* rows) {
     try {
         auto db = data::jet::openJetDatabase(path.toStdString(), password);
         for (const std::string& name : db->tableNames()) {
