@@ -2,6 +2,7 @@
 // The row loop over one table of an open Jet 4.0 file, and the view of its current row.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
