@@ -19,7 +19,6 @@
 using namespace data;
 using data::errors::DataError;
 using namespace data::connection;
-using data::errors::DataError;
 
 Q_DECLARE_METATYPE(data::connection::OpenCause)
 
