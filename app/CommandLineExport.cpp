@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "app/AppTexts.h"
 #include "app/OpenDatabase.h"
 #include "app/TApplication.h"
 #include "data/connection/ExportQueries.h"
@@ -28,7 +29,7 @@ std::string errorText(std::exception_ptr error) {
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     } catch (...) {
-        message = QStringLiteral("未知错误");
+        message = texts::qt(texts::unknownError);
     }
     return errorBoxText(message).toStdString();
 }
@@ -42,15 +43,15 @@ int runCommandLineExport(const CommandLine& command, std::ostream& messages) {
     try {
         openRaceDatabase(ADOConnection1, command.database, messages);
     } catch (const std::exception&) {
-        return say(messages, "数据库不存在,无法进行数据操作", 3);
+        return say(messages, std::string(texts::databaseMissing), 3);
     }
     try {
         ADOQuery1.close();
         data::connection::SelectQuery(ADOQuery1, command.kind, command.race, command.batch);
         ADOQuery1.open();
-        if (ADOQuery1.recordCount() == 0) return say(messages, "当前没有数据可供导出", 1);
+        if (ADOQuery1.recordCount() == 0) return say(messages, std::string(texts::noRows), 1);
         worksheet::ExportToWorksheet(command.output, true, ADOQuery1);
-        return say(messages, "文件转存成功!", 0);
+        return say(messages, std::string(texts::exported), 0);
     } catch (...) {
         return say(messages, errorText(std::current_exception()), 3);
     }

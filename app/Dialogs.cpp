@@ -1,23 +1,77 @@
 #include "app/Dialogs.h"
 
 #include <QFileDialog>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QMessageBox>
+#include <QEvent>
+
+#include "app/AppTexts.h"
 
 namespace {
 
 Dialogs* replacement_ = nullptr;
 
+// A message box at least as wide as its frame needs to show the whole caption.
+class CaptionFittingBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    bool event(QEvent* event) override {
+        // The toolkit sizes the box for its text (and its own guess at the caption) when it is
+        // shown and again on later changes of text, font or style: widened after each of them.
+        const bool handled = QMessageBox::event(event);
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show ||
+            (isVisible() && (type == QEvent::Resize || type == QEvent::WindowTitleChange)))
+            widen(event);
+        return handled;
+    }
+
+  private:
+    void widen(QEvent* event) {
+        const int wanted = captionFitWidth(windowTitle());
+        if (width() >= wanted) return;
+        QLayout* boxLayout = layout();
+        const int height = boxLayout && boxLayout->hasHeightForWidth()
+                               ? qMax(this->height(), boxLayout->totalHeightForWidth(wanted))
+                               : this->height();
+        setFixedSize(wanted, height);
+        // When first shown, centred again on the owner for the new width.
+        if (event->type() == QEvent::Show && !event->spontaneous() &&
+            !testAttribute(Qt::WA_Moved)) {
+            adjustPosition(parentWidget());
+            setAttribute(Qt::WA_Moved, false);
+        }
+    }
+};
+
 // Shows a modal box owned by `parent` with one OK button.
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    CaptionFittingBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 }  // namespace
 
+int captionFitWidth(const QString& caption) {
+    // Window managers draw captions in a bold face of the title font, between the window's icon
+    // and its minimise, maximise and close buttons, each about as wide as the title bar is high.
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    const int barHeight = metrics.height() + 8;
+    const int buttons = 4 * barHeight;
+    const int margins = 2 * 8;
+    return metrics.horizontalAdvance(caption) + buttons + margins;
+}
+
 void QtDialogs::message(QWidget* parent, const QString& text) {
-    showBox(parent, QMessageBox::NoIcon, QString::fromUtf8(messageCaption), text);
+    showBox(parent, QMessageBox::NoIcon, texts::qt(texts::messageCaption), text);
 }
 
 void QtDialogs::errorBox(QWidget* parent, const QString& caption, const QString& text) {

@@ -32,5 +32,6 @@ Dialogs& dialogs();
 // Replaces the dialogs in use (not owned); nullptr restores the real ones.
 void setDialogs(Dialogs* replacement);
 
-// The caption of every message of the program's own.
-inline const char* const messageCaption = "系统提示";
+// The width a message box needs for a window manager to draw `caption` whole in its title bar,
+// with the title bar's icon and buttons beside it.
+int captionFitWidth(const QString& caption);

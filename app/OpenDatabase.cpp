@@ -1,5 +1,6 @@
 #include "app/OpenDatabase.h"
 
+#include "app/AppTexts.h"
 #include "app/OpenFailureLine.h"
 #include "app/Settings.h"
 #include "data/connection/BuiltInConnectionString.h"
@@ -32,7 +33,7 @@ void openRaceDatabase(data::connection::TADOConnection& connection,
                      : data::connection::buildConnectionString(setting.password));
     connection.open();
     if (setting.state == PasswordSetting::State::Ignored) {
-        diagnostics << "raceexport: " << ignoredSettingsText(setting) << '\n';
+        diagnostics << texts::diagnosticPrefix << ignoredSettingsText(setting) << '\n';
         diagnostics.flush();
     }
 }

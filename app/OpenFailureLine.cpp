@@ -1,5 +1,7 @@
 #include "app/OpenFailureLine.h"
 
+#include "app/AppTexts.h"
+
 namespace {
 
 using data::connection::OpenCause;
@@ -11,13 +13,12 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 std::string pathPart(const OpenFailure& failure) {
     std::string text;
     if (failure.viaWinePrefix)
-        text = failure.dataSource + " (本机路径 " + failure.localPath + ")";
+        text = texts::viaWinePrefix(failure.dataSource, failure.localPath);
     else
         text = failure.localPath;
     if (failure.cause == OpenCause::FileNotFound) {
-        text += ",查找止于 " + failure.stop.reached;
-        text +=
-            failure.stop.reachedIsFolder ? ",其中没有 " + failure.stop.missing : ",它不是文件夹";
+        text += texts::lookupStopped(failure.stop.reached, failure.stop.reachedIsFolder,
+                                     failure.stop.missing);
     }
     return text;
 }
@@ -27,23 +28,23 @@ std::string missingPassword(const PasswordSetting& setting) {
     const std::string file = utf8(setting.path);
     switch (setting.state) {
         case PasswordSetting::State::Ignored:
-            return "数据库设有密码,但" + ignoredSettingsText(setting);
+            return texts::passwordButSettingsIgnored(ignoredSettingsText(setting));
         case PasswordSetting::State::NoFile:
-            return "数据库设有密码,但没有设置密码 (设置文件 " + file + " 不存在)";
+            return texts::passwordButNoSettingsFile(file);
         case PasswordSetting::State::NoKey:
-            return "数据库设有密码,但没有设置密码 (设置文件 " + file + " 中没有 DatabasePassword)";
+            return texts::passwordButNoKey(file);
         case PasswordSetting::State::Read:
             break;
     }
-    return "数据库设有密码,但没有设置密码 (设置文件 " + file + " 中的 DatabasePassword 为空)";
+    return texts::passwordButEmptyKey(file);
 }
 
 std::string causePart(const OpenFailure& failure, const PasswordSetting& setting) {
     switch (failure.cause) {
         case OpenCause::FileNotFound:
-            return "文件不存在";
+            return std::string(texts::fileNotFound);
         case OpenCause::PasswordWrong:
-            return "数据库密码错误 (密码取自设置文件 " + utf8(setting.path) + ")";
+            return texts::passwordWrong(utf8(setting.path));
         case OpenCause::PasswordMissing:
             return missingPassword(setting);
         case OpenCause::ConnectionString:
@@ -66,19 +67,20 @@ void mask(std::string& text, const std::string& secret) {
          at = text.find(secret, at + masked.size()))
         text.replace(at, secret.size(), masked);
     if (!holds(text, secret)) return;
-    const std::string plain = "无法打开数据库";
-    text = holds(plain, secret) ? "连接失败" : plain;
+    const std::string plain(texts::cannotOpenDatabase);
+    text = holds(plain, secret) ? std::string(texts::connectionFailed) : plain;
 }
 
 }  // namespace
 
 std::string openFailureLine(const OpenFailure& failure, const PasswordSetting& setting) {
-    std::string line = "raceexport: 无法打开数据库";
+    std::string line =
+        std::string(texts::diagnosticPrefix) + std::string(texts::cannotOpenDatabase);
     if (failure.cause != OpenCause::ConnectionString) line += " " + pathPart(failure);
     line += ": " + causePart(failure, setting);
     if (setting.state == PasswordSetting::State::Ignored &&
         failure.cause != OpenCause::PasswordMissing)
-        line += ";另外," + ignoredSettingsText(setting);
+        line += texts::alsoSettingsIgnored(ignoredSettingsText(setting));
     for (char& c : line)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     mask(line, setting.password);

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "app/AppTexts.h"
+
 QString settingsFilePath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The XDG rules ignore a relative value.
@@ -23,18 +25,18 @@ PasswordSetting readPasswordSetting() {
     if (::stat(QFile::encodeName(setting.path).constData(), &status) != 0) return setting;
     setting.state = PasswordSetting::State::Ignored;
     if ((status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
-        setting.ignoredBecause = QStringLiteral("可被其他用户读写");
+        setting.ignoredBecause = texts::qt(texts::settingsOpenToOthers);
         return setting;
     }
     if (!S_ISREG(status.st_mode)) {
-        setting.ignoredBecause = QStringLiteral("不是普通文件");
+        setting.ignoredBecause = texts::qt(texts::settingsNotAFile);
         return setting;
     }
     const QSettings settings(setting.path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) {
         setting.ignoredBecause = settings.status() == QSettings::AccessError
-                                     ? QStringLiteral("无法读取")
-                                     : QStringLiteral("格式错误");
+                                     ? texts::qt(texts::settingsUnreadable)
+                                     : texts::qt(texts::settingsMalformed);
         return setting;
     }
     const QVariant value = settings.value(QStringLiteral("DatabasePassword"));
@@ -53,17 +55,13 @@ PasswordSetting readPasswordSetting() {
 
 std::string ignoredSettingsText(const PasswordSetting& setting) {
     if (setting.state != PasswordSetting::State::Ignored) return {};
-    QString text = QStringLiteral("设置文件 ") + setting.path + QLatin1Char(' ') +
-                   setting.ignoredBecause + QStringLiteral(",已忽略");
-    if (setting.ignoredBecause == QStringLiteral("可被其他用户读写"))
-        text += QStringLiteral(" (请执行 chmod 600)");
-    return text.toStdString();
+    return texts::settingsIgnored(setting.path.toStdString(), setting.ignoredBecause.toStdString());
 }
 
 std::string databasePassword(std::ostream& warnings) {
     const PasswordSetting setting = readPasswordSetting();
     if (setting.state == PasswordSetting::State::Ignored) {
-        warnings << "raceexport: " << ignoredSettingsText(setting) << '\n';
+        warnings << texts::diagnosticPrefix << ignoredSettingsText(setting) << '\n';
         warnings.flush();
     }
     return setting.password;

@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include "app/AppTexts.h"
 #include "app/Dialogs.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -49,7 +50,7 @@ QString errorMessage(std::exception_ptr error) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("未知错误");
+        return texts::qt(texts::unknownError);
     }
 }
 

@@ -6,7 +6,8 @@
 #include <QRegularExpression>
 #include <limits>
 
-#include "app/FlatSpinParts.h"
+#include "app/TFlatSpinButton.h"
+#include "app/TFlatSpinEdit.h"
 
 int TFlatSpinEditInteger::beepCount_ = 0;
 
@@ -39,8 +40,8 @@ bool readWholeNumber(const QString& text, int* value) {
 TFlatSpinEditInteger::TFlatSpinEditInteger(QWidget* parent)
     : QWidget(parent),
       edit_(new TFlatSpinEdit(this)),
-      up_(new TFlatSpinButton(true, this)),
-      down_(new TFlatSpinButton(false, this)) {
+      up_(new TFlatSpinButton(TFlatSpinButton::Arrow::Up, borderColor(), this)),
+      down_(new TFlatSpinButton(TFlatSpinButton::Arrow::Down, borderColor(), this)) {
     edit_->setObjectName(QStringLiteral("r1_edit"));
     up_->setObjectName(QStringLiteral("r1_up"));
     down_->setObjectName(QStringLiteral("r1_down"));
@@ -51,8 +52,13 @@ TFlatSpinEditInteger::TFlatSpinEditInteger(QWidget* parent)
     edit_->setText(QStringLiteral("0"));
 
     connect(edit_, &QLineEdit::textChanged, this, &TFlatSpinEditInteger::changed);
-    connect(up_, &QAbstractButton::clicked, this, [this] { step(1); });
-    connect(down_, &QAbstractButton::clicked, this, [this] { step(-1); });
+    connect(edit_, &TFlatSpinEdit::stepRequested, this, &TFlatSpinEditInteger::step);
+    connect(edit_, &TFlatSpinEdit::refused, this, &TFlatSpinEditInteger::beep);
+    connect(edit_, &TFlatSpinEdit::leftForAnotherControl, this, &TFlatSpinEditInteger::clampOnExit);
+    connect(edit_, &TFlatSpinEdit::focusChanged, this, &TFlatSpinEditInteger::updateHighlight);
+    // A step at the press and at every repeat while held; the release adds none.
+    connect(up_, &TFlatSpinButton::stepped, this, [this] { step(1); });
+    connect(down_, &TFlatSpinButton::stepped, this, [this] { step(-1); });
     updateHighlight();
     arrange();
 }

@@ -70,7 +70,6 @@ class TFlatSpinEditInteger : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    friend class TFlatSpinEdit;
     // Adds `delta` to the value and stores the result clamped into the bounds.
     void step(int delta);
     // Replaces a whole number outside the bounds by the nearer bound; other text stays.

@@ -20,8 +20,10 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/AppIcon.h"
+#include "app/AppTexts.h"
 #include "app/Dialogs.h"
 #include "data/connection/ExportQueries.h"
 #include "worksheet/ExportToWorksheet.h"
@@ -52,7 +54,7 @@ QString trimSpacesAndControls(const QString& text) {
 void substituteWindowFont() {
     static const bool done = [] {
         QFont::insertSubstitutions(
-            QStringLiteral("宋体"),
+            texts::qt(texts::windowFontFamily),
             {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
              QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Serif CJK SC")});
         return true;
@@ -80,10 +82,10 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       ADOQuery1(ADOConnection1) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("EXCEL格式导出工具9-4-21"));
+    setWindowTitle(texts::qt(texts::windowCaption));
     setWindowIcon(programIcon());
     substituteWindowFont();
-    QFont windowFont(QStringLiteral("宋体"));
+    QFont windowFont(texts::qt(texts::windowFontFamily));
     windowFont.setPixelSize(scaled(fontPixels));
     setFont(windowFont);
     QPalette colours = palette();
@@ -93,16 +95,12 @@ TForm1::TForm1(QWidget* parent)
     setFixedSize(scaled(clientWidth), scaled(clientHeight));
 
     createControls();
-    createSaveDialog();
     ADOConnection1.setLoginPrompt(false);
     SkinData1 = new TSkinData(this);
     SkinData1->setObjectName(QStringLiteral("SkinData1"));
     SkinData1->setActive(true);
 
-    if (const QScreen* desktop = QGuiApplication::primaryScreen()) {
-        const QRect area = desktop->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    centreOnDesktop(QMargins());
     FormCreate();
 }
 
@@ -126,14 +124,14 @@ void TForm1::createControls() {
 
     RadioGroup1 = new TRadioGroup(this);
     place(RadioGroup1, "RadioGroup1", 23, 4, 272, 83);
-    RadioGroup1->setTitle(QStringLiteral("导出类型选择"));
+    RadioGroup1->setTitle(texts::qt(texts::kindGroupCaption));
     RadioGroup1->setColumns(2);
-    RadioGroup1->setItems({QStringLiteral("训放成绩"), QStringLiteral("比赛成绩"),
-                           QStringLiteral("交鸽资料"), QStringLiteral("赛鸽资料"),
-                           QStringLiteral("鸽主资料"), QStringLiteral("关赛成绩")});
+    QStringList kinds;
+    for (const std::string_view kind : texts::exportKinds) kinds << texts::qt(kind);
+    RadioGroup1->setItems(kinds);
     RadioGroup1->setItemIndex(0);
 
-    Label2 = new QLabel(QStringLiteral(" 赛事编号选择"), this);
+    Label2 = new QLabel(texts::qt(texts::raceLabel), this);
     place(Label2, "Label2", 41, 111, 110, 16);
 
     r1 = new TFlatSpinEditInteger(this);
@@ -142,18 +140,18 @@ void TForm1::createControls() {
     r1->setMaxValue(10000);
     r1->setValue(0);
 
-    Label3 = new QLabel(QStringLiteral("赛鸽批次选择"), this);
+    Label3 = new QLabel(texts::qt(texts::batchLabel), this);
     place(Label3, "Label3", 42, 136, 111, 16);
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     p1 = new QComboBox(this);
     place(p1, "p1", 184, 134, 73, 24);
     p1->setEditable(false);
-    p1->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    for (const std::string_view batch : texts::batches) p1->addItem(texts::qt(batch));
     p1->setCurrentIndex(0);
     p1->setItemDelegate(new FixedHeightItems(scaled(16), p1));
 
-    Label1 = new QLabel(QStringLiteral("文件保存为:"), this);
+    Label1 = new QLabel(texts::qt(texts::fileLabel), this);
     place(Label1, "Label1", 25, 164, 88, 16);
 
     Edit1 = new QLineEdit(this);
@@ -163,13 +161,13 @@ void TForm1::createControls() {
 
     SpeedButton1 = new QToolButton(this);
     place(SpeedButton1, "SpeedButton1", 271, 187, 23, 22);
-    SpeedButton1->setText(QStringLiteral("……"));
+    SpeedButton1->setText(texts::qt(texts::chooseFileButton));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    Button1 = new QPushButton(QStringLiteral("导数据"), this);
+    Button1 = new QPushButton(texts::qt(texts::exportButton), this);
     place(Button1, "Button1", 54, 216, 75, 25);
-    Button5 = new QPushButton(QStringLiteral("退出"), this);
+    Button5 = new QPushButton(texts::qt(texts::exitButton), this);
     place(Button5, "Button5", 182, 216, 72, 25);
     for (QPushButton* button : {Button1, Button5}) {
         button->setAutoDefault(false);
@@ -196,15 +194,19 @@ void TForm1::createControls() {
             [this] { dispatchGuarded([this] { Button5Click(); }); });
 }
 
-void TForm1::createSaveDialog() {
+QFileDialog* TForm1::saveDialog() {
+    if (SaveDialog1) return SaveDialog1;
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    // The filter box shows the filter's description alone, "EXCEL文件".
+    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
+                            QFileDialog::HideNameFilterDetails);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setNameFilter(QStringLiteral("EXCEL文件 (*.xls)"));
+    SaveDialog1->setNameFilter(texts::qt(texts::worksheetFilter));
     SaveDialog1->setDefaultSuffix(QString());
     SaveDialog1->setSizeGripEnabled(true);
+    return SaveDialog1;
 }
 
 void TForm1::showMessage(const QString& text) { dialogs().message(this, text); }
@@ -213,13 +215,14 @@ void TForm1::FormCreate() {
     try {
         openRaceDatabase(ADOConnection1, chosenDatabaseFile(), std::cerr);
     } catch (const std::exception&) {
-        showMessage(QStringLiteral("数据库不存在,无法进行数据操作"));
+        showMessage(texts::qt(texts::databaseMissing));
     }
 }
 
 void TForm1::SpeedButton1Click() {
-    if (!lastChosenFile_.isEmpty()) SaveDialog1->selectFile(lastChosenFile_);
-    const std::optional<QString> chosen = dialogs().saveFileName(*SaveDialog1);
+    QFileDialog* dialog = saveDialog();
+    if (!lastChosenFile_.isEmpty()) dialog->selectFile(lastChosenFile_);
+    const std::optional<QString> chosen = dialogs().saveFileName(*dialog);
     if (!chosen) return;
     lastChosenFile_ = *chosen;
     Edit1->setText(*chosen + QStringLiteral(".xls"));
@@ -227,7 +230,7 @@ void TForm1::SpeedButton1Click() {
 
 void TForm1::Button1Click() {
     if (trimSpacesAndControls(Edit1->text()).isEmpty()) {
-        showMessage(QStringLiteral("请输入你要保存的文件名!"));
+        showMessage(texts::qt(texts::noFileName));
         return;
     }
     ADOQuery1.close();
@@ -238,10 +241,10 @@ void TForm1::Button1Click() {
     if (ADOQuery1.recordCount() != 0) {
         ExportToWorksheet(Edit1->text().toStdString(), true, ADOQuery1);
         wait.restore();
-        showMessage(QStringLiteral("文件转存成功!"));
+        showMessage(texts::qt(texts::exported));
     } else {
         wait.restore();
-        showMessage(QStringLiteral("当前没有数据可供导出"));
+        showMessage(texts::qt(texts::noRows));
     }
 }
 
@@ -253,6 +256,33 @@ void TForm1::ExportToWorksheet(const std::string& fileName, bool withHeadings,
 void TForm1::Button5Click() {
     ADOConnection1.close();
     close();
+}
+
+void TForm1::centreOnDesktop(const QMargins& frame) {
+    const QScreen* desktop = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!desktop) return;
+    const QRect area = desktop->availableGeometry();
+    const QSize outer = size().grownBy(frame);
+    const QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2,
+                              area.y() + (area.height() - outer.height()) / 2);
+    // The client area's place, whatever the window system takes a position to mean.
+    setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), size()));
+}
+
+bool TForm1::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The frame's size is known only once a window manager has framed the shown window: the
+    // window is then centred again, by its frame, once.
+    if (!centredByFrame_ && isVisible() && windowHandle() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
+        const QMargins frame = windowHandle()->frameMargins();
+        if (!frame.isNull()) {
+            centredByFrame_ = true;
+            centreOnDesktop(frame);
+        }
+    }
+    return handled;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) { FormClose(event); }

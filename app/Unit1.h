@@ -12,6 +12,7 @@ class QComboBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
+class QMargins;
 class QPushButton;
 class QToolButton;
 class TFlatSpinEditInteger;
@@ -38,7 +39,8 @@ class TForm1 : public QWidget {
 
     data::connection::TADOConnection ADOConnection1;
     data::connection::TADOQuery ADOQuery1;
-    QFileDialog* SaveDialog1;
+    // Built when it is first needed (the first SpeedButton1Click); null until then.
+    QFileDialog* SaveDialog1 = nullptr;
     TSkinData* SkinData1;
 
     // Opens the database; a failure is reported once and the window opens anyway.
@@ -57,6 +59,8 @@ class TForm1 : public QWidget {
     static double screenScale();
 
   protected:
+    // Centres the window by its frame once a window manager has framed it.
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -65,12 +69,16 @@ class TForm1 : public QWidget {
     void FormClose(QCloseEvent* event);
     // Creates the controls with their places, texts and settings.
     void createControls();
-    // Creates the save-file dialog with its filter and options.
-    void createSaveDialog();
+    // SaveDialog1, created with its filter and options the first time it is asked for.
+    QFileDialog* saveDialog();
+    // Places the window at the centre of the desktop's work area, `frame` being its window frame
+    // (none while it is not shown or not framed).
+    void centreOnDesktop(const QMargins& frame);
     // Shows one of the program's messages, owned by this window.
     void showMessage(const QString& text);
     // A size given for 96 pixels per inch, on this screen.
     int scaled(int pixels) const;
 
     QString lastChosenFile_;
+    bool centredByFrame_ = false;
 };

@@ -1,15 +1,32 @@
 // Start-up: with no --kind, the application object, the window Form1 and the message loop until
 // it closes; with --kind, the export without a window (and without a display).
+#include <cstdlib>
 #include <iostream>
 
 #include <QCoreApplication>
 #include <QPointer>
 
+#include "app/AppTexts.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineExport.h"
 #include "app/OpenDatabase.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
+
+namespace {
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Whether the window has somewhere to appear: a display, or a toolkit platform chosen by name
+// (offscreen, for instance). Without either the toolkit would abort with its own English text.
+bool windowCanStart() {
+    return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const CommandLine command = parseCommandLine(argc, argv);
@@ -32,6 +49,10 @@ int main(int argc, char** argv) {
         }
         case CommandLine::Mode::Window:
             break;
+    }
+    if (!windowCanStart()) {
+        std::cerr << texts::diagnosticPrefix << texts::noDisplay << std::endl;
+        return 2;
     }
     setChosenDatabaseFile(command.database);
     TApplication application(toolkitArgc, toolkitArgv);

@@ -1,5 +1,6 @@
-// Exports a synthetic 65,535-row x 18-column result set and compares the time with a bare
-// loop making the same write(2) calls of the same sizes; prints peak memory and write calls.
+// Exports a synthetic 65,535-row x 18-column result set and, in turn with it, a bare loop making
+// the same write(2) calls of the same sizes; prints each pair's times, the write calls and the
+// peak memory. Usage: bench_worksheet_export [FOLDER] [PAIRS]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     const std::string folder =
         argc > 1 ? argv[1] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const std::string exportPath = folder + "/bench-export.xls";
     const std::string barePath = folder + "/bench-bare.bin";
 
@@ -99,26 +100,25 @@ int main(int argc, char** argv) {
 
     SizeRecorder recorder;
     worksheet::exportToDevice(recorder, true, rs);
+    bareLoop(barePath, recorder.sizes);  // warms up the bare loop's file as well
 
-    double bestExport = 1e9, bestBare = 1e9;
-    for (int i = 0; i < rounds; ++i) {
+    std::printf("rows x columns: %d x %d (+ heading row), output in %s\n", kRows, kColumns,
+                folder.c_str());
+    std::printf("write calls: %zu\n", recorder.sizes.size());
+    // Export and floor in turn, one pair a line: the figures bench/run.sh takes medians of.
+    for (int i = 0; i < pairs; ++i) {
         auto start = std::chrono::steady_clock::now();
         worksheet::ExportToWorksheet(exportPath, true, rs);
-        bestExport = std::min(bestExport, secondsSince(start));
+        const double exported = secondsSince(start);
         start = std::chrono::steady_clock::now();
         bareLoop(barePath, recorder.sizes);
-        bestBare = std::min(bestBare, secondsSince(start));
+        const double floor = secondsSince(start);
+        std::printf("pair %d: export %.6f s, floor %.6f s\n", i + 1, exported, floor);
+        std::fflush(stdout);
     }
     ::unlink(exportPath.c_str());
     ::unlink(barePath.c_str());
-
-    std::printf("rows x columns      : %d x %d (+ heading row), output in %s\n", kRows, kColumns,
-                folder.c_str());
-    std::printf("write calls         : %zu\n", recorder.sizes.size());
-    std::printf("export wall time    : %.3f s (best of %d)\n", bestExport, rounds);
-    std::printf("bare write loop     : %.3f s (best of %d)\n", bestBare, rounds);
-    std::printf("ratio export / bare : %.3f (target <= 1.15)\n", bestExport / bestBare);
-    std::printf("peak memory         : %ld KiB with the result set, %ld KiB added by the export\n",
-                afterKiB, afterKiB - beforeKiB);
+    std::printf("peak memory: %ld KiB with the result set, %ld KiB added by the export\n", afterKiB,
+                afterKiB - beforeKiB);
     return 0;
 }

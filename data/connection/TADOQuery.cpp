@@ -14,27 +14,19 @@ using values::Column;
 using values::MemoryResultSet;
 using values::ResultColumn;
 using values::resultColumnsOf;
-using values::Value;
 namespace {
 
 [[noreturn]] void notOpen() { throw errors::queryNotOpen(); }
 
-// The result's rows with only the values of the kept columns, in their order.
-std::vector<MemoryResultSet::Row> keptRows(std::vector<std::vector<Value>>& rows,
-                                           const std::vector<ResultColumn>& kept,
-                                           std::size_t providerColumns) {
-    bool all = kept.size() == providerColumns;
+// Leaves the result's rows with only the values of the kept columns, in their order.
+void keepColumns(values::RowStore& rows, const std::vector<ResultColumn>& kept) {
+    bool all = kept.size() == rows.width();
     for (std::size_t i = 0; all && i < kept.size(); ++i) all = kept[i].providerIndex == i;
-    if (all) return std::move(rows);
-    std::vector<MemoryResultSet::Row> out;
-    out.reserve(rows.size());
-    for (std::vector<Value>& row : rows) {
-        MemoryResultSet::Row r;
-        r.reserve(kept.size());
-        for (const ResultColumn& c : kept) r.push_back(std::move(row[c.providerIndex]));
-        out.push_back(std::move(r));
-    }
-    return out;
+    if (all) return;
+    std::vector<std::size_t> indices;
+    indices.reserve(kept.size());
+    for (const ResultColumn& c : kept) indices.push_back(c.providerIndex);
+    rows.keepColumns(indices);
 }
 
 // Replaces `target` with `next`, carrying over the suspensions of notifications outstanding.
@@ -71,8 +63,8 @@ void TADOQuery::open() {
     std::vector<Column> columns;
     columns.reserve(kept.size());
     for (const ResultColumn& c : kept) columns.push_back(c.column);
-    std::vector<MemoryResultSet::Row> rows = keptRows(result.rows, kept, result.columns.size());
-    replaceResult(result_, MemoryResultSet(std::move(columns), std::move(rows)));
+    keepColumns(result.rows, kept);
+    replaceResult(result_, MemoryResultSet(std::move(columns), std::move(result.rows)));
     result_.first();
     active_ = true;
 }

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <utility>
 
 #include "data/errors/ErrorCatalogue.h"
+#include "data/jet/JetKeyStream.h"
 #include "data/jet/JetNumbers.h"
 #include "data/jet/JetText.h"
 
@@ -24,6 +24,8 @@ constexpr std::size_t kPasswordOffset = 0x42;
 constexpr std::size_t kPasswordLength = 40;
 constexpr std::size_t kCreationDateOffset = 0x72;
 constexpr std::size_t kVersionOffset = 0x14;
+constexpr std::size_t kPageKeyOffset = 0x3E;
+constexpr double kLastJetDay = 2958466;  // 10000-01-01
 
 using errors::NotJet4;
 
@@ -45,6 +47,25 @@ std::size_t readFully(int fd, unsigned char* buffer, std::size_t length) {
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+// True when the decoded password bytes, `units` characters before the end mark, can be a
+// password someone typed: printable characters, surrogates in pairs, and only zeros after
+// the end mark. A damaged creation date or password field decodes to something else.
+bool wellFormedPassword(const unsigned char* bytes, std::size_t units) {
+    for (std::size_t i = units * 2; i < kPasswordLength; ++i)
+        if (bytes[i] != 0) return false;
+    for (std::size_t k = 0; k < units; ++k) {
+        const unsigned u = readU16(bytes + 2 * k);
+        if (u < 0x20 || u == 0x7F || u == 0xFFFE || u == 0xFFFF) return false;
+        if (u >= 0xDC00 && u <= 0xDFFF) return false;  // a low surrogate without its high one
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            const unsigned next = k + 1 < units ? readU16(bytes + 2 * (k + 1)) : 0;
+            if (next < 0xDC00 || next > 0xDFFF) return false;
+            ++k;
+        }
+    }
+    return true;
 }
 
 bool startsWith(const unsigned char* p, std::size_t n, const char* magic) {
@@ -88,19 +109,16 @@ JetHeader readJetHeader(const std::string& path) {
 
 void unmaskHeader(unsigned char* page0) {
     static const unsigned char key[4] = {0xC7, 0xDA, 0x39, 0x6B};
-    unsigned char s[256];
-    for (int i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
-    for (int i = 0, j = 0; i < 256; ++i) {
-        j = (j + s[i] + key[i % 4]) & 0xFF;
-        std::swap(s[i], s[j]);
-    }
-    int i = 0, j = 0;
-    for (std::size_t k = 0; k < kMaskedLength; ++k) {
-        i = (i + 1) & 0xFF;
-        j = (j + s[i]) & 0xFF;
-        std::swap(s[i], s[j]);
-        page0[kMaskedStart + k] ^= s[(s[i] + s[j]) & 0xFF];
-    }
+    applyKeyStream(key, page0 + kMaskedStart, kMaskedLength);
+}
+
+std::uint32_t pageKey(const unsigned char* unmaskedPage0) {
+    return readU32(unmaskedPage0 + kPageKeyOffset);
+}
+
+bool plausibleCreationDate(const unsigned char* unmaskedPage0) {
+    const double created = readDouble(unmaskedPage0 + kCreationDateOffset);
+    return std::isfinite(created) && created >= 0 && created < kLastJetDay;
 }
 
 std::optional<std::string> storedPassword(const unsigned char* page0) {
@@ -134,6 +152,7 @@ std::optional<std::string> storedPassword(const unsigned char* page0) {
         else
             ++units;
     }
+    if (!wellFormedPassword(bytes, units)) throw errors::databaseDamaged();
     std::string utf8;
     appendUtf16LeAsUtf8(bytes, units * 2, utf8);
     return utf8;

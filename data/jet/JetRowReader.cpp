@@ -1,10 +1,8 @@
 #include "data/jet/JetRowReader.h"
 
-#include <algorithm>
-#include <optional>
-#include <unordered_set>
-
 #include "data/errors/ErrorCatalogue.h"
+#include "data/jet/JetDataPage.h"
+#include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
 #include "data/jet/JetText.h"
 
@@ -15,119 +13,88 @@ using values::RowView;
 using values::Value;
 
 namespace {
-
-// Flags of a row's start word: 0x4000 marks a slot without row data (deleted, or a pointer to
-// a row moved to another page); 0x8000 alone marks the moved row itself, which the scan reads
-// where it meets it.
-constexpr int kNoRowData = 0x4000;
-constexpr int kOffsetMask = 0x1fff;
-constexpr int kMaxRowsPerPage = 1000;
-constexpr std::size_t kLongValueHeader = 12;
-constexpr std::size_t kChunkSize = 2 * 4096;
-
+constexpr unsigned kPointerSize = 4;
 }  // namespace
 
-JetRowReader::JetRowReader(MdbHandle* mdb, JetTable& table, std::uint64_t pageCount)
-    : mdb_(mdb),
+JetRowReader::JetRowReader(const JetPages& pages, JetTable& table)
+    : pages_(pages),
       table_(table),
-      pageCount_(pageCount),
-      width_(table.def != nullptr ? table.def->num_cols : 0) {}
+      page_(kPageSize),
+      moved_(kPageSize),
+      fields_(table.layout.columns.size()),
+      longValues_(pages) {}
 
 void JetRowReader::damaged() const { throw errors::databaseDamaged(table_.table.name); }
 
-std::size_t JetRowReader::crackPage() {
-    const int pageSize = static_cast<int>(mdb_->fmt->pg_size);
-    const int rowCount = mdb_get_int16(mdb_->pg_buf, mdb_->fmt->row_count_offset);
-    if (rowCount < 0 || rowCount > kMaxRowsPerPage) damaged();
-    if (fields_.size() < static_cast<std::size_t>(rowCount) * width_)
-        fields_.resize(static_cast<std::size_t>(rowCount) * width_);
-    std::size_t cracked = 0;
-    for (int r = 0; r < rowCount; ++r) {
-        int start = 0;
-        size_t length = 0;
-        const bool found = mdb_find_row(mdb_, r, &start, &length) == 0;
-        if ((start & kNoRowData) != 0) continue;
-        if (!found) damaged();
-        if (length == 0) continue;
-        MdbField* fields = fields_.data() + cracked * width_;
-        if (mdb_crack_row(table_.def, start & kOffsetMask, length, fields) <= 0) damaged();
-        for (std::size_t i = 0; i < width_; ++i) {
-            const MdbField& f = fields[i];
-            if (f.start < 0 || f.siz < 0 || f.start + f.siz > pageSize) damaged();
-        }
-        ++cracked;
+void JetRowReader::decode(const unsigned char* row, unsigned length) {
+    if (!decodeRow(row, length, table_.layout, fields_.data())) damaged();
+    row_ = row;
+}
+
+void JetRowReader::followPointer(const unsigned char* pointer, unsigned length) {
+    // A pointer is the moved row's number in its first byte and its page in the next three.
+    if (length < kPointerSize) damaged();
+    const std::uint32_t link = readU32(pointer);
+    const std::uint32_t page = link >> 8;
+    const int slot = static_cast<int>(link & 0xff);
+    if (page != movedPage_) {
+        movedPage_ = 0;
+        if (!pages_.read(page, moved_.data())) damaged();
+        movedPage_ = page;
     }
-    return cracked;
+    // The moved row lies on a page of this table, in a slot marked as a moved row's, and
+    // only one pointer leads to it: no chains of pointers, no loops.
+    if (dataPageOwner(moved_.data()) != table_.page) damaged();
+    const int count = rowSlotCount(moved_.data());
+    if (slot >= count) damaged();
+    RowSlot target;
+    if (!rowSlot(moved_.data(), count, slot, target) || target.flags != kMovedFlag) damaged();
+    if (!movedRows_.insert(link).second) damaged();
+    decode(moved_.data() + target.start, target.length);
+}
+
+bool JetRowReader::load(int count, int slot) {
+    RowSlot s;
+    if (!rowSlot(page_.data(), count, slot, s)) damaged();
+    if (s.flags == kSlotFlags) return false;  // deleted
+    if (s.flags == kMovedFlag) return false;  // a moved row: read at the slot pointing to it
+    if (s.flags == kPointerFlag)
+        followPointer(page_.data() + s.start, s.length);
+    else
+        decode(page_.data() + s.start, s.length);
+    return true;
 }
 
 void JetRowReader::run(const std::function<void(RowView&)>& onRow) {
     if (!table_.readable) damaged();
-    MdbTableDef* def = table_.def;
-    const std::uint64_t expected = def->num_rows;
+    movedRows_.clear();
+    const std::uint64_t expected = table_.rowCount;
     std::uint64_t delivered = 0;
-    // One silencing for the whole scan: redirecting the output around every page would cost
-    // ten system calls a page.
-    QuietOutput quiet;
-    mdb_rewind_table(def);
-    for (;;) {
-        if (mdb_read_next_dpg(def) == 0) break;
-        const std::size_t rows = crackPage();
-        delivered += rows;
-        if (delivered > expected) damaged();
-        for (std::size_t r = 0; r < rows; ++r) {
-            row_ = fields_.data() + r * width_;
+    for (const std::uint32_t page : table_.dataPages) {
+        if (!pages_.read(page, page_.data())) damaged();
+        // A page the map marks may belong to the table's other structures (its indexes).
+        if (dataPageOwner(page_.data()) != table_.page) continue;
+        const int count = rowSlotCount(page_.data());
+        if (count < 0) damaged();
+        for (int slot = 0; slot < count; ++slot) {
+            if (!load(count, slot)) continue;
+            if (++delivered > expected) damaged();
             onRow(*this);
+            row_ = nullptr;
         }
-        row_ = nullptr;
     }
     if (delivered != expected) damaged();
-}
-
-std::string JetRowReader::longValue(const MdbField& field, MdbColumn* column) {
-    const auto size = static_cast<std::size_t>(field.siz);
-    if (size < kLongValueHeader) return std::string();
-    unsigned char header[kLongValueHeader];
-    std::copy_n(mdb_->pg_buf + field.start, kLongValueHeader, header);
-    const std::uint32_t word = readU32(header);
-    const std::size_t declared = word & 0x00ffffffu;
-    if (declared == 0) return std::string();
-    if (chunk_.size() < kChunkSize) chunk_.resize(kChunkSize);
-
-    std::string bytes;
-    column->bind_ptr = chunk_.data();
-    column->cur_value_start = field.start;
-    column->cur_value_len = field.siz;
-    const bool inline_ = (word & 0x80000000u) != 0;
-    {
-        std::optional<QuietOutput> quiet;
-        if (!inline_) quiet.emplace();
-        std::size_t n = mdb_ole_read(mdb_, column, header, kChunkSize);
-        // A chain that comes back to a row it has read loops: the file is damaged.
-        std::unordered_set<std::uint32_t> seen;
-        while (n > 0 && n <= kChunkSize) {
-            bytes.append(reinterpret_cast<const char*>(chunk_.data()),
-                         std::min(n, declared - bytes.size()));
-            if (bytes.size() >= declared || inline_) break;
-            const std::uint32_t next = column->cur_blob_pg_row;
-            if (next == 0 || !seen.insert(next).second || (next >> 8) >= pageCount_) break;
-            n = mdb_ole_read_next(mdb_, column, header);
-        }
-    }
-    column->bind_ptr = nullptr;
-    if (bytes.size() < declared) damaged();
-    return bytes;
 }
 
 Value JetRowReader::value(std::size_t column) {
     if (row_ == nullptr) throw errors::noCurrentRecord();
     if (column >= table_.slots.size()) throw errors::columnOutOfRange();
     const ColumnSlot& slot = table_.slots[column];
-    const MdbField& f = row_[slot.field];
-    if (slot.type == JetType::Boolean) return Value::boolean(!f.is_null);
-    if (f.is_null) return Value();
-    const unsigned char* p = mdb_->pg_buf + f.start;
-    const auto n = static_cast<std::size_t>(f.siz);
-    if (f.siz < slot.minimumSize) damaged();
+    const JetField& f = fields_[column];
+    if (slot.type == JetType::Boolean) return Value::boolean(!f.null);
+    if (f.null) return Value();
+    const unsigned char* p = row_ + f.start;
+    const std::size_t n = f.size;
     switch (slot.type) {
         case JetType::Boolean:
             break;
@@ -148,20 +115,42 @@ Value JetRowReader::value(std::size_t column) {
         case JetType::Binary:
             return Value::bytes(std::string(reinterpret_cast<const char*>(p), n));
         case JetType::Text:
+            if (!jetTextWellFormed(p, n)) damaged();
             return Value::text(decodeJetText(p, n));
         case JetType::Guid:
             return Value::guid(std::string(reinterpret_cast<const char*>(p), 16));
         case JetType::Numeric:
             return Value::decimal(numericText(p, slot.scale));
         case JetType::Ole:
-            return Value::bytes(longValue(f, slot.column));
-        case JetType::Memo: {
-            const std::string stored = longValue(f, slot.column);
-            return Value::text(decodeJetText(reinterpret_cast<const unsigned char*>(stored.data()),
-                                             stored.size()));
-        }
+            if (!longValues_.read(p, n, longBytes_)) damaged();
+            return Value::bytes(longBytes_);
+        case JetType::Memo:
+            if (!longValues_.read(p, n, longBytes_)) damaged();
+            if (!jetTextWellFormed(reinterpret_cast<const unsigned char*>(longBytes_.data()),
+                                   longBytes_.size()))
+                damaged();
+            return Value::text(decodeJetText(
+                reinterpret_cast<const unsigned char*>(longBytes_.data()), longBytes_.size()));
     }
     return Value();
+}
+
+void JetRowReader::appendValue(std::size_t column, values::RowStore& out) {
+    constexpr std::size_t kStackText = 1024;
+    if (row_ != nullptr && column < table_.slots.size() &&
+        table_.slots[column].type == JetType::Text) {
+        const JetField& f = fields_[column];
+        if (!f.null && jetTextBound(f.size) <= kStackText) {
+            // The same checks as value() makes.
+            if (!jetTextWellFormed(row_ + f.start, f.size)) damaged();
+            char text[kStackText];
+            const char* end = decodeJetTextInto(row_ + f.start, f.size, text);
+            out.appendBytes(Value::Kind::Text,
+                            std::string_view(text, static_cast<std::size_t>(end - text)));
+            return;
+        }
+    }
+    out.append(value(column));
 }
 
 }  // namespace data::jet

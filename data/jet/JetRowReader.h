@@ -2,38 +2,52 @@
 // The row loop over one table of an open Jet 4.0 file, and the view of its current row.
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "data/jet/JetLongValue.h"
+#include "data/jet/JetPages.h"
 #include "data/jet/JetTable.h"
 
 namespace data::jet {
 
 class JetRowReader final : public values::RowView {
   public:
-    // A reader of `table` on `mdb`; `pageCount` is the number of pages of the file.
-    JetRowReader(MdbHandle* mdb, JetTable& table, std::uint64_t pageCount);
+    // A reader of `table` from `pages`.
+    JetRowReader(const JetPages& pages, JetTable& table);
 
-    // Calls onRow for every row in physical order; throws DataError when the table is damaged
-    // (a row that cannot be read, or a row count that differs from the table's own).
+    // Calls onRow for every row in the engine's scan order: page by page, slot by slot, a
+    // moved row at the slot that points to it. Throws DataError when the table is damaged (a
+    // row or a pointer that does not hold together, a row count that differs from the
+    // table's own).
     void run(const std::function<void(values::RowView&)>& onRow);
 
     // The value of our column `column` in the current row, decoded from its stored bytes.
     values::Value value(std::size_t column) override;
+    // A TEXT value goes from the row into the store without a value of its own.
+    void appendValue(std::size_t column, values::RowStore& out) override;
 
   private:
-    // Cracks every live row of the data page in libmdb's buffer into fields_; returns how many.
-    std::size_t crackPage();
-    // The bytes of a MEMO or OLE value, read through its page chain up to the declared length.
-    std::string longValue(const MdbField& field, MdbColumn* column);
+    // Makes the row of `slot` on the page in page_ current, following a pointer to a moved
+    // row; false for a slot without a row of its own (deleted, or a moved row's bytes).
+    bool load(int count, int slot);
+    // The moved row a pointer of 4 bytes leads to, decoded into fields_.
+    void followPointer(const unsigned char* pointer, unsigned length);
+    // Decodes a row into fields_ and makes it the current row.
+    void decode(const unsigned char* row, unsigned length);
     [[noreturn]] void damaged() const;
 
-    MdbHandle* mdb_;
+    const JetPages& pages_;
     JetTable& table_;
-    std::uint64_t pageCount_;
-    std::size_t width_;
-    std::vector<MdbField> fields_;      // width_ fields per cracked row of the current page
-    const MdbField* row_ = nullptr;     // the current row's fields
-    std::vector<unsigned char> chunk_;  // where libmdb copies each piece of a long value
+    std::vector<unsigned char> page_;              // the data page being scanned
+    std::vector<unsigned char> moved_;             // the page of the last moved row read
+    std::uint32_t movedPage_ = 0;                  // the page in moved_, 0 for none
+    std::unordered_set<std::uint32_t> movedRows_;  // moved rows delivered, page << 8 | row
+    std::vector<JetField> fields_;                 // the current row's fields
+    const unsigned char* row_ = nullptr;           // the current row's bytes
+    JetLongValues longValues_;
+    std::string longBytes_;
 };
 
 }  // namespace data::jet

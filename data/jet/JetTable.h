@@ -1,21 +1,20 @@
 #pragma once
-// One table of an open Jet 4.0 file: libmdb's definition and ours, side by side.
+// One table of an open Jet 4.0 file: libmdb's definition, ours, and where its rows lie.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "data/jet/JetPages.h"
+#include "data/jet/JetRowLayout.h"
 #include "data/jet/MdbLibrary.h"
 #include "data/values/TableSource.h"
 
 namespace data::jet {
 
-// Where a column of our definition is found in libmdb's: the field index of a cracked row.
+// How a column of our definition is decoded; its place in a row is layout.columns[i].
 struct ColumnSlot {
     values::JetType type = values::JetType::Text;
-    unsigned field = 0;
-    MdbColumn* column = nullptr;
     int scale = 0;
-    int minimumSize = 0;  // bytes a non-NULL stored value needs
 };
 
 struct JetTable {
@@ -23,7 +22,11 @@ struct JetTable {
     MdbTableDef* def = nullptr;
     values::TableDef table;
     std::vector<ColumnSlot> slots;  // one per column of `table`
-    bool readable = false;          // false: the definition is damaged and scanning fails
+    RowLayout layout;               // one place per column of `table`
+    std::uint32_t page = 0;         // the definition's page, named by each of the table's pages
+    std::uint64_t rowCount = 0;     // rows the definition counts
+    std::vector<std::uint32_t> dataPages;  // the pages its usage map marks
+    bool readable = false;  // false: the definition is damaged and the table cannot be read
 
     JetTable() = default;
     JetTable(const JetTable&) = delete;
@@ -31,9 +34,10 @@ struct JetTable {
     ~JetTable();
 };
 
-// Reads the definition of the table at page `page` (libmdb's and ours); a damaged one is
-// returned with readable == false. `pageCount` is the number of pages of the file.
-std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const std::string& name, std::uint32_t page,
-                                       std::uint64_t pageCount);
+// Reads the definition of the table at page `page` (libmdb's and ours) and checks it against
+// itself: column numbers, fixed places and sizes, the variable-column count, the usage map.
+// A damaged one is returned with readable == false.
+std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
+                                       const std::string& name, std::uint32_t page);
 
 }  // namespace data::jet

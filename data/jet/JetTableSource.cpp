@@ -1,8 +1,10 @@
 #include "data/jet/JetTableSource.h"
 
 #include <optional>
+#include <unordered_set>
 
 #include "data/errors/ErrorCatalogue.h"
+#include "data/jet/JetPages.h"
 #include "data/jet/JetRowReader.h"
 #include "data/jet/JetTable.h"
 #include "data/values/CaseFold.h"
@@ -36,11 +38,12 @@ struct CatalogEntry {
 
 // The libmdb handle and the tables read from it; frees them in the right order.
 struct JetFile {
+    JetPages pages;
     MdbHandle* mdb = nullptr;
-    std::uint64_t pageCount = 0;
     std::vector<std::unique_ptr<JetTable>> tables;
 
-    JetFile() = default;
+    JetFile(const std::string& path, std::uint64_t pageCount, std::uint32_t pageKey)
+        : pages(path, pageCount, pageKey) {}
     JetFile(const JetFile&) = delete;
     JetFile& operator=(const JetFile&) = delete;
     ~JetFile() {
@@ -54,7 +57,7 @@ namespace {
 // The user tables listed in the catalog (MSysObjects, on page 2), in catalog order.
 std::vector<CatalogEntry> readCatalog(JetFile& file) {
     std::unique_ptr<JetTable> catalog =
-        loadJetTable(file.mdb, "MSysObjects", kCatalogPage, file.pageCount);
+        loadJetTable(file.mdb, file.pages, "MSysObjects", kCatalogPage);
     if (!catalog->readable) throw errors::databaseDamaged();
     const TableDef& def = catalog->table;
     const auto id = catalogColumn(def, "Id");
@@ -64,16 +67,22 @@ std::vector<CatalogEntry> readCatalog(JetFile& file) {
     if (!id || !name || !type || !flags || def.columns[*name].type != JetType::Text)
         throw errors::databaseDamaged();
     std::vector<CatalogEntry> entries;
-    JetRowReader reader(file.mdb, *catalog, file.pageCount);
+    // Every table, system tables too, has a definition page of its own.
+    std::unordered_set<std::int64_t> definitionPages;
+    bool shared = false;
+    JetRowReader reader(file.pages, *catalog);
     try {
         reader.run([&](RowView& row) {
             const Value t = row.value(*type);
             if (t.kind() != Value::Kind::Integer || t.number() != 1) return;
+            const Value i = row.value(*id);
+            if (i.kind() == Value::Kind::Integer &&
+                !definitionPages.insert(i.number() & 0x00ffffff).second)
+                shared = true;
             const Value f = row.value(*flags);
             const auto flagBits =
                 f.kind() == Value::Kind::Integer ? static_cast<std::uint32_t>(f.number()) : 0u;
             if ((flagBits & kSystemObjectFlags) != 0) return;
-            const Value i = row.value(*id);
             const Value n = row.value(*name);
             if (i.kind() != Value::Kind::Integer || n.kind() != Value::Kind::Text ||
                 n.bytes().empty())
@@ -83,15 +92,16 @@ std::vector<CatalogEntry> readCatalog(JetFile& file) {
     } catch (const errors::DataError&) {
         throw errors::databaseDamaged();
     }
+    if (shared) throw errors::databaseDamaged();
     return entries;
 }
 
 }  // namespace
 
-JetTableSource::JetTableSource(const std::string& path, std::uint64_t pageCount)
-    : file_(std::make_unique<JetFile>()) {
+JetTableSource::JetTableSource(const std::string& path, std::uint64_t pageCount,
+                               std::uint32_t pageKey)
+    : file_(std::make_unique<JetFile>(path, pageCount, pageKey)) {
     prepareMdbEnvironment();
-    file_->pageCount = pageCount;
     {
         QuietOutput quiet;
         file_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
@@ -99,8 +109,12 @@ JetTableSource::JetTableSource(const std::string& path, std::uint64_t pageCount)
     if (file_->mdb == nullptr || file_->mdb->f->jet_version != MDB_VER_JET4 ||
         file_->mdb->fmt->pg_size != 4096)
         throw errors::databaseDamaged();
-    for (const CatalogEntry& e : readCatalog(*file_))
-        file_->tables.push_back(loadJetTable(file_->mdb, e.name, e.page, pageCount));
+    // A table the catalog lists but whose definition cannot be read makes the file damaged
+    // before anything looks up its columns.
+    for (const CatalogEntry& e : readCatalog(*file_)) {
+        file_->tables.push_back(loadJetTable(file_->mdb, file_->pages, e.name, e.page));
+        if (!file_->tables.back()->readable) throw errors::databaseDamaged(e.name);
+    }
 }
 
 JetTableSource::~JetTableSource() = default;
@@ -113,8 +127,11 @@ std::vector<std::string> JetTableSource::tableNames() const {
 }
 
 const TableDef* JetTableSource::findTable(std::string_view name) const {
-    for (const auto& t : file_->tables)
-        if (equalsIgnoringCase(t->table.name, name)) return &t->table;
+    for (const auto& t : file_->tables) {
+        if (!equalsIgnoringCase(t->table.name, name)) continue;
+        if (!t->readable) throw errors::databaseDamaged(t->table.name);
+        return &t->table;
+    }
     return nullptr;
 }
 
@@ -130,7 +147,7 @@ void JetTableSource::scan(const TableDef& table, const std::function<void(RowVie
         bool& flag;
         ~Reset() { flag = false; }
     } reset{scanning_};
-    JetRowReader reader(file_->mdb, *found, file_->pageCount);
+    JetRowReader reader(file_->pages, *found);
     reader.run(onRow);
 }
 

@@ -14,9 +14,9 @@ struct JetFile;
 
 class JetTableSource final : public values::TableSource {
   public:
-    // Opens the file (whose page 0 has been checked) and reads its catalog and table
-    // definitions; throws DataError when the file is damaged.
-    JetTableSource(const std::string& path, std::uint64_t pageCount);
+    // Opens the file (whose page 0 has been checked; `pageKey` from it) and reads its catalog
+    // and table definitions; throws DataError when the file is damaged.
+    JetTableSource(const std::string& path, std::uint64_t pageCount, std::uint32_t pageKey);
     ~JetTableSource() override;
 
     std::vector<std::string> tableNames() const override;

@@ -4,72 +4,86 @@ namespace data::jet {
 
 namespace {
 
-void appendCodePoint(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-// Joins UTF-16 code units into code points across calls, so that a pair split between two
-// runs of the compressed form still joins.
-class Utf16Joiner {
+// Writes UTF-8 into a buffer the caller makes large enough, joining UTF-16 code units into code
+// points across calls, so that a pair split between two runs of the compressed form still joins.
+class Utf8Writer {
   public:
-    explicit Utf16Joiner(std::string& out) : out_(out) {}
+    explicit Utf8Writer(char* out) : p_(out) {}
+
+    // A code unit below U+0080 outside a pair: the common case, one byte.
+    bool ascii(char16_t u) {
+        if (u >= 0x80 || high_ != 0) return false;
+        *p_++ = static_cast<char>(u);
+        return true;
+    }
     void unit(char16_t u) {
         if (high_ != 0) {
             if (u >= 0xDC00 && u <= 0xDFFF) {
-                appendCodePoint(
-                    0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (u - 0xDC00), out_);
+                codePoint(0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (u - 0xDC00));
                 high_ = 0;
                 return;
             }
-            appendCodePoint(0xFFFD, out_);
+            codePoint(0xFFFD);
             high_ = 0;
         }
         if (u >= 0xD800 && u <= 0xDBFF) {
             high_ = u;
         } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            appendCodePoint(0xFFFD, out_);
+            codePoint(0xFFFD);
         } else {
-            appendCodePoint(u, out_);
+            codePoint(u);
         }
     }
-    void finish() {
-        if (high_ != 0) appendCodePoint(0xFFFD, out_);
+    // Ends the text; returns the end of what was written.
+    char* finish() {
+        if (high_ != 0) codePoint(0xFFFD);
         high_ = 0;
+        return p_;
     }
 
   private:
-    std::string& out_;
+    void codePoint(char32_t c) {
+        if (c < 0x80) {
+            *p_++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *p_++ = static_cast<char>(0xC0 | (c >> 6));
+            *p_++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *p_++ = static_cast<char>(0xE0 | (c >> 12));
+            *p_++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p_++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *p_++ = static_cast<char>(0xF0 | (c >> 18));
+            *p_++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p_++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p_++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+
+    char* p_;
     char16_t high_ = 0;
 };
 
-}  // namespace
+// The most UTF-8 bytes `length` stored bytes can give: a one-byte character of the compressed
+// form gives at most 2, a UTF-16 unit at most 3 (a lone surrogate's U+FFFD), a pair 4; and
+// U+FFFD at the end for a pair left open.
+constexpr std::size_t utf8Bound(std::size_t length) { return jetTextBound(length); }
 
-void appendUtf16LeAsUtf8(const unsigned char* bytes, std::size_t length, std::string& out) {
-    Utf16Joiner joiner(out);
-    for (std::size_t i = 0; i + 1 < length; i += 2)
-        joiner.unit(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-    joiner.finish();
+// UTF-16LE code units as UTF-8, written at `w`.
+void writeUtf16Le(const unsigned char* bytes, std::size_t length, Utf8Writer& w) {
+    for (std::size_t i = 0; i + 1 < length; i += 2) {
+        const auto u = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+        if (!w.ascii(u)) w.unit(u);
+    }
 }
 
-std::string decodeJetText(const unsigned char* bytes, std::size_t length) {
-    std::string out;
+constexpr std::size_t kStackText = 1024;
+
+}  // namespace
+
+char* decodeJetTextInto(const unsigned char* bytes, std::size_t length, char* out) {
+    Utf8Writer w(out);
     if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        out.reserve(length);
-        Utf16Joiner joiner(out);
         bool compressed = true;
         std::size_t i = 2;
         while (i < length) {
@@ -77,20 +91,57 @@ std::string decodeJetText(const unsigned char* bytes, std::size_t length) {
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                joiner.unit(bytes[i]);
+                if (!w.ascii(bytes[i])) w.unit(bytes[i]);
                 ++i;
             } else if (i + 1 < length) {
-                joiner.unit(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+                const auto u = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+                if (!w.ascii(u)) w.unit(u);
                 i += 2;
             } else {
                 break;
             }
         }
-        joiner.finish();
-        return out;
+        return w.finish();
     }
-    out.reserve(length + length / 2);
-    appendUtf16LeAsUtf8(bytes, length, out);
+    writeUtf16Le(bytes, length, w);
+    return w.finish();
+}
+
+void appendUtf16LeAsUtf8(const unsigned char* bytes, std::size_t length, std::string& out) {
+    const std::size_t at = out.size();
+    out.resize(at + utf8Bound(length));
+    Utf8Writer w(out.data() + at);
+    writeUtf16Le(bytes, length, w);
+    out.resize(static_cast<std::size_t>(w.finish() - out.data()));
+}
+
+bool jetTextWellFormed(const unsigned char* bytes, std::size_t length) {
+    if (length < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) return length % 2 == 0;
+    bool compressed = true;
+    std::size_t i = 2;
+    while (i < length) {
+        if (bytes[i] == 0x00) {
+            compressed = !compressed;
+            ++i;
+        } else if (compressed) {
+            ++i;
+        } else if (i + 1 < length) {
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string decodeJetText(const unsigned char* bytes, std::size_t length) {
+    if (utf8Bound(length) <= kStackText) {
+        char buffer[kStackText];
+        const char* end = decodeJetTextInto(bytes, length, buffer);
+        return std::string(buffer, static_cast<std::size_t>(end - buffer));
+    }
+    std::string out(utf8Bound(length), '\0');
+    out.resize(static_cast<std::size_t>(decodeJetTextInto(bytes, length, out.data()) - out.data()));
     return out;
 }
 

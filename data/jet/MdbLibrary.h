@@ -9,6 +9,8 @@ namespace data::jet {
 void prepareMdbEnvironment();
 
 // While alive, libmdb's own messages on stdout and stderr go to /dev/null; nests harmlessly.
+// Held only around calls into libmdb (opening the file, reading a table definition), never
+// around anyone else's code: a table scan reads its pages without libmdb.
 class QuietOutput {
   public:
     QuietOutput();

@@ -43,6 +43,16 @@ struct Binding {
         }
         return cache[slot];
     }
+    // Adds the field's value to the row being made: from the cache when decoded already, else
+    // straight from the row, which leaves the cache as it was.
+    void appendTo(std::size_t slot, values::RowStore& out) {
+        if (stored != nullptr)
+            out.append(stored[slot]);
+        else if (decodedIn[slot] == rowNumber)
+            out.append(cache[slot]);
+        else
+            view->appendValue(plan->columns[slot], out);
+    }
     // The value of a field, moved out of the cache: the field must not be read again in this row.
     Value take(std::size_t slot) {
         const Value& v = get(slot);
@@ -73,23 +83,32 @@ class Executor {
             b.decodedIn.assign(b.plan->columns.size(), 0);
         }
         stored_.resize(plan.tables.size());
-        chooseMovedOutputs();
+        orderKeys_ = values::RowStore(plan.orderBy.size());
+        // A one-table query makes each row once: a field no other output reads is wanted once.
+        onlyUse_.assign(plan.outputs.size(), plan.tables.size() == 1);
+        for (std::size_t i = 0; i < plan.outputs.size(); ++i)
+            for (std::size_t j = 0; j < plan.outputs.size(); ++j)
+                if (i != j && plan.outputs[i].table == plan.outputs[j].table &&
+                    plan.outputs[i].slot == plan.outputs[j].slot)
+                    onlyUse_[i] = false;
     }
 
     QueryResult run() {
         QueryResult result;
         result.columns = plan_.columns;
+        result.rows = values::RowStore(plan_.outputs.size());
         for (std::size_t t = 1; t < plan_.tables.size(); ++t) {
             readWhole(t);
             if (stored_[t].rows == 0) return result;
         }
         const TablePlan& first = plan_.tables[0];
+        rows_ = &result.rows;
         source_.scan(*first.def, [&](RowView& row) {
             bindings_[0].bindView(row);
             if (passes(first.scanFilters)) join(1);
         });
-        result.rows = std::move(rows_);
         sortRows(result.rows);
+        result.rows.shrinkToFit();
         return result;
     }
 
@@ -202,81 +221,104 @@ class Executor {
 
     void emit() {
         for (const OrderKey& k : plan_.orderBy)
-            orderKeys_.push_back(orderForm(bindings_[k.slot.table].get(k.slot.slot)));
-        std::vector<Value> row;
-        row.reserve(plan_.outputs.size());
+            orderKeys_.append(orderForm(bindings_[k.slot.table].get(k.slot.slot)));
+        if (!plan_.orderBy.empty()) orderKeys_.finishRow();
         for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
             const Slot& s = plan_.outputs[i];
-            // A one-table query emits each row once: its last use of a field may take the value.
-            if (moveOutput_[i])
-                row.push_back(bindings_[s.table].take(s.slot));
+            if (onlyUse_[i])
+                bindings_[s.table].appendTo(s.slot, *rows_);
             else
-                row.push_back(bindings_[s.table].get(s.slot));
+                rows_->append(bindings_[s.table].get(s.slot));
         }
-        rows_.push_back(std::move(row));
-    }
-
-    // Which outputs may move their value out of the row cache (see emit).
-    void chooseMovedOutputs() {
-        moveOutput_.assign(plan_.outputs.size(), false);
-        if (plan_.tables.size() != 1) return;
-        for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
-            bool usedLater = false;
-            for (std::size_t j = i + 1; j < plan_.outputs.size(); ++j)
-                usedLater = usedLater || plan_.outputs[j].slot == plan_.outputs[i].slot;
-            moveOutput_[i] = !usedLater;
-        }
+        rows_->finishRow();
     }
 
     // Orders the rows by the ORDER BY keys; rows that tie keep the order they were found in.
-    void sortRows(std::vector<std::vector<Value>>& rows) {
+    void sortRows(values::RowStore& rows) {
         const std::size_t keys = plan_.orderBy.size();
         if (keys == 0 || rows.size() < 2) return;
-        std::vector<std::size_t> order(rows.size());
-        std::iota(order.begin(), order.end(), 0);
+        std::vector<std::uint32_t> order(rows.size());
+        std::iota(order.begin(), order.end(), 0u);
         if (!sortByIntegers(order)) {
+            std::vector<Value> orderKeys;
+            orderKeys.reserve(orderKeys_.size() * keys);
+            for (std::size_t r = 0; r < orderKeys_.size(); ++r)
+                for (std::size_t k = 0; k < keys; ++k) orderKeys.push_back(orderKeys_.value(r, k));
             std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
                 for (std::size_t k = 0; k < keys; ++k) {
-                    int c = orderCompare(orderKeys_[a * keys + k], orderKeys_[b * keys + k]);
+                    int c = orderCompare(orderKeys[a * keys + k], orderKeys[b * keys + k]);
                     if (plan_.orderBy[k].descending) c = -c;
                     if (c != 0) return c < 0;
                 }
                 return false;
             });
         }
-        std::vector<std::vector<Value>> sorted;
-        sorted.reserve(rows.size());
-        for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
-        rows = std::move(sorted);
+        rows.reorder(std::move(order));
     }
 
     // The common case of one key holding only integers and NULLs, sorted without the general
     // comparison; false when the keys are of another kind.
-    bool sortByIntegers(std::vector<std::size_t>& order) {
+    bool sortByIntegers(std::vector<std::uint32_t>& order) {
         if (plan_.orderBy.size() != 1) return false;
+        // NULL sorts first; the row number breaks ties, so that a plain sort keeps them stable.
         struct Key {
             bool present;
             std::int64_t n;
+            std::uint32_t row;
         };
         std::vector<Key> k(orderKeys_.size());
         for (std::size_t i = 0; i < orderKeys_.size(); ++i) {
-            const Value& v = orderKeys_[i];
-            if (v.kind() == Value::Kind::Integer)
-                k[i] = Key{true, v.number()};
-            else if (v.isNull())
-                k[i] = Key{false, 0};
+            const Value::Kind kind = orderKeys_.kind(i, 0);
+            const auto row = static_cast<std::uint32_t>(i);
+            if (kind == Value::Kind::Integer)
+                k[i] = Key{true, orderKeys_.number(i, 0), row};
+            else if (kind == Value::Kind::Null)
+                k[i] = Key{false, 0, row};
             else
                 return false;
         }
-        const auto less = [&k](std::size_t a, std::size_t b) {
-            if (k[a].present != k[b].present) return !k[a].present;  // NULL first
-            return k[a].n < k[b].n;
+        const bool descending = plan_.orderBy[0].descending;
+        const auto before = [descending](const Key& a, const Key& b) {
+            if (a.present != b.present) return descending ? a.present : b.present;
+            if (a.n != b.n) return descending ? a.n > b.n : a.n < b.n;
+            return a.row < b.row;
         };
-        if (plan_.orderBy[0].descending)
-            std::stable_sort(order.begin(), order.end(),
-                             [&](std::size_t a, std::size_t b) { return less(b, a); });
-        else
-            std::stable_sort(order.begin(), order.end(), less);
+        // Rows are often stored in the order asked for already.
+        if (std::is_sorted(k.begin(), k.end(), before)) return true;
+        if (countingSort(k, descending, order)) return true;
+        std::sort(k.begin(), k.end(), before);
+        for (std::size_t i = 0; i < k.size(); ++i) order[i] = k[i].row;
+        return true;
+    }
+
+    // Keys in a range not much wider than their number (ranks, places) sorted by counting: NULL
+    // first (last when descending), ties in the order found. False when the range is too wide.
+    template <typename Key>
+    static bool countingSort(const std::vector<Key>& k, bool descending,
+                             std::vector<std::uint32_t>& order) {
+        std::int64_t low = 0, high = 0;
+        bool any = false;
+        for (const Key& key : k) {
+            if (!key.present) continue;
+            if (!any || key.n < low) low = key.n;
+            if (!any || key.n > high) high = key.n;
+            any = true;
+        }
+        if (!any) return false;
+        const auto width = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+        if (width > 4 * static_cast<std::uint64_t>(k.size()) + 1024) return false;
+        // Bucket 0 holds NULL; bucket b + 1 the key low + b (or high - b when descending).
+        std::vector<std::uint32_t> start(static_cast<std::size_t>(width) + 3, 0);
+        const auto bucket = [&](const Key& key) -> std::size_t {
+            if (!key.present) return descending ? static_cast<std::size_t>(width) + 1 : 0;
+            const auto b = static_cast<std::size_t>(
+                descending ? static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(key.n)
+                           : static_cast<std::uint64_t>(key.n) - static_cast<std::uint64_t>(low));
+            return descending ? b : b + 1;
+        };
+        for (const Key& key : k) ++start[bucket(key) + 1];
+        for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+        for (const Key& key : k) order[start[bucket(key)]++] = key.row;
         return true;
     }
 
@@ -284,9 +326,9 @@ class Executor {
     TableSource& source_;
     std::vector<Binding> bindings_;
     std::vector<StoredTable> stored_;
-    std::vector<std::vector<Value>> rows_;
-    std::vector<Value> orderKeys_;  // rows x ORDER BY keys, in order form
-    std::vector<bool> moveOutput_;
+    values::RowStore* rows_ = nullptr;  // the result's rows, as they are found
+    values::RowStore orderKeys_;        // per row its ORDER BY keys, in order form
+    std::vector<bool> onlyUse_;         // per output: no other output reads its field
 };
 
 }  // namespace

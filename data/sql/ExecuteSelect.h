@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/values/ProviderType.h"
+#include "data/values/RowStore.h"
 #include "data/values/TableSource.h"
 #include "data/values/Value.h"
 
@@ -12,7 +13,7 @@ namespace data::sql {
 // The whole result of a query: the provider's columns and the rows in their final order.
 struct QueryResult {
     std::vector<values::ProviderColumn> columns;
-    std::vector<std::vector<values::Value>> rows;
+    values::RowStore rows;  // one cell per provider column
 };
 
 // Parses, resolves and runs the SELECT statement (UTF-8) over the tables; throws DataError with

@@ -1,23 +1,34 @@
 #include "data/values/MemoryResultSet.h"
 
 #include "data/errors/ErrorCatalogue.h"
+#include "resultset/Cp936.h"
 
 namespace data::values {
 
 using resultset::Bookmark;
 using resultset::DataType;
 
-MemoryResultSet::MemoryResultSet(std::vector<Column> columns, std::vector<Row> rows)
+MemoryResultSet::MemoryResultSet(std::vector<Column> columns, const std::vector<Row>& rows)
+    : columns_(std::move(columns)), rows_(columns_.size()) {
+    for (const Row& row : rows) rows_.appendRow(row);
+    rows_.shrinkToFit();
+}
+
+MemoryResultSet::MemoryResultSet(std::vector<Column> columns, RowStore rows)
     : columns_(std::move(columns)), rows_(std::move(rows)) {}
 
 void MemoryResultSet::moveTo(std::size_t row) {
     position_ = row < rows_.size() ? row : rows_.size();
 }
 
-const Value& MemoryResultSet::value(int column) const {
+void MemoryResultSet::check(int column) const {
     if (column < 0 || column >= columnCount()) throw errors::columnOutOfRange();
     if (position_ >= rows_.size()) throw errors::noCurrentRecord();
-    return rows_[position_][static_cast<std::size_t>(column)];
+}
+
+Value MemoryResultSet::value(int column) const {
+    check(column);
+    return rows_.value(position_, static_cast<std::size_t>(column));
 }
 
 int MemoryResultSet::columnCount() const { return static_cast<int>(columns_.size()); }
@@ -39,7 +50,19 @@ double MemoryResultSet::valueAsDouble(int column) const {
 }
 
 std::string MemoryResultSet::valueAsText(int column) const {
-    return fieldAsText(columns_.at(static_cast<std::size_t>(column)), value(column));
+    const Column& c = this->column(column);
+    check(column);
+    const auto index = static_cast<std::size_t>(column);
+    // Strings go from the store to their text form without a value of their own in between.
+    switch (rows_.kind(position_, index)) {
+        case Value::Kind::Text:
+            return resultset::toCp936(rows_.bytes(position_, index));
+        case Value::Kind::Decimal:
+        case Value::Kind::Bytes:
+            return std::string(rows_.bytes(position_, index));
+        default:
+            return fieldAsText(c, rows_.value(position_, index));
+    }
 }
 
 void MemoryResultSet::first() { position_ = 0; }

@@ -1,8 +1,9 @@
 #pragma once
-// A result set held whole in memory: typed columns, rows of values and a row cursor.
+// A result set held whole in memory: typed columns, the rows in a compact store and a row cursor.
 #include <vector>
 
 #include "data/values/FieldAccess.h"
+#include "data/values/RowStore.h"
 #include "data/values/Value.h"
 #include "resultset/ResultSet.h"
 
@@ -13,14 +14,18 @@ class MemoryResultSet : public resultset::ResultSet {
     using Row = std::vector<Value>;
 
     MemoryResultSet() = default;
-    MemoryResultSet(std::vector<Column> columns, std::vector<Row> rows);
+    MemoryResultSet(std::vector<Column> columns, const std::vector<Row>& rows);
+    // Takes the rows over; the store has one cell per column.
+    MemoryResultSet(std::vector<Column> columns, RowStore rows);
 
     std::size_t rowCount() const { return rows_.size(); }
+    // The bytes the rows take on the heap.
+    std::size_t heldBytes() const { return rows_.heldBytes(); }
     // The current row's index (rowCount() when past the last row).
     std::size_t position() const { return position_; }
     // Moves to a row by index; an index past the last row sets the end flag.
     void moveTo(std::size_t row);
-    const Value& value(int column) const;
+    Value value(int column) const;
 
     int columnCount() const override;
     std::string columnName(int column) const override;
@@ -39,8 +44,12 @@ class MemoryResultSet : public resultset::ResultSet {
     void gotoBookmark(const resultset::Bookmark& mark) override;
 
   private:
+    // Throws unless `column` is a column and there is a current row.
+    void check(int column) const;
+    const Column& column(int index) const { return columns_.at(static_cast<std::size_t>(index)); }
+
     std::vector<Column> columns_;
-    std::vector<Row> rows_;
+    RowStore rows_;
     std::size_t position_ = 0;
     int disableCount_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/values/RowStore.h"
 #include "data/values/Value.h"
 
 namespace data::values {
@@ -47,6 +48,9 @@ class RowView {
     virtual ~RowView() = default;
     // The value of column `column` (an index into TableDef::columns); throws DataError.
     virtual Value value(std::size_t column) = 0;
+    // Adds the value of column `column` to the row being made in `out`, as value() gives it; a
+    // source may do so without making a value of its own.
+    virtual void appendValue(std::size_t column, RowStore& out) { out.append(value(column)); }
 };
 
 class TableSource {

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "app/CommandLine.h"
+#include "support/Files.h"
 #include "support/ClubPrefix.h"
 #include "support/ProgramRun.h"
 #include "support/WorksheetCells.h"
@@ -18,17 +19,6 @@ namespace {
 const QString exported = QStringLiteral("文件转存成功!");
 const QString noRows = QStringLiteral("当前没有数据可供导出");
 const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
-}
 
 CommandLine parse(const QStringList& arguments) {
     std::vector<std::string> list;
@@ -268,7 +258,7 @@ class TstCommandLine : public QObject {
         QVERIFY(prefix_->writePassword("gezi2009"));
         // An old file of that name is replaced by an export, and left alone otherwise.
         const QString file = prefix_->outputPath(QStringLiteral("list.xls"));
-        QVERIFY(writeFile(file, "the old file"));
+        QVERIFY(testsupport::writeWholeFile(file, "the old file"));
         const ProgramRun run = runProgram(arguments << "--output" << file);
         QVERIFY(run.finished);
         QCOMPARE(run.status, status);
@@ -283,7 +273,7 @@ class TstCommandLine : public QObject {
             QVERIFY(sheet.readable && sheet.startsWithBof && sheet.endsWithEof);
             QVERIFY(sheet.rows.size() > 1);
         } else {
-            QCOMPARE(readFile(file), QByteArray("the old file"));
+            QCOMPARE(testsupport::readWholeFile(file), QByteArray("the old file"));
         }
     }
 
@@ -323,6 +313,23 @@ class TstCommandLine : public QObject {
         QCOMPARE(run.errLines(), QStringList{exported});
         QCOMPARE(run.status, 0);
         QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
+    }
+
+    // The window without a display says so in Chinese and ends at once, instead of the
+    // toolkit's abort; a platform named in QT_QPA_PLATFORM is still left to the toolkit.
+    void windowWithoutADisplay() {
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword("gezi2009"));
+        for (const QStringList& arguments : {QStringList{}, QStringList{"--database", "x.mdb"}}) {
+            const ProgramRun run = runProgram(arguments, testsupport::environmentWithoutDisplay());
+            QVERIFY(run.finished);
+            QCOMPARE(run.status, 2);
+            QCOMPARE(run.errLines(), QStringList{QStringLiteral(
+                                         "raceexport: 没有图形显示 (DISPLAY 和 WAYLAND_DISPLAY "
+                                         "都未设置),无法打开窗口。不用窗口导出请用 "
+                                         "--kind,详见 raceexport --help")});
+            QVERIFY(run.out.isEmpty());
+        }
     }
 };
 

@@ -2,10 +2,8 @@
 // same texts for every outcome, and --database reaching the window's connection.
 #include <QtTest>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,16 +16,15 @@
 #include "app/TFlatSpinEditInteger.h"
 #include "app/TRadioGroup.h"
 #include "app/Unit1.h"
-#include "support/ClubPrefix.h"
-#include "support/Fixtures.h"
+#include "support/Files.h"
 #include "support/ProgramRun.h"
-#include "support/ScriptedDialogs.h"
+#include "support/UnchangedFixtures.h"
+#include "support/WindowTest.h"
 #include "support/WorksheetCells.h"
 
-using testsupport::ClubPrefix;
 using testsupport::ProgramRun;
 using testsupport::runProgram;
-using testsupport::ScriptedDialogs;
+using testsupport::UnchangedFixtures;
 
 Q_DECLARE_METATYPE(CommandLine::Mode)
 
@@ -35,11 +32,6 @@ namespace {
 
 const QString exported = QStringLiteral("文件转存成功!");
 const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 CommandLine parse(const QStringList& arguments) {
     std::vector<std::string> list;
@@ -49,48 +41,31 @@ CommandLine parse(const QStringList& arguments) {
 
 }  // namespace
 
-class TstCommandLineWindow : public QObject {
+class TstCommandLineWindow : public testsupport::WindowTest {
     Q_OBJECT
-
-    ClubPrefix* prefix_ = nullptr;
-    ScriptedDialogs* dialogs_ = nullptr;
-    QPointer<TForm1> form_;
-
-    bool openWindow() {
-        form_ = new TForm1;
-        form_->show();
-        return QTest::qWaitForWindowExposed(form_);
-    }
 
     // The window's export of one choice to `file`; the texts of the boxes it showed.
     QStringList exportInWindow(int kind, int race, int batch, const QString& file) {
-        const qsizetype before = dialogs_->boxes.size();
+        const qsizetype before = dialogs().boxes.size();
         QTest::mouseClick(form_->RadioGroup1->button(kind), Qt::LeftButton);
         form_->r1->setValue(race);
         form_->p1->setCurrentIndex(batch);
         form_->Edit1->setText(file);
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        return dialogs_->texts().mid(before);
+        return dialogs().texts().mid(before);
     }
 
   private slots:
-    void init() {
-        prefix_ = new ClubPrefix;
-        QVERIFY(prefix_->isValid());
-        dialogs_ = new ScriptedDialogs;
-    }
+    void init() { QVERIFY(setUpWindowTest()); }
 
     void cleanup() {
-        delete form_.data();
-        QTRY_COMPARE(qApp->styleSheet(), QString());
+        tearDownWindowTest();
         setChosenDatabaseFile(std::nullopt);
-        delete dialogs_;
-        delete prefix_;
     }
 
     // The names --kind takes are the radio group's items, in its order.
     void kindNamesAreTheWindows() {
-        QVERIFY(prefix_->installDatabase(QStringLiteral("club-nopass.mdb")));
+        QVERIFY(prefix().installDatabase(QStringLiteral("club-nopass.mdb")));
         QVERIFY(openWindow());
         const std::vector<std::string>& names = exportKindNames();
         QCOMPARE(static_cast<int>(names.size()), form_->RadioGroup1->count());
@@ -111,17 +86,17 @@ class TstCommandLineWindow : public QObject {
         QFETCH(QString, fixture);
         QFETCH(int, kind);
         QFETCH(QString, output);
-        QVERIFY(prefix_->installDatabase(fixture));
-        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(prefix().installDatabase(fixture));
+        QVERIFY(prefix().writePassword("gezi2009"));
         QVERIFY(openWindow());
-        const QString file = prefix_->outputPath(output);
+        const QString file = prefix().outputPath(output);
         exportInWindow(kind, 0, 0, file);
-        QCOMPARE(dialogs_->boxes.size(), 1);
-        QVERIFY(dialogs_->boxes.first().error);
+        QCOMPARE(dialogs().boxes.size(), 1);
+        QVERIFY(dialogs().boxes.first().error);
         const ProgramRun run = runProgram({"--kind", QString::number(kind), "--output", file});
         QVERIFY(run.finished);
         QCOMPARE(run.status, 3);
-        QCOMPARE(run.errLines(), QStringList{dialogs_->boxes.first().text});
+        QCOMPARE(run.errLines(), QStringList{dialogs().boxes.first().text});
         QVERIFY(!QFile::exists(file));
     }
 
@@ -144,22 +119,22 @@ class TstCommandLineWindow : public QObject {
         QFETCH(int, kind);
         QFETCH(int, race);
         QFETCH(int, batch);
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(prefix().installDatabase());
+        QVERIFY(prefix().writePassword("gezi2009"));
         QVERIFY(openWindow());
-        const QString byWindow = prefix_->outputPath(QStringLiteral("window.xls"));
+        const QString byWindow = prefix().outputPath(QStringLiteral("window.xls"));
         QCOMPARE(exportInWindow(kind, race, batch, byWindow), QStringList{exported});
-        const QByteArray expected = readFile(byWindow);
+        const QByteArray expected = testsupport::readWholeFile(byWindow);
         QVERIFY(expected.size() > 100);
 
         // By number and by name, from the built-in place and from a copy named by --database.
-        const QString copy = prefix_->outputPath(QStringLiteral("rova copy.mdb"));
-        QVERIFY(QFile::copy(prefix_->databasePath(), copy));
+        const QString copy = prefix().outputPath(QStringLiteral("rova copy.mdb"));
+        QVERIFY(prefix().files().copy(QStringLiteral("club.mdb"), copy));
         const QString names[] = {QString::number(kind),
                                  QString::fromStdString(exportKindNames()[kind])};
         for (const QString& name : names) {
             for (const bool named : {false, true}) {
-                const QString file = prefix_->outputPath(QStringLiteral("command.xls"));
+                const QString file = prefix().outputPath(QStringLiteral("command.xls"));
                 QStringList arguments{"--kind",   name,
                                       "--race",   QString::number(race),
                                       "--batch",  QString::number(batch + 1),
@@ -168,7 +143,7 @@ class TstCommandLineWindow : public QObject {
                 const ProgramRun run = runProgram(arguments);
                 QCOMPARE(run.errLines(), QStringList{exported});
                 QCOMPARE(run.status, 0);
-                QCOMPARE(readFile(file), expected);
+                QCOMPARE(testsupport::readWholeFile(file), expected);
                 QVERIFY(QFile::remove(file));
             }
         }
@@ -176,10 +151,10 @@ class TstCommandLineWindow : public QObject {
 
     // An outcome without rows says what the window's box says.
     void noRowsSaysWhatTheWindowSays() {
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(prefix().installDatabase());
+        QVERIFY(prefix().writePassword("gezi2009"));
         QVERIFY(openWindow());
-        const QString file = prefix_->outputPath(QStringLiteral("empty.xls"));
+        const QString file = prefix().outputPath(QStringLiteral("empty.xls"));
         const QStringList window = exportInWindow(2, 7, 0, file);
         const ProgramRun run = runProgram({"--kind", "2", "--race", "7", "--output", file});
         QCOMPARE(run.errLines(), window);
@@ -202,20 +177,19 @@ class TstCommandLineWindow : public QObject {
         QFETCH(QString, folder);
         QTemporaryDir home;
         QVERIFY(home.isValid());
+        UnchangedFixtures files;  // checked before the folder goes
         QVERIFY(QDir(home.path()).mkpath(folder));
         const QString database = home.filePath(folder + QStringLiteral("/rova.mdb"));
-        QVERIFY(QFile::copy(testsupport::fixturePath(QStringLiteral("club.mdb")), database));
-        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(files.copy(QStringLiteral("club.mdb"), database));
+        QVERIFY(prefix().writePassword("gezi2009"));
         // No database in the prefix.
-        QVERIFY(!QFile::exists(prefix_->databasePath()));
-        const QString file = prefix_->outputPath(QStringLiteral("hosts.xls"));
+        QVERIFY(!QFile::exists(prefix().databasePath()));
+        const QString file = prefix().outputPath(QStringLiteral("hosts.xls"));
         const ProgramRun run =
             runProgram({"--database", database, "--kind", "4", "--output", file});
         QCOMPARE(run.errLines(), QStringList{exported});
         QCOMPARE(run.status, 0);
         QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
-        QCOMPARE(readFile(database),
-                 readFile(testsupport::fixturePath(QStringLiteral("club.mdb"))));
     }
 
     // The program's window path hands --database to the window: its start-up says why that
@@ -251,10 +225,11 @@ class TstCommandLineWindow : public QObject {
     void windowOnAChosenFile() {
         QTemporaryDir home;
         QVERIFY(home.isValid());
+        UnchangedFixtures files;  // checked before the folder goes
         QVERIFY(QDir(home.path()).mkpath(QStringLiteral("俱乐部;\"2009\"")));
         const QString database = home.filePath(QStringLiteral("俱乐部;\"2009\"/rova.mdb"));
-        QVERIFY(QFile::copy(testsupport::fixturePath(QStringLiteral("club.mdb")), database));
-        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(files.copy(QStringLiteral("club.mdb"), database));
+        QVERIFY(prefix().writePassword("gezi2009"));
         const CommandLine command = parse({"--database", database});
         QCOMPARE(command.mode, CommandLine::Mode::Window);
         setChosenDatabaseFile(command.database);
@@ -265,9 +240,9 @@ class TstCommandLineWindow : public QObject {
         std::cerr.rdbuf(old);
         QVERIFY(opened);
         QCOMPARE(said.str(), std::string());
-        QCOMPARE(dialogs_->texts(), QStringList());
+        QCOMPARE(dialogs().texts(), QStringList());
         QVERIFY(form_->ADOConnection1.connected());
-        const QString file = prefix_->outputPath(QStringLiteral("hosts.xls"));
+        const QString file = prefix().outputPath(QStringLiteral("hosts.xls"));
         QCOMPARE(exportInWindow(4, 0, 0, file), QStringList{exported});
         QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
 
@@ -278,7 +253,7 @@ class TstCommandLineWindow : public QObject {
         const bool reopened = openWindow();
         std::cerr.rdbuf(old);
         QVERIFY(reopened);
-        QCOMPARE(dialogs_->texts(), (QStringList{exported, databaseMissing}));
+        QCOMPARE(dialogs().texts(), (QStringList{exported, databaseMissing}));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -145,6 +146,7 @@ class TstErrorBox : public QObject {
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::Warning;
         int buttons = -1;
+        int width = 0;
         QWidget* owner = nullptr;
         bool modal = false;
         bool seen = false;
@@ -156,6 +158,7 @@ class TstErrorBox : public QObject {
                 text = box->text();
                 icon = box->icon();
                 buttons = static_cast<int>(box->buttons().size());
+                width = box->width();
                 owner = box->parentWidget();
                 modal = box->isModal();
                 QAbstractButton* ok = box->button(QMessageBox::Ok);
@@ -170,6 +173,8 @@ class TstErrorBox : public QObject {
         QCOMPARE(text, QStringLiteral("请输入你要保存的文件名!"));
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(buttons, 1);
+        // Wide enough for a window manager to draw the whole caption beside its buttons.
+        QVERIFY2(width >= captionFitWidth(title), qPrintable(QString::number(width)));
         QCOMPARE(owner, form.data());
         QVERIFY(modal);
         QVERIFY(!QApplication::activeModalWidget());
@@ -185,6 +190,7 @@ class TstErrorBox : public QObject {
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         int buttons = -1;
+        int width = 0;
         bool seen = false;
         whenModalOpens(
             [&](QWidget* widget) {
@@ -194,6 +200,7 @@ class TstErrorBox : public QObject {
                 text = box->text();
                 icon = box->icon();
                 buttons = static_cast<int>(box->buttons().size());
+                width = box->width();
                 QTest::keyClick(box, Qt::Key_Return);
             },
             &seen);
@@ -203,7 +210,20 @@ class TstErrorBox : public QObject {
         QCOMPARE(text, QStringLiteral("数据库."));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, 1);
+        QVERIFY2(width >= captionFitWidth(title), qPrintable(QString::number(width)));
         QVERIFY(window.isVisible());
+    }
+
+    void captionFitWidthGrowsWithTheCaption() {
+        // Room for the buttons even with no caption, and more for each character.
+        const int none = captionFitWidth(QString());
+        QVERIFY(none >= 60);
+        QVERIFY(captionFitWidth(QStringLiteral("系统提示")) > none);
+        QVERIFY(captionFitWidth(QStringLiteral("raceexport")) > none);
+        QVERIFY(captionFitWidth(QStringLiteral("系统提示系统提示")) >
+                captionFitWidth(QStringLiteral("系统提示")));
+        // The short success message's box used to be 120 pixels wide and lost its caption.
+        QVERIFY(captionFitWidth(QStringLiteral("系统提示")) > 120);
     }
 
     void realSaveDialog() {
@@ -228,12 +248,17 @@ class TstErrorBox : public QObject {
         // An existing file is taken without a question, and still gets the suffix.
         bool seen = false;
         QStringList filters;
+        QStringList filtersShown;
         bool native = true;
         whenModalOpens(
             [&](QWidget* widget) {
                 auto* dialog = qobject_cast<QFileDialog*>(widget);
                 QVERIFY(dialog);
                 filters = dialog->nameFilters();
+                // The filter box shows the description alone, as the platform's dialog does.
+                auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                QVERIFY(types);
+                for (int i = 0; i < types->count(); ++i) filtersShown << types->itemText(i);
                 native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
                 // Typed into the name box and confirmed with Enter, as a person would.
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -246,6 +271,7 @@ class TstErrorBox : public QObject {
         QVERIFY(seen);
         QVERIFY(!native);
         QCOMPARE(filters, QStringList{QStringLiteral("EXCEL文件 (*.xls)")});
+        QCOMPARE(filtersShown, QStringList{QStringLiteral("EXCEL文件")});
         QCOMPARE(edit->text(), prefix.outputPath(QStringLiteral("report.xls.xls")));
         QVERIFY(!QApplication::activeModalWidget());
 

@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -16,7 +14,7 @@
 #include <sstream>
 
 #include "app/Unit1.h"
-#include "support/Fixtures.h"
+#include "support/Dump.h"
 #include "support/WindowTest.h"
 #include "support/WorksheetCells.h"
 
@@ -37,68 +35,55 @@ QStringList poolGroups() {
     return names;
 }
 
+using data::values::Value;
+using testsupport::DumpTable;
+
 // One table of the club database's dump.
-struct DumpTable {
-    QStringList columns;
-    QJsonArray rows;
-
-    // The value of column `name` in row `row`.
-    QJsonValue value(int row, const QString& name) const {
-        return rows.at(row).toArray().at(columns.indexOf(name));
-    }
-};
-
-DumpTable dumpTable(const QString& name) {
-    static const QJsonObject tables = testsupport::fixtureDump(QStringLiteral("club.json"))
-                                          .value(QStringLiteral("tables"))
-                                          .toObject();
-    const QJsonObject table = tables.value(name).toObject();
-    DumpTable result;
-    for (const QJsonValue& column : table.value(QStringLiteral("columns")).toArray())
-        result.columns << column.toObject().value(QStringLiteral("name")).toString();
-    result.rows = table.value(QStringLiteral("rows")).toArray();
-    return result;
+const DumpTable& dumpTable(const QString& name) {
+    return testsupport::fixtureDump(QStringLiteral("club.json")).table(name);
 }
 
 // The number of rows each kind selects, counted in the dump by the kind's conditions.
 int expectedRowCount(int kind, int race, int batch) {
     switch (kind) {
         case 0: {
-            const DumpTable xldj = dumpTable(QStringLiteral("xldj"));
+            const DumpTable& xldj = dumpTable(QStringLiteral("xldj"));
             int count = 0;
-            for (int r = 0; r < xldj.rows.size(); ++r) {
-                const QJsonValue arrive = xldj.value(r, QStringLiteral("arrive"));
-                const QJsonValue mc = xldj.value(r, QStringLiteral("MC"));
+            for (int r = 0; r < int(xldj.rows.size()); ++r) {
+                const Value& arrive = xldj.value(r, QStringLiteral("arrive"));
+                const Value& mc = xldj.value(r, QStringLiteral("MC"));
                 // Jet compares text without regard to case: "NO" and "No" are "no" too.
-                if (arrive.isString() &&
-                    arrive.toString().compare(QLatin1String("no"), Qt::CaseInsensitive) != 0 &&
-                    mc.isDouble() && mc.toInt() != 0)
+                if (!arrive.isNull() &&
+                    testsupport::dumpText(arrive).compare(QLatin1String("no"),
+                                                          Qt::CaseInsensitive) != 0 &&
+                    !mc.isNull() && mc.number() != 0)
                     ++count;
             }
             return count;
         }
         case 1:
         case 2: {
-            const DumpTable handp = dumpTable(QStringLiteral("handp"));
+            const DumpTable& handp = dumpTable(QStringLiteral("handp"));
             int count = 0;
-            for (int r = 0; r < handp.rows.size(); ++r) {
-                if (handp.value(r, QStringLiteral("rid")).toInt(-1) != race) continue;
-                const QJsonValue mc = handp.value(r, QStringLiteral("mc"));
-                if (kind == 2 || (mc.isDouble() && mc.toInt() != 0)) ++count;
+            for (int r = 0; r < int(handp.rows.size()); ++r) {
+                const Value& rid = handp.value(r, QStringLiteral("rid"));
+                if (rid.isNull() || rid.number() != race) continue;
+                const Value& mc = handp.value(r, QStringLiteral("mc"));
+                if (kind == 2 || (!mc.isNull() && mc.number() != 0)) ++count;
             }
             return count;
         }
         case 3: {
-            const DumpTable pigeons = dumpTable(
+            const DumpTable& pigeons = dumpTable(
                 batch == 0 ? QStringLiteral("pigeon") : QStringLiteral("pigeon%1").arg(batch + 1));
-            const DumpTable hosts = dumpTable(QStringLiteral("host"));
-            QSet<int> hostIds;
-            for (int r = 0; r < hosts.rows.size(); ++r)
-                hostIds.insert(hosts.value(r, QStringLiteral("hostid")).toInt());
+            const DumpTable& hosts = dumpTable(QStringLiteral("host"));
+            QSet<qint64> hostIds;
+            for (int r = 0; r < int(hosts.rows.size()); ++r)
+                hostIds.insert(hosts.value(r, QStringLiteral("hostid")).number());
             int count = 0;
-            for (int r = 0; r < pigeons.rows.size(); ++r) {
-                const QJsonValue id = pigeons.value(r, QStringLiteral("hostid"));
-                if (id.isDouble() && hostIds.contains(id.toInt())) ++count;
+            for (int r = 0; r < int(pigeons.rows.size()); ++r) {
+                const Value& id = pigeons.value(r, QStringLiteral("hostid"));
+                if (!id.isNull() && hostIds.contains(id.number())) ++count;
             }
             return count;
         }
@@ -192,18 +177,18 @@ class TstExport : public testsupport::WindowTest {
         QCOMPARE(dialogs().texts(), QStringList{exported});
 
         const WorksheetCells sheet = testsupport::readWorksheetCells(file);
-        const DumpTable host = dumpTable(QStringLiteral("host"));
+        const DumpTable& host = dumpTable(QStringLiteral("host"));
         const QStringList columns = {"hostid", "area", "name", "address", "tel", "pcode", "remark"};
-        QCOMPARE(sheet.rows.size(), 1 + host.rows.size());
-        for (int r = 0; r < host.rows.size(); ++r) {
+        QCOMPARE(sheet.rows.size(), 1 + qsizetype(host.rows.size()));
+        for (int r = 0; r < int(host.rows.size()); ++r) {
             const QVariant id = sheet.cell(r + 1, 0);
             QCOMPARE(id.typeId(), QMetaType::Int);  // an integer cell, not text
-            QCOMPARE(id.toInt(), host.value(r, QStringLiteral("hostid")).toInt());
+            QCOMPARE(qint64(id.toInt()), host.value(r, QStringLiteral("hostid")).number());
             for (int c = 1; c < columns.size(); ++c) {
                 const QVariant cell = sheet.cell(r + 1, c);
                 QCOMPARE(cell.typeId(), QMetaType::QString);
                 // NULL becomes an empty text cell.
-                QCOMPARE(cell.toString(), host.value(r, columns[c]).toString());
+                QCOMPARE(cell.toString(), testsupport::dumpText(host.value(r, columns[c])));
             }
         }
     }

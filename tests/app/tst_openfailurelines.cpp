@@ -2,8 +2,6 @@
 // window's start-up and on the command line, for each cause, and never the password.
 #include <QtTest>
 
-#include <QApplication>
-#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -12,15 +10,13 @@
 
 #include "app/OpenDatabase.h"
 #include "app/Unit1.h"
-#include "support/ClubPrefix.h"
+#include "support/Files.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
-#include "support/ScriptedDialogs.h"
+#include "support/WindowTest.h"
 
-using testsupport::ClubPrefix;
 using testsupport::ProgramRun;
 using testsupport::runProgram;
-using testsupport::ScriptedDialogs;
 
 namespace {
 
@@ -28,18 +24,6 @@ const QString databaseMissing = QStringLiteral("数据库不存在,无法进行�
 const QString builtInPath = QStringLiteral("c:\\program files\\zelt\\data\\rova.mdb");
 const QByteArray password = "gezi2009";
 constexpr int kPage = 4096;
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    if (!QDir().mkpath(QFileInfo(path).path())) return false;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
-}
 
 // Captures what is written to std::cerr while it lives.
 class CapturedErrors {
@@ -59,44 +43,34 @@ class CapturedErrors {
 
 }  // namespace
 
-class TstOpenFailureLines : public QObject {
+class TstOpenFailureLines : public testsupport::WindowTest {
     Q_OBJECT
 
-    ClubPrefix* prefix_ = nullptr;
-    ScriptedDialogs* dialogs_ = nullptr;
-    QPointer<TForm1> form_;
     QByteArray club_;
 
     // Opens the window; the lines it wrote to stderr meanwhile.
-    QStringList openWindow() {
+    QStringList openWindowSaying() {
         CapturedErrors said;
-        form_ = new TForm1;
-        form_->show();
-        if (!QTest::qWaitForWindowExposed(form_)) return {QStringLiteral("not shown")};
+        if (!openWindow()) return {QStringLiteral("not shown")};
         return said.lines();
     }
 
     // `{dir}` in `text` is the prefix's temporary folder.
     QString expand(QString text) const {
-        const QString dir = QDir::cleanPath(prefix_->settingsPath() + QStringLiteral("/../../.."));
+        const QString dir = QDir::cleanPath(prefix().settingsPath() + QStringLiteral("/../../.."));
         return text.replace(QStringLiteral("{dir}"), dir);
     }
 
   private slots:
-    void initTestCase() { club_ = readFile(testsupport::fixturePath(QStringLiteral("club.mdb"))); }
-
-    void init() {
-        prefix_ = new ClubPrefix;
-        QVERIFY(prefix_->isValid());
-        dialogs_ = new ScriptedDialogs;
+    void initTestCase() {
+        club_ = testsupport::readWholeFile(testsupport::fixturePath(QStringLiteral("club.mdb")));
     }
 
+    void init() { QVERIFY(setUpWindowTest()); }
+
     void cleanup() {
-        delete form_.data();
-        QTRY_COMPARE(qApp->styleSheet(), QString());
+        tearDownWindowTest();
         setChosenDatabaseFile(std::nullopt);
-        delete dialogs_;
-        delete prefix_;
     }
 
     void eachCause_data() {
@@ -169,16 +143,19 @@ class TstOpenFailureLines : public QObject {
         QFETCH(QByteArray, settings);
         QFETCH(uint, mode);
         QFETCH(QStringList, parts);
-        const QString file = chosen.isEmpty() ? prefix_->databasePath() : expand(chosen);
-        if (!database.isEmpty()) QVERIFY(writeFile(file, database));
-        if (!settings.isEmpty()) QVERIFY(prefix_->writeSettings(settings, mode));
+        const QString file = chosen.isEmpty() ? prefix().databasePath() : expand(chosen);
+        if (!database.isEmpty()) {
+            QVERIFY(testsupport::writeWholeFile(file, database));
+            prefix().files().watch(file);
+        }
+        if (!settings.isEmpty()) QVERIFY(prefix().writeSettings(settings, mode));
         const QStringList arguments =
             chosen.isEmpty() ? QStringList() : QStringList{"--database", file};
 
         // At the window's start-up: one line, and the window's own box as before.
         if (!chosen.isEmpty()) setChosenDatabaseFile(QFile::encodeName(file).toStdString());
-        const QStringList window = openWindow();
-        QCOMPARE(dialogs_->texts(), QStringList{databaseMissing});
+        const QStringList window = openWindowSaying();
+        QCOMPARE(dialogs().texts(), QStringList{databaseMissing});
         QCOMPARE(window.size(), 1);
         const QString line = window.first();
         QVERIFY2(line.startsWith(QStringLiteral("raceexport: 无法打开数据库 ")), qPrintable(line));
@@ -194,50 +171,48 @@ class TstOpenFailureLines : public QObject {
         // On the command line: the same line, then the outcome.
         const ProgramRun run =
             runProgram(arguments + QStringList{"--kind", "4", "--output",
-                                               prefix_->outputPath(QStringLiteral("hosts.xls"))});
+                                               prefix().outputPath(QStringLiteral("hosts.xls"))});
         QVERIFY(run.finished);
         QCOMPARE(run.status, 3);
         QCOMPARE(run.errLines(), (QStringList{line, databaseMissing}));
         QVERIFY(!run.err.contains(password));
-        QVERIFY(!QFile::exists(prefix_->outputPath(QStringLiteral("hosts.xls"))));
-        // The database file stays as it was.
-        if (!database.isEmpty()) QCOMPARE(readFile(file), database);
+        QVERIFY(!QFile::exists(prefix().outputPath(QStringLiteral("hosts.xls"))));
     }
 
     // A settings file that is ignored while the database opens anyway is said once, as before.
     void ignoredSettingsWithAnOpenDatabase() {
-        QVERIFY(prefix_->installDatabase(QStringLiteral("club-nopass.mdb")));
-        QVERIFY(prefix_->writePassword(password, 0644));
-        const QStringList window = openWindow();
-        QCOMPARE(dialogs_->texts(), QStringList());
+        QVERIFY(prefix().installDatabase(QStringLiteral("club-nopass.mdb")));
+        QVERIFY(prefix().writePassword(password, 0644));
+        const QStringList window = openWindowSaying();
+        QCOMPARE(dialogs().texts(), QStringList());
         QCOMPARE(window.size(), 1);
-        QVERIFY(window.first().contains(prefix_->settingsPath()));
+        QVERIFY(window.first().contains(prefix().settingsPath()));
         QVERIFY(window.first().contains(QStringLiteral("已忽略")));
         const ProgramRun run = runProgram(
-            {"--kind", "4", "--output", prefix_->outputPath(QStringLiteral("hosts.xls"))});
+            {"--kind", "4", "--output", prefix().outputPath(QStringLiteral("hosts.xls"))});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.errLines(), (QStringList{window.first(), QStringLiteral("文件转存成功!")}));
     }
 
     // A database that opens says nothing.
     void openDatabaseSaysNothing() {
-        QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword(password));
-        QCOMPARE(openWindow(), QStringList());
+        QVERIFY(prefix().installDatabase());
+        QVERIFY(prefix().writePassword(password));
+        QCOMPARE(openWindowSaying(), QStringList());
         QVERIFY(form_->ADOConnection1.connected());
     }
 
     // An export that tries the open again says why once more, beside the error box.
     void laterOpenSaysWhyAgain() {
-        QVERIFY(prefix_->writePassword(password));
-        const QStringList atStart = openWindow();
+        QVERIFY(prefix().writePassword(password));
+        const QStringList atStart = openWindowSaying();
         QCOMPARE(atStart.size(), 1);
-        form_->Edit1->setText(prefix_->outputPath(QStringLiteral("late.xls")));
+        form_->Edit1->setText(prefix().outputPath(QStringLiteral("late.xls")));
         CapturedErrors said;
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
         QCOMPARE(said.lines(), atStart);
-        QCOMPARE(dialogs_->boxes.size(), 2);
-        QVERIFY(dialogs_->boxes.last().error);
+        QCOMPARE(dialogs().boxes.size(), 2);
+        QVERIFY(dialogs().boxes.last().error);
     }
 };
 

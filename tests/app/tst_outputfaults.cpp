@@ -17,7 +17,7 @@
 
 #include "support/FileSnapshot.h"
 #include "support/WindowTest.h"
-#include "support/WorksheetBytes.h"
+#include "support/Files.h"
 #include "support/WorksheetCells.h"
 
 using testsupport::FileSnapshot;
@@ -95,11 +95,6 @@ class SmallDisk {
     QByteArray folder_;
     bool mounted_ = false;
 };
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The number of rows python3-xlrd reads in the worksheet `path`; -1 when it refuses the file.
 int xlrdRows(const QString& path) {
@@ -212,7 +207,7 @@ class TstOutputFaults : public testsupport::WindowTest {
                                               QFileDevice::ExeOwner | QFileDevice::ExeOther));
             QCOMPARE(::chmod(QFile::encodeName(outFolder()).constData(), 0755), 0);
             QVERIFY(QDir(outFolder()).mkdir("locked"));
-            if (name.endsWith("list")) QVERIFY(writeFile(file, oldBytes));
+            if (name.endsWith("list")) QVERIFY(testsupport::writeWholeFile(file, oldBytes));
             QCOMPARE(::chmod(QFile::encodeName(outFolder() + "/locked").constData(), 0555), 0);
         } else if (fault == "folder") {
             QVERIFY(QDir(outFolder()).mkpath("list.xls/inside"));
@@ -221,9 +216,9 @@ class TstOutputFaults : public testsupport::WindowTest {
             QVERIFY(QDir(outFolder()).mkdir("small"));
             disk = std::make_unique<SmallDisk>(outFolder() + "/small", 2 * 4096);
             if (!disk->isMounted()) QSKIP("a memory file system cannot be mounted here");
-            QVERIFY(writeFile(file, QByteArray(4096, 'o')));
+            QVERIFY(testsupport::writeWholeFile(file, QByteArray(4096, 'o')));
         } else if (fault != "missing folder") {
-            QVERIFY(writeFile(file, oldBytes));
+            QVERIFY(testsupport::writeWholeFile(file, oldBytes));
         }
         if (fault == "read-only")
             QVERIFY(QFile::setPermissions(
@@ -269,7 +264,7 @@ class TstOutputFaults : public testsupport::WindowTest {
         QVERIFY(openClubWindow());
         choose(kOwners, 0, 0);
         const QString file = chooseFile(prefix().outputPath(QStringLiteral("list")));
-        QVERIFY(writeFile(file, "the old worksheet"));
+        QVERIFY(testsupport::writeWholeFile(file, "the old worksheet"));
         QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
         clickExport();
         QCOMPARE(dialogs().texts(), QStringList{QStringLiteral("不能创建文件 ") + file + "."});

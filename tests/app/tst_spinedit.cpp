@@ -2,12 +2,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "app/TFlatSpinEditInteger.h"
@@ -55,6 +57,54 @@ void typeText(QWidget* widget, const QString& text) {
     }
 }
 
+// What holding an arrow button showed: the value right after the press, the times of the repeats
+// (milliseconds after the press), the value at the release and the steps that came after it.
+struct HeldButton {
+    int valueAtPress = 0;
+    QList<qint64> repeats;
+    int valueAtRelease = 0;
+    int stepsAfterRelease = 0;
+};
+
+// Presses `button` of `box`, holds it until `repeats` repeats have come (or 5 s have passed),
+// releases it and watches a while longer.
+HeldButton holdButton(TFlatSpinEditInteger* box, QAbstractButton* button, int repeats) {
+    HeldButton held;
+    QElapsedTimer clock;
+    bool released = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(box, &TFlatSpinEditInteger::changed, box, [&] {
+            if (released)
+                ++held.stepsAfterRelease;
+            else if (clock.isValid())
+                held.repeats << clock.elapsed();
+        });
+    clock.start();
+    QTest::mousePress(button, Qt::LeftButton);
+    held.valueAtPress = box->value();
+    held.repeats.clear();  // the press's own step
+    (void)QTest::qWaitFor([&] { return held.repeats.size() >= repeats; }, 5000);
+    held.valueAtRelease = box->value();
+    released = true;
+    QTest::mouseRelease(button, Qt::LeftButton);
+    QTest::qWait(300);
+    QObject::disconnect(watch);
+    return held;
+}
+
+// The gaps between successive times.
+QList<qint64> gaps(const QList<qint64>& times) {
+    QList<qint64> result;
+    for (int i = 1; i < times.size(); ++i) result << times[i] - times[i - 1];
+    return result;
+}
+
+qint64 median(QList<qint64> values) {
+    if (values.isEmpty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
 
 class TestSpinEdit : public QObject {
@@ -73,7 +123,10 @@ class TestSpinEdit : public QObject {
     void arrowKeys();
     void arrowButtons_data();
     void arrowButtons();
+    void buttonsRepeatWhileHeld_data();
     void buttonsRepeatWhileHeld();
+    void heldButtonStopsAtTheBound_data();
+    void heldButtonStopsAtTheBound();
     void buttonsTakeNoFocus();
     void cutAndPasteUnfiltered();
     void keyboardEntrySelectsAll_data();
@@ -247,12 +300,61 @@ void TestSpinEdit::arrowButtons() {
     QCOMPARE(host_->box->text(), expected);
 }
 
+void TestSpinEdit::buttonsRepeatWhileHeld_data() {
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("sign");
+    QTest::newRow("up") << true << 100 << 1;
+    QTest::newRow("down") << false << 100 << -1;
+}
+
 void TestSpinEdit::buttonsRepeatWhileHeld() {
-    for (QAbstractButton* button : {host_->box->upButton(), host_->box->downButton()}) {
-        QVERIFY(button->autoRepeat());
-        QCOMPARE(button->autoRepeatDelay(), 400);
-        QCOMPARE(button->autoRepeatInterval(), 100);
+    QFETCH(bool, up);
+    QFETCH(int, start);
+    QFETCH(int, sign);
+    TFlatSpinEditInteger* box = host_->box;
+    box->setValue(start);
+    QAbstractButton* button = up ? box->upButton() : box->downButton();
+    const HeldButton held = holdButton(box, button, 4);
+    QVERIFY2(held.repeats.size() >= 4, "fewer than four repeats while held");
+    // The press steps at once; the value shown is never one behind.
+    QCOMPARE(held.valueAtPress, start + sign);
+    // The first repeat after the delay (about 400 ms), the next ones about 100 ms apart.
+    QVERIFY2(held.repeats[0] >= 350, qPrintable(QString::number(held.repeats[0])));
+    for (int i = 1; i < held.repeats.size(); ++i) {
+        const qint64 gap = held.repeats[i] - held.repeats[i - 1];
+        QVERIFY2(gap >= 80, qPrintable(QString::number(gap)));
     }
+    QVERIFY2(median(gaps(held.repeats)) <= 250, "repeats far slower than every 100 ms");
+    // One step per press and per repeat; the release adds none.
+    QCOMPARE(held.valueAtRelease, start + sign * (1 + int(held.repeats.size())));
+    QCOMPARE(held.stepsAfterRelease, 0);
+    QCOMPARE(box->value(), held.valueAtRelease);
+}
+
+void TestSpinEdit::heldButtonStopsAtTheBound_data() {
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("bound");
+    QTest::newRow("up stops at 10000") << true << 9998 << 10000;
+    QTest::newRow("down stops at 0") << false << 2 << 0;
+}
+
+void TestSpinEdit::heldButtonStopsAtTheBound() {
+    QFETCH(bool, up);
+    QFETCH(int, start);
+    QFETCH(int, bound);
+    TFlatSpinEditInteger* box = host_->box;
+    box->setValue(start);
+    QAbstractButton* button = up ? box->upButton() : box->downButton();
+    QSignalSpy changes(box, &TFlatSpinEditInteger::changed);
+    QTest::mousePress(button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(box->value(), bound, 5000);
+    QTest::qWait(450);  // several more repeats while held at the bound
+    QTest::mouseRelease(button, Qt::LeftButton);
+    QCOMPARE(box->value(), bound);
+    QCOMPARE(box->text(), QString::number(bound));
+    QCOMPARE(changes.count(), 2);  // no wrap-around, no change once at the bound
 }
 
 void TestSpinEdit::buttonsTakeNoFocus() {

@@ -49,6 +49,78 @@ QString ownerName(QWidget* widget) {
     return QString();
 }
 
+// Two colours a viewer would not tell apart (each channel within 24).
+bool near(const QColor& a, const QColor& b) {
+    return qAbs(a.red() - b.red()) <= 24 && qAbs(a.green() - b.green()) <= 24 &&
+           qAbs(a.blue() - b.blue()) <= 24;
+}
+
+// The skin's blue of the group's title, or its smoothed edges.
+bool isTitleBlue(const QColor& c) { return c.blue() - c.red() > 60 && c.blue() - c.green() > 30; }
+
+// Text ink: the dark colours captions are drawn in, and their smoothed edges.
+bool isInk(const QColor& c) { return qGray(c.rgb()) < 170; }
+
+// The window's grabbed picture, looked at in the window's own coordinates.
+struct Picture {
+    QImage image;
+    qreal ratio = 1;
+    QWidget* window = nullptr;
+
+    // Where `widget` lies in the picture.
+    QRect rectOf(const QWidget* widget) const {
+        const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        return QRect((inWindow.topLeft() * ratio), (inWindow.size() * ratio));
+    }
+    QColor pixel(int x, int y) const { return image.pixelColor(x, y); }
+    // The colour at a point given in window coordinates.
+    QColor at(const QPoint& p) const { return image.pixelColor(p * ratio); }
+    // The pixels of `area` that `test` accepts.
+    template <typename Test>
+    int count(const QRect& area, Test test) const {
+        int n = 0;
+        const QRect r = area.intersected(image.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += test(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    }
+    // The columns of `area` that hold ink, from the first to the last.
+    int inkWidth(const QRect& area) const {
+        int first = -1, last = -1;
+        const QRect r = area.intersected(image.rect());
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (isInk(image.pixelColor(x, y))) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return first < 0 ? 0 : last - first + 1;
+    }
+};
+
+// The caption `text` of `widget` is drawn inside it, within its frame (or inside `area` of the
+// picture, where the control draws more than its text): ink there, about as wide as the text.
+void checkCaption(const Picture& picture, QWidget* widget, const QString& text,
+                  QRect area = QRect()) {
+    if (area.isNull()) area = picture.rectOf(widget);
+    const int frame = qRound(3 * picture.ratio);
+    area.adjust(frame, frame, -frame, -frame);
+    const int ink = picture.count(area, isInk);
+    const int width = picture.inkWidth(area);
+    const int textWidth =
+        qRound(QFontMetrics(widget->font()).horizontalAdvance(text.trimmed()) * picture.ratio);
+    const QString what = QStringLiteral("%1 \"%2\": %3 ink pixels, %4 wide for %5")
+                             .arg(widget->objectName(), text)
+                             .arg(ink)
+                             .arg(width)
+                             .arg(textWidth);
+    QVERIFY2(ink >= 8, qPrintable(what));
+    // A radio button's mark comes before its text.
+    QVERIFY2(width >= textWidth / 2 && width <= textWidth + qRound(24 * picture.ratio),
+             qPrintable(what));
+}
+
 }  // namespace
 
 class TstWindow : public testsupport::WindowTest {
@@ -305,12 +377,17 @@ class TstWindow : public testsupport::WindowTest {
     }
 
     void saveDialogSettings() {
+        // Built when first needed: the first press of "……".
+        QVERIFY(!form_->findChild<QFileDialog*>(QStringLiteral("SaveDialog1")));
+        dialogs().nextFileNames << std::nullopt;
+        QTest::mouseClick(control<QWidget>("SpeedButton1"), Qt::LeftButton);
         QFileDialog* dialog = form_->findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
         QVERIFY(dialog);
         QCOMPARE(dialog, form_->SaveDialog1);
         QCOMPARE(dialog->parentWidget(), form_.data());
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("EXCEL文件 (*.xls)")});
         QCOMPARE(dialog->defaultSuffix(), QString());
@@ -379,12 +456,72 @@ class TstWindow : public testsupport::WindowTest {
         QCOMPARE(edit->text(), QString());
     }
 
-    void screenshot() {
+    // The window as the user sees it: every caption drawn where its control is, the blank
+    // edit box, the chosen item marked, and the skin's colours.
+    void picture() {
+        // The pointer rests on a bare part of the window, so that no control shows a hover.
+        QTest::mouseMove(form_, QPoint(px(5), px(5)));
         const QImage image = form_->grab().toImage();
-        QCOMPARE(image.size(), form_->size() * form_->devicePixelRatio());
+        const qreal ratio = form_->devicePixelRatio();
+        QCOMPARE(image.size(), form_->size() * ratio);
         const QString path = qEnvironmentVariable("RACEEXPORT_SCREENSHOT");
         // RACEEXPORT_SCREENSHOT names a file to keep the picture in.
         if (!path.isEmpty()) QVERIFY(image.save(path, "PNG"));
+        const Picture picture{image, ratio, form_.data()};
+
+        // The window's face: the button colour, wherever no control is.
+        const QColor face = form_->palette().color(QPalette::Window);
+        QCOMPARE(face, form_->palette().color(QPalette::Button));
+        for (const QPoint& blank : {QPoint(px(5), px(5)), QPoint(px(5), px(100)),
+                                    QPoint(px(300), px(150)), QPoint(px(160), px(246))})
+            QCOMPARE(picture.at(blank), face);
+
+        // Each caption is drawn inside its control, about as wide as its text.
+        for (const char* name :
+             {"Label1", "Label2", "Label3", "Button1", "Button5", "SpeedButton1"})
+            checkCaption(picture, control<QWidget>(name), controlText(control<QWidget>(name)));
+        // The number and the batch, left of their arrows.
+        auto* spin = control<TFlatSpinEditInteger>("r1");
+        checkCaption(picture, spin->editor(), spin->text());
+        auto* batch = control<QComboBox>("p1");
+        checkCaption(picture, batch, batch->currentText(),
+                     picture.rectOf(batch).adjusted(0, 0, -qRound(px(20) * picture.ratio), 0));
+        auto* group = control<TRadioGroup>("RadioGroup1");
+        for (int i = 0; i < group->count(); ++i)
+            checkCaption(picture, group->button(i), group->button(i)->text());
+
+        // The group's title in the skin's blue, set into the frame above the first item.
+        const QRect title = picture.rectOf(group).adjusted(0, 0, 0, -group->height() * 2 / 3);
+        QVERIFY(picture.count(title, isTitleBlue) > 20);
+        QCOMPARE(picture.count(picture.rectOf(group).adjusted(0, group->height() / 3, 0, 0),
+                               isTitleBlue),
+                 0);
+        // Only the chosen item's mark is green.
+        for (int i = 0; i < group->count(); ++i) {
+            const int green = picture.count(picture.rectOf(group->button(i)), [](const QColor& c) {
+                return near(c, QColor(0x3f9142));
+            });
+            QVERIFY2((green > 0) == (i == group->itemIndex()), qPrintable(QString::number(i)));
+        }
+
+        // The file name box is empty: white inside its frame, nothing written.
+        auto* edit = control<QLineEdit>("Edit1");
+        const QRect inside = picture.rectOf(edit).adjusted(3, 3, -3, -3);
+        QCOMPARE(picture.count(inside, [](const QColor& c) { return c != Qt::white; }), 0);
+
+        // The buttons wear the skin: a light face over a darker foot inside a khaki frame, the
+        // one with the focus framed in blue.
+        for (const char* name : {"Button1", "Button5"}) {
+            auto* button = control<QPushButton>(name);
+            const QRect r = picture.rectOf(button);
+            const QColor top = picture.pixel(r.left() + r.width() / 8, r.top() + 2);
+            const QColor foot = picture.pixel(r.left() + r.width() / 8, r.bottom() - 2);
+            QVERIFY2(near(top, QColor(0xfefefb)), qPrintable(top.name()));
+            QVERIFY2(near(foot, QColor(0xe3ded0)), qPrintable(foot.name()));
+            const QColor frame = picture.pixel(r.left(), r.center().y());
+            const QColor wanted = button->hasFocus() ? QColor(0x5a7fb8) : QColor(0xa09683);
+            QVERIFY2(near(frame, wanted), qPrintable(QString(name) + " " + frame.name()));
+        }
     }
 };
 

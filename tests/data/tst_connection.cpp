@@ -4,8 +4,8 @@
 
 #include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
-#include "support/Fixtures.h"
 #include "data/connection/TADOConnection.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace data;
 using data::errors::DataError;
@@ -17,6 +17,7 @@ class TestConnection : public QObject {
   private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void password_data();
     void password();
     void missingFile_data();
@@ -30,17 +31,24 @@ class TestConnection : public QObject {
 
   private:
     QTemporaryDir prefix_;
+    testsupport::UnchangedFixtures fixtures_;
     QByteArray oldPrefix_;
     bool hadPrefix_ = false;
     QString dataDir() const { return prefix_.path() + "/drive_c/Program Files/Zelt/Data"; }
     QString databasePath() const { return dataDir() + "/rova.mdb"; }
     // Puts a copy of a fixture where the built-in string looks for the database.
     void install(const QString& fixture);
+    // Removes the copy, once it is checked unchanged.
+    void uninstall();
 };
 
 void TestConnection::install(const QString& fixture) {
+    QVERIFY(fixtures_.copy(fixture, databasePath()));
+}
+
+void TestConnection::uninstall() {
+    fixtures_.release(databasePath());
     QFile::remove(databasePath());
-    QVERIFY(QFile::copy(testsupport::fixturePath(fixture), databasePath()));
 }
 
 void TestConnection::initTestCase() {
@@ -57,6 +65,8 @@ void TestConnection::cleanupTestCase() {
     else
         qunsetenv("WINEPREFIX");
 }
+
+void TestConnection::cleanup() { fixtures_.check(); }
 
 void TestConnection::password_data() {
     QTest::addColumn<QString>("fixture");
@@ -130,7 +140,7 @@ void TestConnection::missingFile_data() {
 
 void TestConnection::missingFile() {
     QFETCH(QString, password);
-    QFile::remove(databasePath());
+    uninstall();
     TADOConnection connection;
     connection.setConnectionString(buildConnectionString(password.toStdString()));
     try {
@@ -149,10 +159,10 @@ void TestConnection::missingFile() {
 void TestConnection::smuggledDataSourceIsNotOpened() {
     // Only the database at the built-in path may be opened; a copy elsewhere that any password
     // opens must stay untouched however the password is written.
-    QFile::remove(databasePath());
+    uninstall();
     QTemporaryDir elsewhere;
     const QString other = elsewhere.path() + "/other.mdb";
-    QVERIFY(QFile::copy(testsupport::fixturePath("club-nopass.mdb"), other));
+    QVERIFY(fixtures_.copy("club-nopass.mdb", other));
     const QString attempts[] = {
         "x;Data Source=" + other,
         "x\";Data Source=" + other + ";",
@@ -166,10 +176,11 @@ void TestConnection::smuggledDataSourceIsNotOpened() {
         QVERIFY_THROWS_EXCEPTION(DataError, connection.open());
         QVERIFY2(!connection.connected(), qPrintable(password));
     }
+    QVERIFY(fixtures_.release(other));
 }
 
 void TestConnection::fileAppearingLaterIsOpened() {
-    QFile::remove(databasePath());
+    uninstall();
     TADOConnection connection;
     connection.setConnectionString(buildConnectionString("gezi2009"));
     QVERIFY_THROWS_EXCEPTION(DataError, connection.open());
@@ -230,8 +241,7 @@ void TestConnection::rejectedStringTouchesNothing() {
 void TestConnection::directUnixPath() {
     TADOConnection connection;
     connection.setConnectionString(
-        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
-        testsupport::fixturePath("club.mdb").toStdString() +
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fixtures_.path("club.mdb").toStdString() +
         ";Mode=Read;Jet OLEDB:Database Password=gezi2009;Jet OLEDB:Engine Type=5");
     connection.open();
     QVERIFY(connection.tables().findTable("GSRESULT") != nullptr);

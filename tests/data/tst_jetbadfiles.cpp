@@ -1,15 +1,12 @@
 // Files that are not whole Jet 4.0 databases: a clear error every time, never a crash or a
 // hang, never a silently short table; and reading leaves every file as it was.
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,9 +14,11 @@
 #include <random>
 
 #include "data/errors/DataError.h"
-#include "support/Fixtures.h"
-#include "support/JetOracle.h"
 #include "data/jet/JetDatabase.h"
+#include "support/Files.h"
+#include "support/Dump.h"
+#include "support/TableRows.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
 
@@ -27,18 +26,6 @@ namespace {
 
 const char kClubPassword[] = "gezi2009";
 constexpr int kPage = 4096;
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-    return f.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return f.write(bytes) == bytes.size();
-}
 
 // What opening and reading every table, every column, gave.
 struct Outcome {
@@ -48,7 +35,10 @@ struct Outcome {
     std::size_t rows = 0;
 };
 
+// Opens `path` and reads it whole; a file there must be left as it was.
 Outcome openAndReadAll(const QString& path, const std::string& password) {
+    UnchangedFixtures files;
+    if (QFileInfo(path).isFile()) files.watch(path);
     Outcome o;
     try {
         auto db = data::jet::openJetDatabase(path.toStdString(), password);
@@ -68,9 +58,7 @@ Outcome openAndReadAll(const QString& path, const std::string& password) {
 // The rows of every table of a dump.
 std::size_t dumpRows(const QString& dump) {
     std::size_t rows = 0;
-    const QJsonObject tables = fixtureDump(dump).value("tables").toObject();
-    for (const QString& name : tables.keys())
-        rows += std::size_t(tables.value(name).toObject().value("rowCount").toInt());
+    for (const auto& entry : fixtureDump(dump).tables) rows += std::size_t(entry.second.rowCount);
     return rows;
 }
 
@@ -163,6 +151,7 @@ class TestJetBadFiles : public QObject {
     Q_OBJECT
 
   private:
+    UnchangedFixtures fixtures_;
     QTemporaryDir dir_;
     QByteArray club_;
     QByteArray types_;
@@ -172,11 +161,13 @@ class TestJetBadFiles : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        club_ = readFile(fixturePath("club.mdb"));
-        types_ = readFile(fixturePath("types.mdb"));
+        club_ = testsupport::readWholeFile(fixtures_.path("club.mdb"));
+        types_ = testsupport::readWholeFile(fixtures_.path("types.mdb"));
         QVERIFY(club_.size() > 3 * kPage);
         QVERIFY(types_.size() > 3 * kPage);
     }
+
+    void cleanup() { fixtures_.check(); }
 
     // What the file is gets named; the password given never shows.
     void foreignFile_data() {
@@ -208,7 +199,7 @@ class TestJetBadFiles : public QObject {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         const QString path = temp("foreign.mdb");
-        QVERIFY(writeFile(path, content));
+        QVERIFY(testsupport::writeWholeFile(path, content));
         const Outcome o = openAndReadAll(path, kClubPassword);
         QVERIFY(o.failed);
         QCOMPARE(o.message, message);
@@ -241,7 +232,7 @@ class TestJetBadFiles : public QObject {
     void truncated() {
         QFETCH(int, length);
         const QString path = temp("truncated.mdb");
-        QVERIFY(writeFile(path, club_.left(length)));
+        QVERIFY(testsupport::writeWholeFile(path, club_.left(length)));
         const Outcome o = openAndReadAll(path, kClubPassword);
         if (o.failed) {
             QVERIFY2(isKnownMessage(o.message), qPrintable(o.message));
@@ -274,7 +265,9 @@ class TestJetBadFiles : public QObject {
         }
         QCOMPARE(changed, 1);
         const QString path = temp("rowcount.mdb");
-        QVERIFY(writeFile(path, bytes));
+        QVERIFY(testsupport::writeWholeFile(path, bytes));
+        UnchangedFixtures files;
+        files.watch(path);
         auto db = data::jet::openJetDatabase(path.toStdString(), kClubPassword);
         QString message;
         std::size_t seen = 0;
@@ -287,7 +280,8 @@ class TestJetBadFiles : public QObject {
         QCOMPARE(readAllRows(*db, *db->findTable("host")).size(), std::size_t(13));
     }
 
-    // Reading never writes: the bytes and modification time stay, and no lock file appears.
+    // Reading never writes: the bytes and modification time stay (openAndReadAll checks them)
+    // even where the process may write the file, and no lock file appears.
     void readingLeavesFileAlone_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("password");
@@ -302,19 +296,9 @@ class TestJetBadFiles : public QObject {
         QFETCH(QString, password);
         QTemporaryDir own;
         const QString path = own.filePath(fixture);
-        QVERIFY(QFile::copy(fixturePath(fixture), path));
+        QVERIFY(QFile::copy(fixtures_.path(fixture), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        struct utimbuf old {
-            1234567890, 1234567890
-        };
-        QCOMPARE(::utime(path.toLocal8Bit().constData(), &old), 0);
-        const QByteArray before =
-            QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
         openAndReadAll(path, password.toStdString());
-        struct stat st {};
-        QCOMPARE(::stat(path.toLocal8Bit().constData(), &st), 0);
-        QCOMPARE(qint64(st.st_mtime), qint64(1234567890));
-        QCOMPARE(QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256), before);
         QCOMPARE(QDir(own.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{fixture});
     }
@@ -323,7 +307,7 @@ class TestJetBadFiles : public QObject {
     void readOnlyFileOpens() {
         const QString path = temp("readonly.mdb");
         QFile::remove(path);
-        QVERIFY(QFile::copy(fixturePath("types.mdb"), path));
+        QVERIFY(QFile::copy(fixtures_.path("types.mdb"), path));
         QFile::setPermissions(path, QFile::ReadOwner);
         const Outcome o = openAndReadAll(path, "");
         QVERIFY2(!o.failed, qPrintable(o.message));
@@ -344,7 +328,7 @@ class TestJetBadFiles : public QObject {
         QFETCH(unsigned, seed);
         const QByteArray& original = fixture == "club.mdb" ? club_ : types_;
         const QString path = temp("corrupted.mdb");
-        QVERIFY(writeFile(path, corrupted(original, seed)));
+        QVERIFY(testsupport::writeWholeFile(path, corrupted(original, seed)));
         const Outcome o = openAndReadAll(path, kClubPassword);
         if (o.failed) QVERIFY2(isKnownMessage(o.message), qPrintable(o.message));
         QVERIFY(!o.message.contains(kClubPassword));
@@ -358,14 +342,36 @@ class TestJetBadFiles : public QObject {
         {
             CapturedOutput capture(captured);
             for (unsigned seed = 1; seed <= 120; ++seed) {
-                writeFile(path, corrupted(club_, seed));
+                testsupport::writeWholeFile(path, corrupted(club_, seed));
                 if (openAndReadAll(path, kClubPassword).failed) ++failures;
             }
-            writeFile(path, club_.left(20 * kPage));
+            testsupport::writeWholeFile(path, club_.left(20 * kPage));
             if (openAndReadAll(path, kClubPassword).failed) ++failures;
         }
         QVERIFY(failures > 0);
-        QCOMPARE(QString::fromLocal8Bit(readFile(captured)), QString());
+        QCOMPARE(QString::fromLocal8Bit(testsupport::readWholeFile(captured)), QString());
+    }
+
+    // What the program itself writes while a table is read is not swallowed with libmdb's
+    // messages: a line written from inside the row callback, on stderr and on stdout, is seen.
+    void callbackOutputIsSeen() {
+        const QString captured = temp("callback.txt");
+        std::size_t rows = 0;
+        {
+            CapturedOutput capture(captured);
+            auto db =
+                data::jet::openJetDatabase(fixtures_.path("club.mdb").toStdString(), kClubPassword);
+            db->scan(*db->findTable("host"), [&](data::values::RowView& row) {
+                if (rows++ != 0) return;
+                row.value(6);  // the remark: a read from the long-value pages in between
+                std::fprintf(stderr, "stderr inside the scan\n");
+                std::fprintf(stdout, "stdout inside the scan\n");
+            });
+        }
+        QCOMPARE(rows, std::size_t(13));
+        const QString text = QString::fromLocal8Bit(testsupport::readWholeFile(captured));
+        QVERIFY2(text.contains("stderr inside the scan"), qPrintable(text));
+        QVERIFY2(text.contains("stdout inside the scan"), qPrintable(text));
     }
 };
 

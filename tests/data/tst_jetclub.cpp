@@ -1,15 +1,14 @@
 // The club database, with and without its password, against the fixtures' dumps.
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <algorithm>
 #include <memory>
 
 #include "data/errors/DataError.h"
-#include "support/Fixtures.h"
-#include "support/JetOracle.h"
 #include "data/jet/JetDatabase.h"
+#include "support/Dump.h"
+#include "support/TableRows.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
 
@@ -18,9 +17,9 @@ namespace {
 const char kPassword[] = "gezi2009";
 
 // The message of the error that opening raises, or empty when it opens.
-QString openError(const QString& file, const std::string& password) {
+QString openError(const QString& path, const std::string& password) {
     try {
-        data::jet::openJetDatabase(fixturePath(file).toStdString(), password);
+        data::jet::openJetDatabase(path.toStdString(), password);
     } catch (const data::errors::DataError& e) {
         return QString::fromUtf8(e.what());
     }
@@ -33,53 +32,54 @@ class TestJetClub : public QObject {
     Q_OBJECT
 
   private:
+    UnchangedFixtures fixtures_;
+
+    // Opens the fixture `file`.
+    std::unique_ptr<data::values::TableSource> open(const QString& file,
+                                                    const std::string& password = kPassword) {
+        return data::jet::openJetDatabase(fixtures_.path(file).toStdString(), password);
+    }
+
     // Every table of the database equals the dump: names, columns, rows in physical order.
     void compareWithDump(data::values::TableSource& db, const QString& dumpName) {
-        const QJsonObject tables = fixtureDump(dumpName).value("tables").toObject();
-        std::vector<std::string> names = db.tableNames();
+        const Dump& dump = fixtureDump(dumpName);
         QStringList got;
-        for (const std::string& n : names) got << QString::fromStdString(n);
-        QStringList want = tables.keys();
+        for (const std::string& n : db.tableNames()) got << QString::fromStdString(n);
         got.sort();
-        want.sort();
-        QCOMPARE(got, want);
-        for (const QString& name : tables.keys()) {
-            const QJsonObject t = tables.value(name).toObject();
+        QCOMPARE(got, dump.tableNames());
+        for (const auto& [name, table] : dump.tables) {
             const data::values::TableDef* def = db.findTable(name.toUpper().toStdString());
             QVERIFY2(def, qPrintable(name));
-            const QJsonArray columns = t.value("columns").toArray();
-            QCOMPARE(int(def->columns.size()), columns.size());
-            for (int c = 0; c < columns.size(); ++c)
-                QCOMPARE(QString::fromStdString(def->columns[std::size_t(c)].name),
-                         columns[c].toObject().value("name").toString());
+            QCOMPARE(def->columns.size(), table.columns.size());
+            for (std::size_t c = 0; c < table.columns.size(); ++c)
+                QCOMPARE(QString::fromStdString(def->columns[c].name), table.columns[c].name);
             const auto rows = readAllRows(db, *def);
-            const QJsonArray wantRows = t.value("rows").toArray();
-            QCOMPARE(int(rows.size()), wantRows.size());
-            for (int r = 0; r < wantRows.size(); ++r) {
-                const QJsonArray w = wantRows[r].toArray();
-                for (int c = 0; c < columns.size(); ++c) {
-                    const data::values::Value want =
-                        expectedValue(columns[c].toObject().value("type").toString(), w[c]);
-                    const data::values::Value& have = rows[std::size_t(r)][std::size_t(c)];
+            QCOMPARE(rows.size(), table.rows.size());
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                for (std::size_t c = 0; c < table.columns.size(); ++c) {
+                    const data::values::Value& want = table.rows[r][c];
+                    const data::values::Value& have = rows[r][c];
                     QVERIFY2(have == want,
-                             qPrintable(QString("%1 row %2 column %3: got %4, want %5")
-                                            .arg(name)
-                                            .arg(r)
-                                            .arg(columns[c].toObject().value("name").toString(),
-                                                 describe(have), describe(want))));
+                             qPrintable(
+                                 QString("%1 row %2 column %3: got %4, want %5")
+                                     .arg(name)
+                                     .arg(r)
+                                     .arg(table.columns[c].name, describe(have), describe(want))));
                 }
             }
         }
     }
 
   private slots:
+    void cleanup() { fixtures_.check(); }
+
     void withPassword() {
-        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        auto db = open("club.mdb");
         compareWithDump(*db, "club.json");
     }
 
     void withoutPassword() {
-        auto db = data::jet::openJetDatabase(fixturePath("club-nopass.mdb").toStdString(), "");
+        auto db = open("club-nopass.mdb", "");
         compareWithDump(*db, "club-nopass.json");
     }
 
@@ -94,8 +94,7 @@ class TestJetClub : public QObject {
     }
     void anyPasswordOpensUnprotected() {
         QFETCH(QString, password);
-        auto db = data::jet::openJetDatabase(fixturePath("club-nopass.mdb").toStdString(),
-                                             password.toStdString());
+        auto db = open("club-nopass.mdb", password.toStdString());
         QCOMPARE(db->tableNames().size(), std::size_t(7));
     }
 
@@ -114,7 +113,7 @@ class TestJetClub : public QObject {
     void password() {
         QFETCH(QString, password);
         QFETCH(bool, opens);
-        const QString error = openError("club.mdb", password.toStdString());
+        const QString error = openError(fixtures_.path("club.mdb"), password.toStdString());
         if (opens) {
             QCOMPARE(error, QString());
             return;
@@ -126,7 +125,7 @@ class TestJetClub : public QObject {
 
     // The user tables in the catalog's order, the order they were made in; no system table.
     void catalogOrder() {
-        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        auto db = open("club.mdb");
         const std::vector<std::string> want = {"host",  "pigeon", "pigeon2", "pigeon3",
                                                "handp", "xldj",   "gsresult"};
         QVERIFY(db->tableNames() == want);
@@ -138,7 +137,7 @@ class TestJetClub : public QObject {
 
     // Each scan starts again at the first row; tables read one after the other stay apart.
     void repeatedAndAlternatingScans() {
-        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        auto db = open("club.mdb");
         const data::values::TableDef* host = db->findTable("host");
         const data::values::TableDef* pigeon = db->findTable("pigeon");
         QVERIFY(host && pigeon);
@@ -152,7 +151,7 @@ class TestJetClub : public QObject {
 
     // A scan inside another scan of the same file is refused, not answered with wrong rows.
     void nestedScanRefused() {
-        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        auto db = open("club.mdb");
         const data::values::TableDef* host = db->findTable("host");
         QVERIFY(host);
         bool refused = false;
@@ -170,7 +169,7 @@ class TestJetClub : public QObject {
 
     // An error thrown by the caller's code leaves the reader usable.
     void callerErrorLeavesReaderUsable() {
-        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        auto db = open("club.mdb");
         const data::values::TableDef* handp = db->findTable("handp");
         QVERIFY(handp);
         QVERIFY_THROWS_EXCEPTION(
@@ -181,7 +180,7 @@ class TestJetClub : public QObject {
 
     // A column number past the table's last is refused with the text a result set gives.
     void columnPastTheLastRefused() {
-        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        auto db = open("club.mdb");
         const data::values::TableDef* host = db->findTable("host");
         QVERIFY(host);
         QString message;
@@ -198,7 +197,7 @@ class TestJetClub : public QObject {
     // A definition that is not one of this file's tables is refused with the unknown-table
     // text the SQL evaluator gives, even when a table of that name exists.
     void tableFromElsewhereRefused() {
-        auto db = data::jet::openJetDatabase(fixturePath("club.mdb").toStdString(), kPassword);
+        auto db = open("club.mdb");
         data::values::TableDef stranger;
         stranger.name = "host";
         QString message;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "support/Fixtures.h"
 #include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
 #include "data/jet/JetText.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
 
@@ -58,7 +58,11 @@ std::vector<unsigned char> headerWith(double created, const QString& password) {
 class TestJetDecode : public QObject {
     Q_OBJECT
 
+    UnchangedFixtures fixtures_;
+
   private slots:
+    void cleanup() { fixtures_.check(); }
+
     void text_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("text");
@@ -135,7 +139,7 @@ class TestJetDecode : public QObject {
         QFETCH(QString, file);
         QFETCH(bool, isProtected);
         QFETCH(QString, password);
-        QFile f(fixturePath(file));
+        QFile f(fixtures_.path(file));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QByteArray page = f.read(4096);
         QCOMPARE(page.size(), 4096);

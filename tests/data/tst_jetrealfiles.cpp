@@ -1,5 +1,5 @@
-// Files written by Access itself: every table reads whole, with the row counts and texts
-// that mdb-export finds.
+// Files written by Access itself: every table reads whole, in the engine's scan order, with
+// the values of an independent reader's dump and the rows mdb-export finds.
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "data/errors/DataError.h"
-#include "support/Fixtures.h"
-#include "support/JetOracle.h"
 #include "data/jet/JetDatabase.h"
 #include "data/values/ProviderType.h"
+#include "support/Dump.h"
+#include "support/Fixtures.h"
+#include "support/TableRows.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
 
@@ -77,8 +79,62 @@ QList<CsvRecord> parseCsv(const QString& csv) {
 class TestJetRealFiles : public QObject {
     Q_OBJECT
 
+    UnchangedFixtures fixtures_;
+
   private slots:
-    void table_data() {
+    void cleanup() { fixtures_.check(); }
+
+    // Every table of every file equals the independent reader's dump: the same columns, every
+    // value, and the rows in the engine's scan order (a moved row at the slot pointing to it).
+    void againstDump_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("basic types") << "testV2000";
+        QTest::newRow("overflow rows") << "overflowTestV2000";
+        QTest::newRow("deleted rows") << "delTestV2000";
+        QTest::newRow("numerics") << "fixedNumericTestV2000";
+        QTest::newRow("fixed-length text") << "fixedTextTestV2000";
+        QTest::newRow("compressed text") << "testUnicodeCompV2003";
+    }
+    void againstDump() {
+        QFETCH(QString, file);
+        const QString path = fixtures_.sharedPath("fixtures/real/" + file + ".mdb");
+        const QString dumpPath = sharedPath("fixtures/real/" + file + ".json");
+        if (path.isEmpty() || dumpPath.isEmpty())
+            QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
+        const Dump dump = readDump(dumpPath);
+        QVERIFY(!dump.tables.empty());
+        try {
+            auto db = data::jet::openJetDatabase(path.toStdString(), "");
+            for (const auto& [name, table] : dump.tables) {
+                const data::values::TableDef* def = db->findTable(name.toStdString());
+                QVERIFY2(def, qPrintable(name));
+                QCOMPARE(def->columns.size(), table.columns.size());
+                for (std::size_t c = 0; c < table.columns.size(); ++c)
+                    QCOMPARE(QString::fromStdString(def->columns[c].name), table.columns[c].name);
+                const auto rows = readAllRows(*db, *def);
+                QCOMPARE(int(rows.size()), table.rowCount);
+                QCOMPARE(rows.size(), table.rows.size());
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+                        const data::values::Value& want = table.rows[r][c];
+                        const data::values::Value& got = rows[r][c];
+                        QVERIFY2(got == want,
+                                 qPrintable(QString("%1 row %2 column %3: got %4, want %5")
+                                                .arg(name)
+                                                .arg(r)
+                                                .arg(table.columns[c].name, describe(got),
+                                                     describe(want))));
+                    }
+                }
+            }
+        } catch (const data::errors::DataError& e) {
+            QFAIL(e.what());
+        }
+    }
+
+    // The same rows as mdb-export finds, whatever their order (it reads moved rows where their
+    // bytes lie, so its order is no oracle).
+    void sameRowsAsMdbExport_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("rows");
@@ -101,12 +157,11 @@ class TestJetRealFiles : public QObject {
         QTest::newRow("compressed text") << "testUnicodeCompV2003.mdb"
                                          << "Table" << 8;
     }
-
-    void table() {
+    void sameRowsAsMdbExport() {
         QFETCH(QString, file);
         QFETCH(QString, table);
         QFETCH(int, rows);
-        const QString path = sharedPath("fixtures/real/" + file);
+        const QString path = fixtures_.sharedPath("fixtures/real/" + file);
         if (path.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         std::unique_ptr<data::values::TableSource> db;
@@ -131,48 +186,49 @@ class TestJetRealFiles : public QObject {
         QVERIFY(!csv.isEmpty());
         csv.removeFirst();  // the heading
         QCOMPARE(int(csv.size()), rows);
+        // Each row as text in both forms, for the types both show alike; NULL as a mark.
+        QStringList ours;
+        QStringList theirs;
         for (int r = 0; r < rows; ++r) {
             QCOMPARE(int(csv[r].size()), int(def->columns.size()));
+            QStringList mine;
+            QStringList other;
             for (std::size_t c = 0; c < def->columns.size(); ++c) {
                 const data::values::Value& v = got[std::size_t(r)][c];
                 const CsvField& f = csv[r][int(c)];
-                const QString where = QString("row %1 column %2")
-                                          .arg(r)
-                                          .arg(QString::fromStdString(def->columns[c].name));
                 switch (def->columns[c].type) {
                     case data::values::JetType::Text:
                     case data::values::JetType::Memo:
-                        if (v.isNull())
-                            QVERIFY2(!f.quoted && f.text.isEmpty(), qPrintable(where));
-                        else
-                            QCOMPARE(QString::fromStdString(v.bytes()), f.text);
+                        mine << (v.isNull() ? "<null>" : QString::fromStdString(v.bytes()));
+                        other << (!f.quoted && f.text.isEmpty() ? "<null>" : f.text);
                         break;
                     case data::values::JetType::Numeric:  // scale 0 in these files, where both
                                                           // forms agree
-                        if (v.isNull())
-                            QVERIFY2(f.text.isEmpty(), qPrintable(where));
-                        else
-                            QCOMPARE(QString::fromStdString(v.bytes()), f.text);
+                        mine << (v.isNull() ? "" : QString::fromStdString(v.bytes()));
+                        other << f.text;
                         break;
                     case data::values::JetType::Byte:
                     case data::values::JetType::Int:
                     case data::values::JetType::Long:
-                        if (v.isNull())
-                            QVERIFY2(f.text.isEmpty(), qPrintable(where));
-                        else
-                            QCOMPARE(QString::number(v.number()), f.text);
+                        mine << (v.isNull() ? "" : QString::number(v.number()));
+                        other << f.text;
                         break;
                     default:
                         break;
                 }
             }
+            ours << mine.join(QChar(0x1f));
+            theirs << other.join(QChar(0x1f));
         }
+        ours.sort();
+        theirs.sort();
+        QCOMPARE(ours, theirs);
     }
 
     // Definitions as Access wrote them: a fixed-length text column, NUMERIC precision and scale.
     void accessDefinitions() {
-        const QString fixedText = sharedPath("fixtures/real/fixedTextTestV2000.mdb");
-        const QString numerics = sharedPath("fixtures/real/fixedNumericTestV2000.mdb");
+        const QString fixedText = fixtures_.sharedPath("fixtures/real/fixedTextTestV2000.mdb");
+        const QString numerics = fixtures_.sharedPath("fixtures/real/fixedNumericTestV2000.mdb");
         if (fixedText.isEmpty() || numerics.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         try {
@@ -212,7 +268,7 @@ class TestJetRealFiles : public QObject {
     void tableNames() {
         QFETCH(QString, file);
         QFETCH(QStringList, tables);
-        const QString path = sharedPath("fixtures/real/" + file);
+        const QString path = fixtures_.sharedPath("fixtures/real/" + file);
         if (path.isEmpty())
             QSKIP("../shared/fixtures/real is absent: files written by Access not checked");
         auto db = data::jet::openJetDatabase(path.toStdString(), "");

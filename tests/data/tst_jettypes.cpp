@@ -1,15 +1,14 @@
 // Every column type of a Jet 4.0 table, read and decoded, against the fixture's dump.
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
 
 #include "data/errors/DataError.h"
-#include "support/Fixtures.h"
-#include "support/JetOracle.h"
 #include "data/jet/JetDatabase.h"
 #include "data/values/ProviderType.h"
+#include "support/Dump.h"
+#include "support/TableRows.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
 
@@ -17,56 +16,48 @@ class TestJetTypes : public QObject {
     Q_OBJECT
 
   private:
+    UnchangedFixtures fixtures_;
     std::unique_ptr<data::values::TableSource> db_;
-    QJsonObject dump_;
 
     // Checks one column's definition and every row's value against the dump.
     void checkColumn(const QString& tableName, const QString& columnName) {
-        const QJsonObject t = dump_.value("tables").toObject().value(tableName).toObject();
-        const QJsonArray columns = t.value("columns").toArray();
-        int index = -1;
-        QJsonObject expected;
-        for (int i = 0; i < columns.size(); ++i)
-            if (columns[i].toObject().value("name").toString() == columnName) {
-                index = i;
-                expected = columns[i].toObject();
-            }
-        QVERIFY(index >= 0);
+        const DumpTable& t = fixtureDump("types.json").table(tableName);
+        const int index = t.column(columnName);
+        const DumpColumn& expected = t.columns[std::size_t(index)];
         const data::values::TableDef* def = db_->findTable(tableName.toStdString());
         QVERIFY(def);
-        QCOMPARE(int(def->columns.size()), columns.size());
-        const data::values::TableColumn& c = def->columns[static_cast<std::size_t>(index)];
+        QCOMPARE(def->columns.size(), t.columns.size());
+        const data::values::TableColumn& c = def->columns[std::size_t(index)];
         QCOMPARE(QString::fromStdString(c.name), columnName);
-        const QString type = expected.value("type").toString();
-        QCOMPARE(int(c.type), int(jetTypeOfDump(type)));
-        QCOMPARE(c.autoNumber, expected.value("autonumber").toBool());
-        QCOMPARE(c.fixedLength, !expected.value("variableLength").toBool());
-        if (type == "NUMERIC") {
-            QCOMPARE(c.precision, expected.value("precision").toInt());
-            QCOMPARE(c.scale, expected.value("scale").toInt());
+        QCOMPARE(int(c.type), int(expected.type));
+        QCOMPARE(c.autoNumber, expected.autoNumber);
+        QCOMPARE(c.fixedLength, !expected.variableLength);
+        if (expected.type == data::values::JetType::Numeric) {
+            QCOMPARE(c.precision, expected.precision);
+            QCOMPARE(c.scale, expected.scale);
         }
 
-        const QJsonArray rows = t.value("rows").toArray();
-        int seen = 0;
+        std::size_t seen = 0;
         db_->scan(*def, [&](data::values::RowView& row) {
-            const data::values::Value got = row.value(static_cast<std::size_t>(index));
-            if (seen < rows.size()) {
-                const data::values::Value want = expectedValue(type, rows[seen].toArray()[index]);
+            const data::values::Value got = row.value(std::size_t(index));
+            if (seen < t.rows.size()) {
+                const data::values::Value& want = t.rows[seen][std::size_t(index)];
                 QVERIFY2(got == want, qPrintable(QString("row %1: got %2, want %3")
                                                      .arg(seen)
                                                      .arg(describe(got), describe(want))));
             }
             ++seen;
         });
-        QCOMPARE(seen, rows.size());
-        QCOMPARE(seen, t.value("rowCount").toInt());
+        QCOMPARE(seen, t.rows.size());
+        QCOMPARE(int(seen), t.rowCount);
     }
 
   private slots:
     void initTestCase() {
-        dump_ = fixtureDump("types.json");
-        db_ = data::jet::openJetDatabase(fixturePath("types.mdb").toStdString(), "");
+        db_ = data::jet::openJetDatabase(fixtures_.path("types.mdb").toStdString(), "");
     }
+
+    void cleanup() { fixtures_.check(); }
 
     void tablesInCatalogOrder() {
         const std::vector<std::string> names = db_->tableNames();
@@ -79,17 +70,8 @@ class TestJetTypes : public QObject {
 
     void alltypesColumn_data() {
         QTest::addColumn<QString>("column");
-        const QJsonArray columns = fixtureDump("types.json")
-                                       .value("tables")
-                                       .toObject()
-                                       .value("alltypes")
-                                       .toObject()
-                                       .value("columns")
-                                       .toArray();
-        for (const QJsonValue& c : columns) {
-            const QString name = c.toObject().value("name").toString();
-            QTest::newRow(qPrintable(name)) << name;
-        }
+        for (const DumpColumn& c : fixtureDump("types.json").table("alltypes").columns)
+            QTest::newRow(qPrintable(c.name)) << c.name;
     }
     void alltypesColumn() {
         QFETCH(QString, column);

@@ -12,7 +12,9 @@
 #include "data/connection/OpenFailure.h"
 #include "data/connection/TADOConnection.h"
 #include "data/connection/WinePath.h"
+#include "support/Files.h"
 #include "support/Fixtures.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace data;
 using data::errors::DataError;
@@ -24,18 +26,6 @@ namespace {
 
 constexpr int kPage = 4096;
 const char* const kClubPassword = "gezi2009";
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    if (!QDir().mkpath(QFileInfo(path).path())) return false;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
-}
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -74,7 +64,7 @@ class TestOpenFailure : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        club_ = readFile(testsupport::fixturePath("club.mdb"));
+        club_ = testsupport::readWholeFile(testsupport::fixturePath("club.mdb"));
         QVERIFY(club_.size() > 3 * kPage);
         hadPrefix_ = qEnvironmentVariableIsSet("WINEPREFIX");
         oldPrefix_ = qgetenv("WINEPREFIX");
@@ -129,7 +119,9 @@ class TestOpenFailure : public QObject {
     // A copy of the club database in a folder whose name holds every awkward character opens.
     void awkwardFolderOpens() {
         const QString file = path(QStringLiteral("俱 乐;部 \"it's\"=1/rova.mdb"));
-        QVERIFY(writeFile(file, club_));
+        QVERIFY(testsupport::writeWholeFile(file, club_));
+        testsupport::UnchangedFixtures files;
+        files.watch(file);
         const Attempt attempt = attemptOpen(buildConnectionString(kClubPassword, local(file)));
         QVERIFY2(!attempt.error, attempt.error ? attempt.error->c_str() : "");
         QVERIFY(attempt.reported.empty());
@@ -170,7 +162,9 @@ class TestOpenFailure : public QObject {
         const QString file = path(QStringLiteral("causes/rova.mdb"));
         QFile::remove(file);
         QVERIFY(QDir().mkpath(path(QStringLiteral("causes"))));
-        if (!content.isEmpty()) QVERIFY(writeFile(file, content));
+        if (!content.isEmpty()) QVERIFY(testsupport::writeWholeFile(file, content));
+        testsupport::UnchangedFixtures files;
+        if (!content.isEmpty()) files.watch(file);
         const Attempt attempt =
             attemptOpen(buildConnectionString(password.toStdString(), local(file)));
         QVERIFY(attempt.error);
@@ -232,7 +226,7 @@ class TestOpenFailure : public QObject {
             if (reachedIsFolder) {
                 QVERIFY(QDir(root.path()).mkpath(made));
             } else {
-                QVERIFY(writeFile(root.filePath(made), "not a folder"));
+                QVERIFY(testsupport::writeWholeFile(root.filePath(made), "not a folder"));
             }
         }
         qputenv("WINEPREFIX", QFile::encodeName(root.filePath(QStringLiteral("wine"))));
@@ -276,7 +270,9 @@ class TestOpenFailure : public QObject {
         QVERIFY_THROWS_EXCEPTION(DataError, connection.open());
         QVERIFY_THROWS_EXCEPTION(DataError, connection.open());
         QCOMPARE(reports, 2);
-        QVERIFY(writeFile(file, club_));
+        QVERIFY(testsupport::writeWholeFile(file, club_));
+        testsupport::UnchangedFixtures files;
+        files.watch(file);
         connection.open();
         connection.open();
         QVERIFY(connection.connected());
@@ -313,7 +309,7 @@ class TestOpenFailure : public QObject {
         QFETCH(QString, reached);
         QFETCH(QString, missing);
         QFETCH(bool, reachedIsFolder);
-        QVERIFY(writeFile(path(QStringLiteral("stops/a/file")), "x"));
+        QVERIFY(testsupport::writeWholeFile(path(QStringLiteral("stops/a/file")), "x"));
         const PathStop stop = whereLookupStops(local(path(relative)));
         QCOMPARE(QString::fromStdString(stop.reached), path(reached));
         QCOMPARE(QString::fromStdString(stop.missing), missing);

@@ -9,31 +9,23 @@
 #include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
 #include "data/connection/ExportQueries.h"
-#include "support/Fixtures.h"
 #include "data/connection/TADOConnection.h"
 #include "data/connection/TADOQuery.h"
 #include "data/values/TextForms.h"
+#include "support/Dump.h"
+#include "support/UnchangedFixtures.h"
 
 using namespace data;
 using data::errors::DataError;
 using namespace data::connection;
 using namespace resultset;
 using namespace data::values;
+using testsupport::DumpColumn;
+using testsupport::DumpTable;
 
 namespace {
 
-// One table of the dump: column names and types, and its rows in physical order.
-struct DumpTable {
-    QStringList names;
-    QStringList types;
-    QList<bool> autoNumber;
-    QList<QJsonArray> rows;
-    int column(const QString& name) const {
-        for (int i = 0; i < names.size(); ++i)
-            if (names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-        qFatal("no column %s", qPrintable(name));
-    }
-};
+using Row = std::vector<Value>;
 
 // A selected column: its alias and where its values come from.
 struct Selected {
@@ -45,20 +37,11 @@ struct Selected {
 // What a query should give: the columns and the rows (each row a value per column).
 struct Expected {
     QList<Selected> columns;
-    QList<QList<QJsonValue>> rows;
+    QList<QList<Value>> rows;
 };
 
-DumpTable dumpTable(const QString& name) {
-    static const QJsonObject tables = testsupport::fixtureDump("club.json")["tables"].toObject();
-    const QJsonObject t = tables[name].toObject();
-    DumpTable out;
-    for (const QJsonValue& c : t["columns"].toArray()) {
-        out.names << c["name"].toString();
-        out.types << c["type"].toString();
-        out.autoNumber << c["autonumber"].toBool();
-    }
-    for (const QJsonValue& r : t["rows"].toArray()) out.rows << r.toArray();
-    return out;
+const DumpTable& dumpTable(const QString& name) {
+    return testsupport::fixtureDump("club.json").table(name);
 }
 
 QList<Selected> parseColumns(const QString& table, const QString& list) {
@@ -74,33 +57,39 @@ QList<Selected> parseColumns(const QString& table, const QString& list) {
     return out;
 }
 
-QList<QJsonValue> pick(const QList<Selected>& columns, const QHash<QString, QJsonArray>& rowOf) {
-    QList<QJsonValue> out;
-    for (const Selected& s : columns) out << rowOf[s.table][dumpTable(s.table).column(s.column)];
+QList<Value> pick(const QList<Selected>& columns, const QHash<QString, const Row*>& rowOf) {
+    QList<Value> out;
+    for (const Selected& s : columns)
+        out << rowOf[s.table]->at(std::size_t(dumpTable(s.table).column(s.column)));
     return out;
 }
 
-bool isNullOrZero(const QJsonValue& v) { return v.isNull() || v.toInt() == 0; }
+bool isNullOrZero(const Value& v) { return v.isNull() || v.number() == 0; }
 
 // Rows of `table` that `keep` accepts, stably ordered by `orderBy` (NULL first) when given.
 Expected selectFrom(const QString& table, const QString& columns,
-                    const std::function<bool(const DumpTable&, const QJsonArray&)>& keep,
+                    const std::function<bool(const DumpTable&, const Row&)>& keep,
                     const QString& orderBy = QString()) {
-    const DumpTable t = dumpTable(table);
-    QList<QJsonArray> rows;
-    for (const QJsonArray& r : t.rows)
-        if (keep(t, r)) rows << r;
+    const DumpTable& t = dumpTable(table);
+    QList<const Row*> rows;
+    for (const Row& r : t.rows)
+        if (keep(t, r)) rows << &r;
     if (!orderBy.isEmpty()) {
-        const int k = t.column(orderBy);
-        std::stable_sort(rows.begin(), rows.end(), [k](const QJsonArray& a, const QJsonArray& b) {
-            if (a[k].isNull()) return !b[k].isNull();
-            return !b[k].isNull() && a[k].toInt() < b[k].toInt();
+        const std::size_t k = std::size_t(t.column(orderBy));
+        std::stable_sort(rows.begin(), rows.end(), [k](const Row* a, const Row* b) {
+            if ((*a)[k].isNull()) return !(*b)[k].isNull();
+            return !(*b)[k].isNull() && (*a)[k].number() < (*b)[k].number();
         });
     }
     Expected e;
     e.columns = parseColumns(table, columns);
-    for (const QJsonArray& r : rows) e.rows << pick(e.columns, {{table, r}});
+    for (const Row* r : rows) e.rows << pick(e.columns, {{table, r}});
     return e;
+}
+
+// The value of column `name` in row `r` of `t`.
+const Value& at(const DumpTable& t, const Row& r, const char* name) {
+    return r[std::size_t(t.column(QLatin1String(name)))];
 }
 
 const char* const kRaceColumns =
@@ -119,24 +108,23 @@ Expected expectedFor(int kind, int race, int batch) {
                 "xldj",
                 "名次=MC,所属地区=area,鸽主姓名=name,足环号码=foot,羽色=color,归巢时间=arrive,"
                 "分速=speed,电子环号=ring,参赛卡号=pnumber",
-                [](const DumpTable& t, const QJsonArray& r) {
-                    const QJsonValue arrive = r[t.column("arrive")];
-                    return !arrive.isNull() && arrive.toString().toLower() != "no" &&
-                           !isNullOrZero(r[t.column("mc")]);
+                [](const DumpTable& t, const Row& r) {
+                    const Value& arrive = at(t, r, "arrive");
+                    return !arrive.isNull() && testsupport::dumpText(arrive).toLower() != "no" &&
+                           !isNullOrZero(at(t, r, "mc"));
                 },
                 "mc");
         case 1:
             return selectFrom(
                 "handp", kRaceColumns,
-                [race](const DumpTable& t, const QJsonArray& r) {
-                    return r[t.column("rid")].toInt() == race && !isNullOrZero(r[t.column("mc")]);
+                [race](const DumpTable& t, const Row& r) {
+                    return at(t, r, "rid").number() == race && !isNullOrZero(at(t, r, "mc"));
                 },
                 "mc");
         case 2:
-            return selectFrom("handp", kHandInColumns,
-                              [race](const DumpTable& t, const QJsonArray& r) {
-                                  return r[t.column("rid")].toInt() == race;
-                              });
+            return selectFrom("handp", kHandInColumns, [race](const DumpTable& t, const Row& r) {
+                return at(t, r, "rid").number() == race;
+            });
         case 3: {
             const QString pigeon = QStringList{"pigeon", "pigeon2", "pigeon3"}[batch];
             Expected e;
@@ -145,12 +133,12 @@ Expected expectedFor(int kind, int race, int batch) {
                 "姓名=host.name,所属地区=host.area,足环号码=foot,羽色=color,电子足环=ring,"
                 "鸽主编号=hostid,参赛卡号=pnumber,交鸽时间=htime,备注=remark,插组1=c1,插组2=c2,"
                 "插组3=c3,插组4=c4,插组5=c5,插组6=c6,插组7=c7,插组8=c8");
-            const DumpTable p = dumpTable(pigeon), h = dumpTable("host");
-            for (const QJsonArray& pr : p.rows)
-                for (const QJsonArray& hr : h.rows) {
-                    const QJsonValue key = pr[p.column("hostid")];
-                    if (!key.isNull() && key == hr[h.column("hostid")])
-                        e.rows << pick(e.columns, {{pigeon, pr}, {"host", hr}});
+            const DumpTable &p = dumpTable(pigeon), &h = dumpTable("host");
+            for (const Row& pr : p.rows)
+                for (const Row& hr : h.rows) {
+                    const Value& key = at(p, pr, "hostid");
+                    if (!key.isNull() && key == at(h, hr, "hostid"))
+                        e.rows << pick(e.columns, {{pigeon, &pr}, {"host", &hr}});
                 }
             return e;
         }
@@ -159,56 +147,65 @@ Expected expectedFor(int kind, int race, int batch) {
                 "host",
                 "鸽主编号=hostid,所属地区=area,鸽主姓名=name,家庭住址=address,联系电话=tel,"
                 "邮政编码=pcode,备注=remark",
-                [](const DumpTable&, const QJsonArray&) { return true; });
+                [](const DumpTable&, const Row&) { return true; });
         default:
             return selectFrom(
                 "gsresult",
                 "名次=mc,会员姓名=name,足环号码=foot,名次1=mc1,分速1=speed1,名次2=mc2,分速2=speed2,"
                 "名次3=mc3,分速3=speed3,名次4=mc4,分速4=speed4,名次5=mc5,分速5=speed5,名次6=mc6,"
                 "分速6=speed6,累计分速=speed",
-                [](const DumpTable&, const QJsonArray&) { return true; }, "mc");
+                [](const DumpTable&, const Row&) { return true; }, "mc");
     }
 }
 
-// The data type a column of the dump's type has in a result set.
-DataType dataTypeFor(const QString& jsonType, bool autoNumber) {
-    if (jsonType == "LONG") return autoNumber ? DataType::AutoInc : DataType::Integer;
-    if (jsonType == "INT") return DataType::SmallInt;
-    if (jsonType == "BYTE") return DataType::Word;
-    if (jsonType == "TEXT") return DataType::WideString;
-    if (jsonType == "MEMO") return DataType::Memo;
-    if (jsonType == "DOUBLE") return DataType::Float;
-    if (jsonType == "SHORT_DATE_TIME") return DataType::DateTime;
-    if (jsonType == "BOOLEAN") return DataType::Boolean;
-    qFatal("unexpected type %s", qPrintable(jsonType));
+// The data type a column of the dump has in a result set.
+DataType dataTypeFor(const DumpColumn& column) {
+    switch (column.type) {
+        case JetType::Long:
+            return column.autoNumber ? DataType::AutoInc : DataType::Integer;
+        case JetType::Int:
+            return DataType::SmallInt;
+        case JetType::Byte:
+            return DataType::Word;
+        case JetType::Text:
+            return DataType::WideString;
+        case JetType::Memo:
+            return DataType::Memo;
+        case JetType::Double:
+            return DataType::Float;
+        case JetType::DateTime:
+            return DataType::DateTime;
+        case JetType::Boolean:
+            return DataType::Boolean;
+        default:
+            qFatal("unexpected type %s", qPrintable(column.typeName));
+    }
 }
 
-// Compares the query's current row, column `c`, with the dump's value.
-bool sameValue(const TADOQuery& q, int c, const QString& type, const QJsonValue& v, QString& why) {
+// Compares the query's current row, column `c`, with the dump's value for a column of `type`.
+bool sameValue(const TADOQuery& q, int c, JetType type, const Value& v, QString& why) {
     const std::string text = q.valueAsText(c);
+    const bool isText = type == JetType::Text || type == JetType::Memo;
     if (v.isNull()) {
         why = "expected NULL, got '" + QString::fromStdString(fromCp936(text)) + "'";
-        return text.empty() && (type == "TEXT" || type == "MEMO" || q.valueAsDouble(c) == 0);
+        return text.empty() && (isText || q.valueAsDouble(c) == 0);
     }
-    if (type == "TEXT" || type == "MEMO") {
-        why = "expected '" + v.toString() + "', got '" + QString::fromStdString(fromCp936(text)) +
-              "'";
-        return text == toCp936(v.toString().toStdString());
+    if (isText) {
+        why = "expected '" + testsupport::dumpText(v) + "', got '" +
+              QString::fromStdString(fromCp936(text)) + "'";
+        return text == toCp936(v.bytes());
     }
-    if (type == "BOOLEAN") {
+    if (type == JetType::Boolean) {
         why = "boolean text " + QString::fromStdString(text);
-        return text == booleanText(v.toBool());
+        return text == booleanText(v.number() != 0);
     }
-    if (type == "SHORT_DATE_TIME") {
-        why = "date " + QString::number(q.valueAsDouble(c), 'g', 17);
-        return !text.empty() && q.valueAsDouble(c) == v["jetdate"].toDouble();
-    }
-    if (type == "DOUBLE") {
-        why = "double " + QString::number(q.valueAsDouble(c), 'g', 17);
-        return !text.empty() && q.valueAsDouble(c) == v.toDouble();
+    if (type == JetType::DateTime || type == JetType::Double) {
+        why = (type == JetType::Double ? "double " : "date ") +
+              QString::number(q.valueAsDouble(c), 'g', 17);
+        return !text.empty() && q.valueAsDouble(c) == v.real();
     }
     why = "integer " + QString::number(q.valueAsInteger(c));
-    return !text.empty() && q.valueAsInteger(c) == v.toInt();
+    return !text.empty() && q.valueAsInteger(c) == v.number();
 }
 
 }  // namespace
@@ -218,6 +215,7 @@ class TestQueries : public QObject {
   private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void queries_data();
     void queries();
     void queryOpensTheConnection();
@@ -230,6 +228,7 @@ class TestQueries : public QObject {
 
   private:
     QTemporaryDir prefix_;
+    testsupport::UnchangedFixtures fixtures_;
     QByteArray oldPrefix_;
     bool hadPrefix_ = false;
     TADOConnection connection_;
@@ -240,13 +239,8 @@ class TestQueries : public QObject {
 void TestQueries::initTestCase() {
     QVERIFY(prefix_.isValid());
     QVERIFY(QDir().mkpath(dataDir()));
-    QVERIFY(QFile::copy(testsupport::fixturePath("club.mdb"), databasePath()));
-    // An old time, so that any write would show in the modification time.
-    QFile f(databasePath());
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.setFileTime(QDateTime::fromSecsSinceEpoch(1262304000),
-                          QFileDevice::FileModificationTime));
-    f.close();
+    // Writable by the process, so that a write would succeed and show.
+    QVERIFY(fixtures_.copy("club.mdb", databasePath()));
     QVERIFY(QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner));
     hadPrefix_ = qEnvironmentVariableIsSet("WINEPREFIX");
     oldPrefix_ = qgetenv("WINEPREFIX");
@@ -261,6 +255,8 @@ void TestQueries::cleanupTestCase() {
     else
         qunsetenv("WINEPREFIX");
 }
+
+void TestQueries::cleanup() { fixtures_.check(); }
 
 void TestQueries::queries_data() {
     QTest::addColumn<int>("kind");
@@ -298,15 +294,15 @@ void TestQueries::queries() {
     QVERIFY(q.active());
     QCOMPARE(q.recordCount(), rows);
     QCOMPARE(q.columnCount(), int(expected.columns.size()));
-    QList<QString> types;
+    QList<JetType> types;
     for (int c = 0; c < q.columnCount(); ++c) {
         const Selected& s = expected.columns[c];
         QCOMPARE(QByteArray::fromStdString(q.columnName(c)),
                  QByteArray::fromStdString(toCp936(s.alias.toStdString())));
-        const DumpTable t = dumpTable(s.table);
-        const int k = t.column(s.column);
-        types << t.types[k];
-        QCOMPARE(q.columnType(c), dataTypeFor(t.types[k], t.autoNumber[k]));
+        const DumpTable& t = dumpTable(s.table);
+        const DumpColumn& column = t.columns[std::size_t(t.column(s.column))];
+        types << column.type;
+        QCOMPARE(q.columnType(c), dataTypeFor(column));
     }
     int row = 0;
     for (q.first(); !q.eof(); q.next(), ++row) {
@@ -412,7 +408,7 @@ void TestQueries::bookmarks() {
     while (!q.eof()) q.next();
     QVERIFY(!q.bookmark().has_value());
     q.gotoBookmark(third);
-    QCOMPARE(q.valueAsInteger(0), e.rows[2][0].toInt());
+    QCOMPARE(q.valueAsInteger(0), e.rows[2][0].number());
     q.close();
     QVERIFY(!q.bookmarkValid(third));
     QVERIFY_THROWS_EXCEPTION(DataError, q.gotoBookmark(third));
@@ -443,12 +439,6 @@ void TestQueries::suspensionsOutliveAResult() {
 }
 
 void TestQueries::databaseFileUnchanged() {
-    QFile original(testsupport::fixturePath("club.mdb"));
-    QVERIFY(original.open(QIODevice::ReadOnly));
-    const QByteArray bytes = original.readAll();
-    const QDateTime mtime = QFileInfo(databasePath()).lastModified();
-    QCOMPARE(mtime, QDateTime::fromSecsSinceEpoch(1262304000));
-
     TADOQuery q(connection_);
     for (int kind = 0; kind < 6; ++kind) {
         for (int batch = 0; batch < 3; ++batch) {
@@ -462,10 +452,7 @@ void TestQueries::databaseFileUnchanged() {
     connection_.close();
     connection_.open();
 
-    QFile copy(databasePath());
-    QVERIFY(copy.open(QIODevice::ReadOnly));
-    QVERIFY(copy.readAll() == bytes);
-    QCOMPARE(QFileInfo(databasePath()).lastModified(), mtime);
+    QVERIFY(fixtures_.check());
     QCOMPARE(QDir(dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Rova.mdb"});
 }

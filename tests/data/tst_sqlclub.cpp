@@ -2,16 +2,14 @@
 // checked against results worked out from the dump itself.
 #include <QtTest>
 
-#include <QJsonArray>
-
 #include <algorithm>
 #include <functional>
 
-#include "support/DumpTables.h"
 #include "data/connection/ExportQueries.h"
-#include "support/Fixtures.h"
-#include "support/QueryResultText.h"
 #include "data/sql/ExecuteSelect.h"
+#include "support/Dump.h"
+#include "support/DumpTables.h"
+#include "support/QueryResultText.h"
 
 using namespace data;
 using namespace data::connection;
@@ -19,37 +17,35 @@ using namespace data::sql;
 
 namespace {
 
-// The rows of a dumped table as JSON arrays, in physical order.
-QList<QJsonArray> dumpRows(const QJsonObject& dump, const char* table) {
-    QList<QJsonArray> rows;
-    for (const QJsonValue& r : dump["tables"][QLatin1String(table)]["rows"].toArray())
-        rows << r.toArray();
+using data::values::Value;
+using Row = std::vector<Value>;
+
+// The rows of a dumped table, in physical order.
+QList<Row> dumpRows(const char* table) {
+    QList<Row> rows;
+    for (const Row& r : testsupport::fixtureDump("club.json").table(table).rows) rows << r;
     return rows;
 }
 
 // The index of a column in a dumped table.
-int dumpColumn(const QJsonObject& dump, const char* table, const char* name) {
-    const QJsonArray columns = dump["tables"][QLatin1String(table)]["columns"].toArray();
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i]["name"].toString().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return i;
-    qFatal("no column %s.%s", table, name);
+std::size_t dumpColumn(const char* table, const char* name) {
+    return std::size_t(testsupport::fixtureDump("club.json").table(table).column(name));
 }
 
 // Rows stably sorted by an integer column, NULL first.
-void sortByInteger(QList<QJsonArray>& rows, int column) {
-    std::stable_sort(rows.begin(), rows.end(), [column](const QJsonArray& a, const QJsonArray& b) {
+void sortByInteger(QList<Row>& rows, std::size_t column) {
+    std::stable_sort(rows.begin(), rows.end(), [column](const Row& a, const Row& b) {
         const qint64 x =
-            a[column].isNull() ? std::numeric_limits<qint64>::min() : a[column].toInteger();
+            a[column].isNull() ? std::numeric_limits<qint64>::min() : a[column].number();
         const qint64 y =
-            b[column].isNull() ? std::numeric_limits<qint64>::min() : b[column].toInteger();
+            b[column].isNull() ? std::numeric_limits<qint64>::min() : b[column].number();
         return x < y;
     });
 }
 
-QString cells(const QList<QJsonArray>& rows, int column) {
+QString cells(const QList<Row>& rows, std::size_t column) {
     QStringList out;
-    for (const QJsonArray& r : rows) out << r[column].toString();
+    for (const Row& r : rows) out << testsupport::dumpText(r[column]);
     return out.join(QLatin1Char(';'));
 }
 
@@ -78,13 +74,11 @@ class TestSqlClub : public QObject {
 
   private:
     QueryResult run(int kind, int race, int batch);
-    QJsonObject dump_;
     testsupport::MemoryTableSource tables_;
 };
 
 void TestSqlClub::initTestCase() {
-    dump_ = testsupport::fixtureDump(QStringLiteral("club.json"));
-    testsupport::addDumpTables(dump_, tables_);
+    testsupport::addDumpTables(testsupport::fixtureDump(QStringLiteral("club.json")), tables_);
 }
 
 QueryResult TestSqlClub::run(int kind, int race, int batch) {
@@ -98,15 +92,16 @@ void TestSqlClub::trainingResults() {
     QCOMPARE(
         testsupport::columnNamesText(r),
         QStringLiteral("名次|所属地区|鸽主姓名|足环号码|羽色|归巢时间|分速|电子环号|参赛卡号"));
-    const int mc = dumpColumn(dump_, "xldj", "MC"), arrive = dumpColumn(dump_, "xldj", "arrive");
-    QList<QJsonArray> expected;
-    for (const QJsonArray& row : dumpRows(dump_, "xldj"))
-        if (!row[arrive].isNull() && row[arrive].toString().toLower() != QLatin1String("no") &&
-            !row[mc].isNull() && row[mc].toInteger() != 0)
+    const std::size_t mc = dumpColumn("xldj", "MC"), arrive = dumpColumn("xldj", "arrive");
+    QList<Row> expected;
+    for (const Row& row : dumpRows("xldj"))
+        if (!row[arrive].isNull() &&
+            testsupport::dumpText(row[arrive]).toLower() != QLatin1String("no") &&
+            !row[mc].isNull() && row[mc].number() != 0)
             expected << row;
     sortByInteger(expected, mc);
     QCOMPARE(r.rows.size(), std::size_t(12));
-    QCOMPARE(resultColumn(r, 3), cells(expected, dumpColumn(dump_, "xldj", "foot")));
+    QCOMPARE(resultColumn(r, 3), cells(expected, dumpColumn("xldj", "foot")));
     QCOMPARE(resultColumn(r, 0), QStringLiteral("1;2;3;4;5;6;7;8;9;10;11;12"));
 }
 
@@ -124,14 +119,14 @@ void TestSqlClub::raceResults() {
     QFETCH(int, rows);
     const QueryResult r = run(1, race, 0);
     QCOMPARE(r.columns.size(), std::size_t(18));
-    const int rid = dumpColumn(dump_, "handp", "rid"), mc = dumpColumn(dump_, "handp", "mc");
-    QList<QJsonArray> expected;
-    for (const QJsonArray& row : dumpRows(dump_, "handp"))
-        if (row[rid].toInteger() == race && !row[mc].isNull() && row[mc].toInteger() != 0)
+    const std::size_t rid = dumpColumn("handp", "rid"), mc = dumpColumn("handp", "mc");
+    QList<Row> expected;
+    for (const Row& row : dumpRows("handp"))
+        if (row[rid].number() == race && !row[mc].isNull() && row[mc].number() != 0)
             expected << row;
     sortByInteger(expected, mc);
     QCOMPARE(int(r.rows.size()), rows);
-    QCOMPARE(resultColumn(r, 3), cells(expected, dumpColumn(dump_, "handp", "foot")));
+    QCOMPARE(resultColumn(r, 3), cells(expected, dumpColumn("handp", "foot")));
 }
 
 void TestSqlClub::handedIn_data() {
@@ -146,12 +141,12 @@ void TestSqlClub::handedIn() {
     QFETCH(int, race);
     QFETCH(int, rows);
     const QueryResult r = run(2, race, 0);
-    const int rid = dumpColumn(dump_, "handp", "rid");
-    QList<QJsonArray> expected;
-    for (const QJsonArray& row : dumpRows(dump_, "handp"))
-        if (row[rid].toInteger() == race) expected << row;
+    const std::size_t rid = dumpColumn("handp", "rid");
+    QList<Row> expected;
+    for (const Row& row : dumpRows("handp"))
+        if (row[rid].number() == race) expected << row;
     QCOMPARE(int(r.rows.size()), rows);
-    QCOMPARE(resultColumn(r, 2), cells(expected, dumpColumn(dump_, "handp", "foot")));
+    QCOMPARE(resultColumn(r, 2), cells(expected, dumpColumn("handp", "foot")));
 }
 
 void TestSqlClub::pigeonRegister_data() {
@@ -175,16 +170,16 @@ void TestSqlClub::pigeonRegister() {
                             "插组5|插组6|插组7|插组8"));
     // Owners by number: the name and area come from host.
     QMap<qint64, QString> ownerName;
-    const int hostKey = dumpColumn(dump_, "host", "hostid"),
-              hostName = dumpColumn(dump_, "host", "name");
-    for (const QJsonArray& h : dumpRows(dump_, "host"))
-        ownerName[h[hostKey].toInteger()] = h[hostName].toString();
-    const int key = dumpColumn(dump_, name.constData(), "hostid"),
-              foot = dumpColumn(dump_, name.constData(), "foot");
+    const std::size_t hostKey = dumpColumn("host", "hostid"), hostName = dumpColumn("host", "name");
+    for (const Row& h : dumpRows("host"))
+        ownerName[h[hostKey].number()] = testsupport::dumpText(h[hostName]);
+    const std::size_t key = dumpColumn(name.constData(), "hostid"),
+                      foot = dumpColumn(name.constData(), "foot");
     QStringList expected;
-    for (const QJsonArray& p : dumpRows(dump_, name.constData()))
-        if (!p[key].isNull() && ownerName.contains(p[key].toInteger()))
-            expected << ownerName[p[key].toInteger()] + QLatin1Char('|') + p[foot].toString();
+    for (const Row& p : dumpRows(name.constData()))
+        if (!p[key].isNull() && ownerName.contains(p[key].number()))
+            expected << ownerName[p[key].number()] + QLatin1Char('|') +
+                            testsupport::dumpText(p[foot]);
     QStringList actual;
     for (const auto& row : r.rows)
         actual << testsupport::valueText(row[0]) + QLatin1Char('|') +
@@ -202,11 +197,11 @@ void TestSqlClub::owners() {
 
 void TestSqlClub::seriesResults() {
     const QueryResult r = run(5, 0, 0);
-    QList<QJsonArray> expected = dumpRows(dump_, "gsresult");
-    sortByInteger(expected, dumpColumn(dump_, "gsresult", "mc"));
+    QList<Row> expected = dumpRows("gsresult");
+    sortByInteger(expected, dumpColumn("gsresult", "mc"));
     QCOMPARE(r.rows.size(), std::size_t(10));
     QCOMPARE(resultColumn(r, 0).left(10), QStringLiteral("NULL;NULL;"));
-    QCOMPARE(resultColumn(r, 2), cells(expected, dumpColumn(dump_, "gsresult", "foot")));
+    QCOMPARE(resultColumn(r, 2), cells(expected, dumpColumn("gsresult", "foot")));
 }
 
 QTEST_GUILESS_MAIN(TestSqlClub)

@@ -43,9 +43,13 @@ void TestSqlOrder::initTestCase() {
     std::vector<std::vector<Value>> many;
     for (int i = 0; i < 1000; ++i)
         many.push_back({Value::integer(i), (i % 7 == 0) ? Value() : Value::integer((i * 37) % 5),
-                        (i % 7 == 0) ? Value() : Value::real((i * 37) % 5 / 2.0)});
-    tables_.addTable("many", {column("id", J::Long), column("k", J::Long), column("r", J::Double)},
-                     many);
+                        (i % 7 == 0) ? Value() : Value::real((i * 37) % 5 / 2.0),
+                        (i % 7 == 0) ? Value() : Value::integer((i * 37) % 5 * 1000000007LL)});
+    // w: the keys of k spread far apart, wider than a sort by counting takes.
+    tables_.addTable(
+        "many",
+        {column("id", J::Long), column("k", J::Long), column("r", J::Double), column("w", J::Long)},
+        many);
 }
 
 void TestSqlOrder::order_data() {
@@ -85,12 +89,14 @@ void TestSqlOrder::tiesKeepTableOrderInLargeInput_data() {
     QTest::newRow("integers descending") << "k" << true;
     QTest::newRow("doubles ascending") << "r" << false;
     QTest::newRow("doubles descending") << "r" << true;
+    QTest::newRow("integers far apart ascending") << "w" << false;
+    QTest::newRow("integers far apart descending") << "w" << true;
 }
 
 void TestSqlOrder::tiesKeepTableOrderInLargeInput() {
     QFETCH(QString, key);
     QFETCH(bool, descending);
-    // The key column decides the order; k and r rise together.
+    // The key column decides the order; k, r and w rise together.
     const std::string sql =
         "select k, id from many order by " + key.toStdString() + (descending ? " desc" : "");
     const QueryResult r = executeSelect(tables_, sql);

@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "support/Fixtures.h"
-
 namespace testsupport {
 
 ClubPrefix::ClubPrefix() {
@@ -23,7 +21,6 @@ ClubPrefix::ClubPrefix() {
 }
 
 ClubPrefix::~ClubPrefix() {
-    database_.reset();
     if (hadWinePrefix_)
         qputenv("WINEPREFIX", oldWinePrefix_);
     else
@@ -47,21 +44,15 @@ QString ClubPrefix::outputPath(const QString& name) const {
 }
 
 bool ClubPrefix::installDatabase(const QString& fixture) {
-    if (!databaseUnchanged()) return false;
-    database_.reset();
-    QFile::remove(databasePath());
-    if (!QFile::copy(fixturePath(fixture), databasePath())) return false;
-    database_ = std::make_unique<UnchangedFile>(databasePath());
-    return true;
+    return files_.copy(fixture, databasePath());
 }
 
 bool ClubPrefix::removeDatabase() {
-    const bool unchanged = databaseUnchanged();
-    database_.reset();
+    const bool unchanged = files_.release(databasePath());
     return QFile::remove(databasePath()) && unchanged;
 }
 
-bool ClubPrefix::databaseUnchanged() { return !database_ || database_->check(); }
+bool ClubPrefix::databaseUnchanged() { return files_.check(); }
 
 bool ClubPrefix::writeSettings(const QByteArray& content, unsigned mode) {
     QFile file(settingsPath());

@@ -1,13 +1,11 @@
 #pragma once
 // A Wine-style prefix with the club database and a settings folder, in a temporary folder that
 // the environment (WINEPREFIX, XDG_CONFIG_HOME) points the program to.
-#include <memory>
-
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
-#include "support/UnchangedFile.h"
+#include "support/UnchangedFixtures.h"
 
 namespace testsupport {
 
@@ -33,8 +31,12 @@ class ClubPrefix {
     bool installDatabase(const QString& fixture = QStringLiteral("club.mdb"));
     // Removes the database file, once it is checked unchanged.
     bool removeDatabase();
-    // Fails the current test when the installed database changed; true when none is installed.
+    // Fails the current test when the installed database, or another file recorded in files(),
+    // changed; true when none did.
     bool databaseUnchanged();
+    // The files of this prefix that must stay unchanged: the installed database, and any other
+    // database file a test writes here for the program to open.
+    UnchangedFixtures& files() { return files_; }
     // Writes the settings file with exactly `content` and the permission bits `mode`.
     bool writeSettings(const QByteArray& content, unsigned mode = 0600);
     // Writes a settings file holding `password` as DatabasePassword.
@@ -43,7 +45,7 @@ class ClubPrefix {
   private:
     QTemporaryDir dir_;
     bool valid_ = false;
-    std::unique_ptr<UnchangedFile> database_;
+    UnchangedFixtures files_;
     QByteArray oldWinePrefix_;
     QByteArray oldConfigHome_;
     bool hadWinePrefix_ = false;

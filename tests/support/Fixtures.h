@@ -1,6 +1,6 @@
 #pragma once
-// Where the tests find their data, and the fixtures' JSON dumps as the oracle.
-#include <QJsonObject>
+// Where the tests find their data. A test that lets the program open a fixture database gets
+// its path through UnchangedFixtures, which proves the file unchanged afterwards.
 #include <QString>
 
 namespace testsupport {
@@ -9,7 +9,5 @@ namespace testsupport {
 QString fixturePath(const QString& name);
 // A file under ../shared beside the checkout; empty when ../shared is absent.
 QString sharedPath(const QString& relative);
-// The parsed JSON dump of a fixture ("club.json" ...); fails the test run when unreadable.
-QJsonObject fixtureDump(const QString& name);
 
 }  // namespace testsupport

@@ -24,8 +24,7 @@ QProcessEnvironment environmentWithoutDisplay();
 
 // Runs raceexport with `arguments` in `environment` (this process's by default) and waits for
 // it to end.
-ProgramRun runProgram(const QStringList& arguments,
-                      const QProcessEnvironment& environment =
-                          QProcessEnvironment::systemEnvironment());
+ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& environment =
+                                                        QProcessEnvironment::systemEnvironment());
 
 }  // namespace testsupport

@@ -1,38 +1,23 @@
 #include "support/UnchangedFile.h"
 
-#include <sys/stat.h>
-
-#include <QCryptographicHash>
 #include <QFile>
 #include <QtTest>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace testsupport {
 
 namespace {
 
-struct FileState {
-    bool exists = false;
-    QByteArray hash;
-    qint64 size = -1;
-    qint64 modifiedNs = -1;
-};
-
-FileState stateOf(const QString& path) {
-    FileState state;
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return state;
+// The file as it is now, or nothing when it is gone or cannot be read.
+std::optional<FileSnapshot> readableSnapshot(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return state;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) return state;
-    state.exists = true;
-    state.hash = hash.result();
-    state.size = static_cast<qint64>(info.st_size);
-    state.modifiedNs = static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return state;
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    FileSnapshot snapshot = snapshotOf(path);
+    if (!snapshot.exists) return std::nullopt;
+    return snapshot;
 }
 
 // Fails the running test; outside one (a guard outliving its test) ends the run as failed.
@@ -48,14 +33,13 @@ void fail(const QString& what) {
 }  // namespace
 
 UnchangedFile::UnchangedFile(const QString& path) : path_(path) {
-    const FileState state = stateOf(path);
-    hash_ = state.hash;
-    size_ = state.size;
-    modifiedNs_ = state.modifiedNs;
-    if (!state.exists) {
-        reported_ = true;
-        fail(QStringLiteral("cannot read %1").arg(path));
+    const std::optional<FileSnapshot> now = readableSnapshot(path);
+    if (now) {
+        recorded_ = *now;
+        return;
     }
+    reported_ = true;
+    fail(QStringLiteral("cannot read %1").arg(path));
 }
 
 UnchangedFile::~UnchangedFile() {
@@ -63,15 +47,17 @@ UnchangedFile::~UnchangedFile() {
 }
 
 QString UnchangedFile::change() const {
-    const FileState now = stateOf(path_);
-    if (!now.exists) return QStringLiteral("%1 is gone or unreadable").arg(path_);
-    if (now.size != size_)
+    const std::optional<FileSnapshot> now = readableSnapshot(path_);
+    if (!now) return QStringLiteral("%1 is gone or unreadable").arg(path_);
+    if (now->inode != recorded_.inode)
+        return QStringLiteral("%1 was replaced by another file").arg(path_);
+    if (now->bytes.size() != recorded_.bytes.size())
         return QStringLiteral("%1 changed its size from %2 to %3")
             .arg(path_)
-            .arg(size_)
-            .arg(now.size);
-    if (now.hash != hash_) return QStringLiteral("%1 changed its bytes").arg(path_);
-    if (now.modifiedNs != modifiedNs_)
+            .arg(recorded_.bytes.size())
+            .arg(now->bytes.size());
+    if (now->bytes != recorded_.bytes) return QStringLiteral("%1 changed its bytes").arg(path_);
+    if (now->modifiedNs != recorded_.modifiedNs)
         return QStringLiteral("%1 changed its modification time").arg(path_);
     return QString();
 }

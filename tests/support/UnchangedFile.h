@@ -1,8 +1,9 @@
 #pragma once
 // Proof that the program leaves a database file alone: a file's bytes and modification time,
 // recorded once and compared with the file as it is later.
-#include <QByteArray>
 #include <QString>
+
+#include "support/FileSnapshot.h"
 
 namespace testsupport {
 
@@ -23,9 +24,7 @@ class UnchangedFile {
 
   private:
     QString path_;
-    QByteArray hash_;
-    qint64 size_ = -1;
-    qint64 modifiedNs_ = -1;
+    FileSnapshot recorded_;
     bool reported_ = false;
 };
 

@@ -1,27 +1,27 @@
 #include "support/WorksheetCells.h"
 
-#include <cstring>
-
 #include <QFile>
 #include <QtEndian>
 
 #include "resultset/Cp936.h"
+#include "support/WorksheetRecords.h"
 
 namespace testsupport {
 
 namespace {
 
-quint16 word(const QByteArray& bytes, qsizetype at) {
-    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(bytes.constData() + at));
+// Puts `value` at (row, column), growing the grid as needed; counts an overwrite.
+void place(WorksheetCells& sheet, const WorksheetRecord& record, const QVariant& value) {
+    while (sheet.rows.size() <= record.row) sheet.rows.append(QList<QVariant>());
+    QList<QVariant>& cells = sheet.rows[record.row];
+    while (cells.size() <= record.column) cells.append(QVariant());
+    if (cells[record.column].isValid()) ++sheet.duplicateCells;
+    cells[record.column] = value;
 }
 
-// Puts `value` at (row, column), growing the grid as needed; counts an overwrite.
-void place(WorksheetCells& sheet, int row, int column, const QVariant& value) {
-    while (sheet.rows.size() <= row) sheet.rows.append(QList<QVariant>());
-    QList<QVariant>& cells = sheet.rows[row];
-    while (cells.size() <= column) cells.append(QVariant());
-    if (cells[column].isValid()) ++sheet.duplicateCells;
-    cells[column] = value;
+// The text length a LABEL record declares.
+quint16 labelLength(const WorksheetRecord& record) {
+    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(record.data.constData() + 6));
 }
 
 }  // namespace
@@ -36,43 +36,24 @@ WorksheetCells readWorksheetCells(const QString& path) {
     WorksheetCells sheet;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return sheet;
-    const QByteArray bytes = file.readAll();
-    qsizetype at = 0;
-    quint16 lastType = 0;
-    bool first = true;
-    while (at + 4 <= bytes.size()) {
-        const quint16 type = word(bytes, at);
-        const quint16 length = word(bytes, at + 2);
-        if (at + 4 + length > bytes.size()) return sheet;
-        const QByteArray data = bytes.mid(at + 4, length);
-        if (first) sheet.startsWithBof = type == 0x0809;
-        first = false;
-        if (type == 0x0204 && length >= 8 && word(data, 6) == length - 8) {
-            const std::string text =
-                resultset::fromCp936(std::string(data.constData() + 8, length - 8));
-            place(sheet, word(data, 0), word(data, 2), QString::fromStdString(text));
-        } else if (type == 0x027E && length == 10) {
-            const auto rk =
-                qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(data.constData() + 6));
-            if ((rk & 3u) == 2u) {
-                place(sheet, word(data, 0), word(data, 2), QVariant(static_cast<qint32>(rk) >> 2));
-            } else {
-                ++sheet.unknownRecords;
-            }
-        } else if (type == 0x0203 && length == 14) {
-            double value = 0;
-            const quint64 raw =
-                qFromLittleEndian<quint64>(reinterpret_cast<const uchar*>(data.constData() + 6));
-            std::memcpy(&value, &raw, sizeof value);
-            place(sheet, word(data, 0), word(data, 2), QVariant(value));
-        } else if (type != 0x0809 && type != 0x000A) {
+    const WorksheetStream stream = splitRecordStream(file.readAll());
+    for (const WorksheetRecord& r : stream.records) {
+        const qsizetype length = r.data.size();
+        if (r.type == LabelRecord && length >= 8 && labelLength(r) == length - 8) {
+            const std::string text = resultset::fromCp936(r.payload.toStdString());
+            place(sheet, r, QString::fromStdString(text));
+        } else if (r.type == RkRecord && length == 10 && (r.payload[0] & 3) == 2) {
+            place(sheet, r, QVariant(rkInteger(r.payload)));
+        } else if (r.type == NumberRecord && length == 14) {
+            place(sheet, r, QVariant(numberValue(r.payload)));
+        } else if (r.type != BofRecord && r.type != EofRecord) {
             ++sheet.unknownRecords;
         }
-        lastType = type;
-        at += 4 + length;
     }
-    sheet.readable = at == bytes.size();
-    sheet.endsWithEof = !first && lastType == 0x000A;
+    sheet.readable = stream.whole;
+    sheet.startsWithBof = !stream.records.isEmpty() && stream.records.first().type == BofRecord;
+    sheet.endsWithEof =
+        stream.whole && !stream.records.isEmpty() && stream.records.last().type == EofRecord;
     return sheet;
 }
 

@@ -4,22 +4,24 @@
 
 #include "data/connection/ExportQueries.h"
 #include "worksheet/ExportToWorksheet.h"
-#include "support/Fixtures.h"
 #include "data/connection/TADOConnection.h"
 #include "data/connection/TADOQuery.h"
+#include "support/UnchangedFixtures.h"
 #include "support/WorksheetCells.h"
 
 class TstBigExport : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() {
-        big_ = testsupport::sharedPath(QStringLiteral("fixtures/big.mdb"));
+        big_ = fixtures_.sharedPath(QStringLiteral("fixtures/big.mdb"));
         if (big_.isEmpty())
             QSKIP("../shared/fixtures/big.mdb is absent: the large export is not checked");
         connection_.setConnectionString(
             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + big_.toStdString() + ";Mode=Read");
         connection_.open();
     }
+
+    void cleanup() { fixtures_.check(); }
 
     void fullestRaceFillsEveryWorksheetRow() {
         data::connection::TADOQuery query(connection_);
@@ -72,6 +74,7 @@ class TstBigExport : public QObject {
     }
 
   private:
+    testsupport::UnchangedFixtures fixtures_;
     QString big_;
     QTemporaryDir dir_;
     data::connection::TADOConnection connection_;

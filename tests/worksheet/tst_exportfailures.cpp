@@ -18,7 +18,8 @@
 #include "support/FileSnapshot.h"
 #include "support/ProbeResultSet.h"
 #include "support/RecordingDevice.h"
-#include "support/WorksheetBytes.h"
+#include "support/Files.h"
+#include "support/WorksheetRecords.h"
 
 using data::values::Column;
 using data::values::Value;
@@ -50,11 +51,6 @@ QString exportFailure(const QString& path, resultset::ResultSet& resultSet) {
         return QString::fromUtf8(e.what());
     }
     return QString();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // A device that keeps every write and fails when it is to be completed.
@@ -101,7 +97,7 @@ void TestExportFailures::cannotCreate_data() {
         << "a-folder/" << Prepare([](const QString& f) { return QDir(f).mkdir("a-folder"); });
     QTest::newRow("file where a folder should be")
         << "plain/out.xls"
-        << Prepare([](const QString& f) { return writeFile(f + "/plain", "x"); });
+        << Prepare([](const QString& f) { return testsupport::writeWholeFile(f + "/plain", "x"); });
     QTest::newRow("named pipe") << "pipe.xls" << Prepare([](const QString& f) {
         return ::mkfifo(QFile::encodeName(f + "/pipe.xls").constData(), 0644) == 0;
     });
@@ -109,17 +105,17 @@ void TestExportFailures::cannotCreate_data() {
         return QFile::link(f + "/nowhere.xls", f + "/link.xls");
     });
     QTest::newRow("read-only old file") << "old.xls" << Prepare([](const QString& f) {
-        return writeFile(f + "/old.xls", "old bytes") &&
+        return testsupport::writeWholeFile(f + "/old.xls", "old bytes") &&
                QFile::setPermissions(f + "/old.xls", QFileDevice::ReadOwner);
     });
     QTest::newRow("read-only old file, readable by all")
         << "old.xls" << Prepare([](const QString& f) {
-               return writeFile(f + "/old.xls", "old bytes") &&
+               return testsupport::writeWholeFile(f + "/old.xls", "old bytes") &&
                       ::chmod(QFile::encodeName(f + "/old.xls").constData(), 0444) == 0;
            });
     QTest::newRow("read-only old file behind a link")
         << "link.xls" << Prepare([](const QString& f) {
-               return writeFile(f + "/old.xls", "old bytes") &&
+               return testsupport::writeWholeFile(f + "/old.xls", "old bytes") &&
                       QFile::setPermissions(f + "/old.xls", QFileDevice::ReadOwner) &&
                       QFile::link(f + "/old.xls", f + "/link.xls");
            });
@@ -165,7 +161,7 @@ void TestExportFailures::fullDisk() {
     QVERIFY(complete.size() > int(kLimit) + 4);
     // An old file larger than the limit: only writing is limited, never reading or renaming.
     const QString cut = path("cut.xls");
-    QVERIFY(writeFile(cut, QByteArray(1000, 'o')));
+    QVERIFY(testsupport::writeWholeFile(cut, QByteArray(1000, 'o')));
     const FileSnapshot old = testsupport::snapshotOf(cut);
     const QStringList entries = testsupport::folderEntries(folder());
 
@@ -233,7 +229,7 @@ void TestExportFailures::failedRunKeepsTheOldFile() {
     const QString message =
         failure == "binary" ? QStringLiteral("无法将字段 '密钥' 作为 Integer 类型存取")
                             : QStringLiteral("字段 '备注' 的文本超过 65527 字节,无法写入工作表");
-    if (oldFile) QVERIFY(writeFile(path(), "old worksheet"));
+    if (oldFile) QVERIFY(testsupport::writeWholeFile(path(), "old worksheet"));
     const FileSnapshot old = testsupport::snapshotOf(path());
     const QStringList entries = testsupport::folderEntries(folder());
 

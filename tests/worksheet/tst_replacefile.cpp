@@ -15,7 +15,7 @@
 #include "worksheet/ExportToWorksheet.h"
 #include "support/FileSnapshot.h"
 #include "support/ProbeResultSet.h"
-#include "support/WorksheetBytes.h"
+#include "support/Files.h"
 
 using data::values::Value;
 using resultset::DataType;
@@ -51,11 +51,6 @@ QString exportFailure(const QString& path, resultset::ResultSet& resultSet) {
         return QString::fromUtf8(e.what());
     }
     return QString();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Whether another holder could lock the file `path` right now.
@@ -160,7 +155,7 @@ void TestReplaceFile::oldFileReplaced() {
     QStringList expectedEntries{"list.xls"};
     qint64 oldInode = 0;
     if (oldSize >= 0) {
-        QVERIFY(writeFile(path(), QByteArray(oldSize, 'o')));
+        QVERIFY(testsupport::writeWholeFile(path(), QByteArray(oldSize, 'o')));
         QCOMPARE(::chmod(QFile::encodeName(path()).constData(), mode_t(oldMode)), 0);
         // A second name of the old file shows that its bytes are never written to.
         QCOMPARE(::link(QFile::encodeName(path()).constData(),
@@ -188,7 +183,7 @@ void TestReplaceFile::oldFileReplaced() {
 }
 
 void TestReplaceFile::oldFileUntouchedWhileWritten() {
-    QVERIFY(writeFile(path(), "old worksheet"));
+    QVERIFY(testsupport::writeWholeFile(path(), "old worksheet"));
     const FileSnapshot old = testsupport::snapshotOf(path());
     FolderProbe rs(folder(), "list.xls");
     QCOMPARE(exportFailure(path(), rs), QString());
@@ -210,7 +205,7 @@ void TestReplaceFile::oldFileUntouchedWhileWritten() {
 }
 
 void TestReplaceFile::lockedOldFileKept() {
-    QVERIFY(writeFile(path(), "old worksheet"));
+    QVERIFY(testsupport::writeWholeFile(path(), "old worksheet"));
     const FileSnapshot old = testsupport::snapshotOf(path());
     const int holder = ::open(QFile::encodeName(path()).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(holder >= 0);
@@ -239,7 +234,7 @@ void TestReplaceFile::nameTakenWhileWritten() {
 
 void TestReplaceFile::linkKeptAndItsFileReplaced() {
     QVERIFY(QDir(folder()).mkdir("sub"));
-    QVERIFY(writeFile(path("sub/real.xls"), "old worksheet"));
+    QVERIFY(testsupport::writeWholeFile(path("sub/real.xls"), "old worksheet"));
     QCOMPARE(::symlink("sub/real.xls", QFile::encodeName(path("link.xls")).constData()), 0);
     ProbeResultSet rs = numbered(2);
     QCOMPARE(exportFailure(path("link.xls"), rs), QString());
@@ -255,7 +250,7 @@ void TestReplaceFile::longAndRelativeNames() {
     for (int i = 0; i < 83; ++i) longest += QStringLiteral("鸽");
     longest += QStringLiteral(".xlsx1");
     QCOMPARE(QFile::encodeName(longest).size(), 255);
-    QVERIFY(writeFile(path(longest), "old"));
+    QVERIFY(testsupport::writeWholeFile(path(longest), "old"));
     ProbeResultSet rs = numbered(1);
     QCOMPARE(exportFailure(path(longest), rs), QString());
     QCOMPARE(testsupport::readWholeFile(path(longest)).toHex(), expectedBytes(1).toHex());

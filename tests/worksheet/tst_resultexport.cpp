@@ -8,8 +8,9 @@
 #include "worksheet/ExportToWorksheet.h"
 #include "support/FileSnapshot.h"
 #include "support/ProbeResultSet.h"
+#include "support/Files.h"
 #include "support/RecordingDevice.h"
-#include "support/WorksheetBytes.h"
+#include "support/WorksheetRecords.h"
 
 using data::values::Column;
 using data::values::Value;
@@ -23,7 +24,11 @@ Q_DECLARE_METATYPE(ProbeResultSet::Bookmarks)
 
 namespace {
 
-constexpr quint16 kLabel = 0x0204, kRk = 0x027E, kNumber = 0x0203, kEof = 0x000A;
+using testsupport::BofRecord;
+using testsupport::EofRecord;
+using testsupport::LabelRecord;
+using testsupport::NumberRecord;
+using testsupport::RkRecord;
 
 Column column(const char* utf8Name, DataType type) {
     return Column{resultset::toCp936(utf8Name), type};
@@ -153,36 +158,36 @@ void TestResultExport::categoryByDataType_data() {
     QByteArray guid;
     for (char b = 0; b < 16; ++b) guid.append(b);
     // clang-format off
-    QTest::newRow("16-bit integer")       << DataType::SmallInt << Value::integer(-7) << int(kRk) << QByteArray("e6ffffff") << "";
-    QTest::newRow("32-bit integer")       << DataType::Integer << Value::integer(100000) << int(kRk) << QByteArray("821a0600") << "";
-    QTest::newRow("auto-increment")       << DataType::AutoInc << Value::integer(42) << int(kRk) << QByteArray("aa000000") << "";
-    QTest::newRow("16-bit unsigned")      << DataType::Word << Value::integer(65535) << int(kRk) << QByteArray("feff0300") << "";
-    QTest::newRow("fixed-length binary")  << DataType::Bytes << Value::bytes("\x01\x02") << int(kRk) << QByteArray()
+    QTest::newRow("16-bit integer")       << DataType::SmallInt << Value::integer(-7) << int(RkRecord) << QByteArray("e6ffffff") << "";
+    QTest::newRow("32-bit integer")       << DataType::Integer << Value::integer(100000) << int(RkRecord) << QByteArray("821a0600") << "";
+    QTest::newRow("auto-increment")       << DataType::AutoInc << Value::integer(42) << int(RkRecord) << QByteArray("aa000000") << "";
+    QTest::newRow("16-bit unsigned")      << DataType::Word << Value::integer(65535) << int(RkRecord) << QByteArray("feff0300") << "";
+    QTest::newRow("fixed-length binary")  << DataType::Bytes << Value::bytes("\x01\x02") << int(RkRecord) << QByteArray()
                                           << "无法将字段 '值' 作为 Integer 类型存取";
-    QTest::newRow("floating point")       << DataType::Float << Value::real(0.5) << int(kNumber) << QByteArray("000000000000e03f") << "";
-    QTest::newRow("currency")             << DataType::Bcd << Value::currency(12345) << int(kNumber) << QByteArray("8d976e1283c0f33f") << "";
-    QTest::newRow("decimal")              << DataType::Bcd << Value::decimal("-12.3400") << int(kNumber) << QByteArray("ae47e17a14ae28c0") << "";
-    QTest::newRow("boolean")              << DataType::Boolean << Value::boolean(true) << int(kLabel) << text("True") << "";
-    QTest::newRow("date-time at midnight") << DataType::DateTime << Value::date(43832.0) << int(kLabel) << text("01/02/20") << "";
-    QTest::newRow("date-time")            << DataType::DateTime << Value::date(43832.75) << int(kLabel) << text("01/02/20 18:00:00") << "";
-    QTest::newRow("date")                 << DataType::Date << Value::date(43832.75) << int(kLabel) << text("01/02/20") << "";
-    QTest::newRow("time")                 << DataType::Time << Value::date(0.75) << int(kLabel) << text("18:00:00") << "";
-    QTest::newRow("fixed-length text")    << DataType::FixedChar << Value::text("ab  ") << int(kLabel) << text("ab  ") << "";
-    QTest::newRow("text")                 << DataType::String << Value::text("名次") << int(kLabel) << QByteArray("c3fbb4ce") << "";
-    QTest::newRow("wide text")            << DataType::WideString << Value::text("张三") << int(kLabel) << QByteArray("d5c5c8fd") << "";
-    QTest::newRow("memo")                 << DataType::Memo << Value::text("备注") << int(kLabel) << QByteArray("b1b8d7a2") << "";
-    QTest::newRow("variable binary")      << DataType::VarBytes << Value::bytes(std::string("\x00\xff", 2)) << int(kLabel) << QByteArray("00ff") << "";
-    QTest::newRow("binary large object")  << DataType::Blob << Value::bytes("\x89PNG") << int(kLabel) << QByteArray("89504e47") << "";
-    QTest::newRow("64-bit integer")       << DataType::LargeInt << Value::integer(1234567890123) << int(kLabel) << text("1234567890123") << "";
-    QTest::newRow("GUID")                 << DataType::Guid << Value::guid(guid.toStdString()) << int(kLabel)
+    QTest::newRow("floating point")       << DataType::Float << Value::real(0.5) << int(NumberRecord) << QByteArray("000000000000e03f") << "";
+    QTest::newRow("currency")             << DataType::Bcd << Value::currency(12345) << int(NumberRecord) << QByteArray("8d976e1283c0f33f") << "";
+    QTest::newRow("decimal")              << DataType::Bcd << Value::decimal("-12.3400") << int(NumberRecord) << QByteArray("ae47e17a14ae28c0") << "";
+    QTest::newRow("boolean")              << DataType::Boolean << Value::boolean(true) << int(LabelRecord) << text("True") << "";
+    QTest::newRow("date-time at midnight") << DataType::DateTime << Value::date(43832.0) << int(LabelRecord) << text("01/02/20") << "";
+    QTest::newRow("date-time")            << DataType::DateTime << Value::date(43832.75) << int(LabelRecord) << text("01/02/20 18:00:00") << "";
+    QTest::newRow("date")                 << DataType::Date << Value::date(43832.75) << int(LabelRecord) << text("01/02/20") << "";
+    QTest::newRow("time")                 << DataType::Time << Value::date(0.75) << int(LabelRecord) << text("18:00:00") << "";
+    QTest::newRow("fixed-length text")    << DataType::FixedChar << Value::text("ab  ") << int(LabelRecord) << text("ab  ") << "";
+    QTest::newRow("text")                 << DataType::String << Value::text("名次") << int(LabelRecord) << QByteArray("c3fbb4ce") << "";
+    QTest::newRow("wide text")            << DataType::WideString << Value::text("张三") << int(LabelRecord) << QByteArray("d5c5c8fd") << "";
+    QTest::newRow("memo")                 << DataType::Memo << Value::text("备注") << int(LabelRecord) << QByteArray("b1b8d7a2") << "";
+    QTest::newRow("variable binary")      << DataType::VarBytes << Value::bytes(std::string("\x00\xff", 2)) << int(LabelRecord) << QByteArray("00ff") << "";
+    QTest::newRow("binary large object")  << DataType::Blob << Value::bytes("\x89PNG") << int(LabelRecord) << QByteArray("89504e47") << "";
+    QTest::newRow("64-bit integer")       << DataType::LargeInt << Value::integer(1234567890123) << int(LabelRecord) << text("1234567890123") << "";
+    QTest::newRow("GUID")                 << DataType::Guid << Value::guid(guid.toStdString()) << int(LabelRecord)
                                           << text("{03020100-0504-0706-0809-0A0B0C0D0E0F}") << "";
-    QTest::newRow("variant")              << DataType::Variant << Value::text("v") << int(kLabel) << text("v") << "";
-    QTest::newRow("interface")            << DataType::Interface << Value::text("i") << int(kLabel) << text("i") << "";
-    QTest::newRow("nested result")        << DataType::DataSet << Value::text("n") << int(kLabel) << text("n") << "";
+    QTest::newRow("variant")              << DataType::Variant << Value::text("v") << int(LabelRecord) << text("v") << "";
+    QTest::newRow("interface")            << DataType::Interface << Value::text("i") << int(LabelRecord) << text("i") << "";
+    QTest::newRow("nested result")        << DataType::DataSet << Value::text("n") << int(LabelRecord) << text("n") << "";
     // The declared type decides, never the value.
-    QTest::newRow("text column holding a number")   << DataType::String << Value::integer(5) << int(kLabel) << text("5") << "";
-    QTest::newRow("float column holding an integer") << DataType::Float << Value::integer(3) << int(kNumber) << QByteArray("0000000000000840") << "";
-    QTest::newRow("integer column holding text")    << DataType::Integer << Value::text(" 12 ") << int(kRk) << QByteArray("32000000") << "";
+    QTest::newRow("text column holding a number")   << DataType::String << Value::integer(5) << int(LabelRecord) << text("5") << "";
+    QTest::newRow("float column holding an integer") << DataType::Float << Value::integer(3) << int(NumberRecord) << QByteArray("0000000000000840") << "";
+    QTest::newRow("integer column holding text")    << DataType::Integer << Value::text(" 12 ") << int(RkRecord) << QByteArray("32000000") << "";
     // clang-format on
 }
 
@@ -207,9 +212,9 @@ void TestResultExport::categoryByDataType() {
     QCOMPARE(records[1].payload.toHex(), payload);
     // NULL: 0 for the number cells, an empty text for LABEL.
     QCOMPARE(int(records[2].type), record);
-    const QByteArray nullPayload = record == kRk       ? QByteArray::fromHex("02000000")
-                                   : record == kNumber ? QByteArray(8, '\0')
-                                                       : QByteArray();
+    const QByteArray nullPayload = record == RkRecord       ? QByteArray::fromHex("02000000")
+                                   : record == NumberRecord ? QByteArray(8, '\0')
+                                                            : QByteArray();
     QCOMPARE(records[2].payload.toHex(), nullPayload.toHex());
     QCOMPARE(int(records[2].row), 1);
 }
@@ -244,7 +249,7 @@ void TestResultExport::bookmarkRules() {
     const auto records = testsupport::splitRecords(exportBytes(rs));
     QCOMPARE(int(rs.position()), after);  // 8: past the last row
     QCOMPARE(records.size(), 11);
-    QCOMPARE(records.last().type, kEof);
+    QCOMPARE(records.last().type, EofRecord);
 }
 
 void TestResultExport::errorMovingBackComesAfterCompleteFile() {
@@ -254,7 +259,7 @@ void TestResultExport::errorMovingBackComesAfterCompleteFile() {
     QCOMPARE(exportFailure(rs), QString("无法移到书签"));
     const auto records = testsupport::splitRecords(testsupport::readWholeFile(path()));
     QCOMPARE(records.size(), 1 + 1 + 3 + 1);
-    QCOMPARE(records.last().type, kEof);
+    QCOMPARE(records.last().type, EofRecord);
     QCOMPARE(rs.disables, rs.enables);
 }
 
@@ -331,7 +336,7 @@ void TestResultExport::textTooLongNamesColumn() {
                              worksheet::exportToDevice(device, true, rs));
     const auto records = testsupport::splitRecords(device.joined());
     QCOMPARE(records.size(), 1 + 2 + 2 + 1);  // BOF, heading, the first row, 2 of row 2; no EOF
-    QCOMPARE(records.last().type, kRk);
+    QCOMPARE(records.last().type, RkRecord);
     QCOMPARE(records[4].payload.size(), 65527);
 
     // A heading too long names its own column, and nothing of it is written.

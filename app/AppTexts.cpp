@@ -1,0 +1,160 @@
+#include "app/AppTexts.h"
+
+namespace texts {
+namespace {
+
+// The parts joined.
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) text += part;
+    return text;
+}
+
+}  // namespace
+
+std::string settingsIgnored(std::string_view path, std::string_view because) {
+    std::string text = join({"设置文件 ", path, " ", because, ",已忽略"});
+    if (because == settingsOpenToOthers) text += " (请执行 chmod 600)";
+    return text;
+}
+
+std::string viaWinePrefix(std::string_view dataSource, std::string_view localPath) {
+    return join({dataSource, " (本机路径 ", localPath, ")"});
+}
+
+std::string lookupStopped(std::string_view reached, bool reachedIsFolder,
+                          std::string_view missing) {
+    return join({",查找止于 ", reached}) +
+           (reachedIsFolder ? join({",其中没有 ", missing}) : std::string(",它不是文件夹"));
+}
+
+std::string passwordWrong(std::string_view settingsPath) {
+    return join({"数据库密码错误 (密码取自设置文件 ", settingsPath, ")"});
+}
+
+namespace {
+
+// What a missing password's texts begin with.
+constexpr std::string_view databaseHasPassword = "数据库设有密码,但";
+
+// "数据库设有密码,但没有设置密码 (设置文件 PATH" followed by `rest`.
+std::string noPasswordSet(std::string_view settingsPath, std::string_view rest) {
+    return join({databaseHasPassword, "没有设置密码 (设置文件 ", settingsPath, rest});
+}
+
+}  // namespace
+
+std::string passwordButSettingsIgnored(std::string_view ignored) {
+    return join({databaseHasPassword, ignored});
+}
+
+std::string passwordButNoSettingsFile(std::string_view settingsPath) {
+    return noPasswordSet(settingsPath, " 不存在)");
+}
+
+std::string passwordButNoKey(std::string_view settingsPath) {
+    return noPasswordSet(settingsPath, " 中没有 DatabasePassword)");
+}
+
+std::string passwordButEmptyKey(std::string_view settingsPath) {
+    return noPasswordSet(settingsPath, " 中的 DatabasePassword 为空)");
+}
+
+std::string alsoSettingsIgnored(std::string_view ignored) { return join({";另外,", ignored}); }
+
+const std::string_view usage =
+    "用法: raceexport [--database 文件]\n"
+    "      raceexport --kind 类型 [--race 编号] [--batch 批次] --output 文件 [--database 文件]\n";
+
+std::string helpBody() {
+    const auto kind = [](int index) {
+        return join({std::to_string(index), " ", exportKinds[index]});
+    };
+    return join(
+        {"\n"
+         "不带 --kind 时打开窗口。带 --kind 时不打开窗口 (也不需要显示器),\n"
+         "直接导出一个列表,与在窗口中按\"",
+         exportButton,
+         "\"写出的文件完全相同。\n"
+         "\n"
+         "选项:\n"
+         "  --database 文件  打开这个数据库文件 (任意路径),而不是 Wine 前缀中的\n"
+         "                   c:\\program files\\zelt\\data\\rova.mdb\n"
+         "  --kind 类型      要导出的列表: 0–5 或列表名称\n"
+         "                   ",
+         kind(0),
+         "  ",
+         kind(1),
+         "  ",
+         kind(2),
+         "\n"
+         "                   ",
+         kind(3),
+         "  ",
+         kind(4),
+         "  ",
+         kind(5),
+         "\n"
+         "  --race 编号      ",
+         raceLabel.substr(1),
+         ", 0–10000 (默认 0)\n"
+         "  --batch 批次     ",
+         batchLabel,
+         ", 1–3 (默认 1)\n"
+         "  --output 文件    ",
+         fileLabel,
+         " 按原样使用,不会自动加上 .xls\n"
+         "  --help           显示本帮助后退出\n"
+         "  --version        显示版本后退出\n"
+         "\n"
+         "数据库密码取自设置文件 ~/.config/raceexport/raceexport.conf 中的\n"
+         "DatabasePassword,不能在命令行上给出。\n"
+         "\n"
+         "退出状态:\n"
+         "  0  ",
+         exported,
+         "\n"
+         "  1  ",
+         noRows,
+         " (不写文件)\n"
+         "  2  用法错误,或没有图形显示而无法打开窗口\n"
+         "  3  ",
+         cannotOpenDatabase,
+         ",或查询、导出失败\n"
+         "\n"
+         "例如: raceexport --database ~/俱乐部/rova.mdb --kind 1 --race 3 --output "
+         "第3场.xls\n"});
+}
+
+namespace {
+
+// "选项 OPTION" followed by `what`.
+std::string optionProblem(std::string_view option, std::string_view what) {
+    return join({"选项 ", option, what});
+}
+
+}  // namespace
+
+std::string optionTakesNoValue(std::string_view option) { return optionProblem(option, " 不带值"); }
+
+std::string optionNeedsValue(std::string_view option) { return optionProblem(option, " 缺少值"); }
+
+std::string optionRepeated(std::string_view option) { return optionProblem(option, " 重复"); }
+
+std::string unknownOption(std::string_view option) { return join({"未知选项 ", option}); }
+
+std::string extraArgument(std::string_view argument) { return join({"多余的参数 ", argument}); }
+
+std::string invalidKind(std::string_view value, std::string_view kindNames) {
+    return join({"--kind 的值无效: ", value, " (应为 0–5 或 ", kindNames, ")"});
+}
+
+std::string invalidRace(std::string_view value) {
+    return join({"--race 的值无效: ", value, " (应为 0–10000)"});
+}
+
+std::string invalidBatch(std::string_view value) {
+    return join({"--batch 的值无效: ", value, " (应为 1–3)"});
+}
+
+}  // namespace texts

@@ -1,0 +1,108 @@
+#pragma once
+// Every text the program shows of its own, in the window, its boxes, on the command line and in
+// its diagnostic lines, worded once (UTF-8). Nothing else in app/ writes a user-visible text.
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+namespace texts {
+
+// A text of this catalogue for the toolkit.
+inline QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// --- The window and its controls ---
+
+inline constexpr std::string_view windowCaption = "EXCEL格式导出工具9-4-21";
+// The window's font family, as the layout names it.
+inline constexpr std::string_view windowFontFamily = "宋体";
+inline constexpr std::string_view kindGroupCaption = "导出类型选择";
+// The export kinds, in item order 0 to 5; also their names on the command line.
+inline constexpr std::string_view exportKinds[] = {"训放成绩", "比赛成绩", "交鸽资料",
+                                                   "赛鸽资料", "鸽主资料", "关赛成绩"};
+inline constexpr std::string_view raceLabel = " 赛事编号选择";
+inline constexpr std::string_view batchLabel = "赛鸽批次选择";
+// The batches, in item order 0 to 2.
+inline constexpr std::string_view batches[] = {"1", "2", "3"};
+inline constexpr std::string_view fileLabel = "文件保存为:";
+inline constexpr std::string_view chooseFileButton = "……";
+inline constexpr std::string_view exportButton = "导数据";
+inline constexpr std::string_view exitButton = "退出";
+// The save dialog's one filter; the dialog shows only its description, "EXCEL文件".
+inline constexpr std::string_view worksheetFilter = "EXCEL文件 (*.xls)";
+
+// --- The program's own messages (boxes in the window, lines on the command line) ---
+
+inline constexpr std::string_view messageCaption = "系统提示";
+inline constexpr std::string_view databaseMissing = "数据库不存在,无法进行数据操作";
+inline constexpr std::string_view noFileName = "请输入你要保存的文件名!";
+inline constexpr std::string_view exported = "文件转存成功!";
+inline constexpr std::string_view noRows = "当前没有数据可供导出";
+// The generic error text for an error that carries none.
+inline constexpr std::string_view unknownError = "未知错误";
+
+// --- Diagnostic lines on the standard error ---
+
+// What every diagnostic line begins with.
+inline constexpr std::string_view diagnosticPrefix = "raceexport: ";
+
+// Why a settings file was not read.
+inline constexpr std::string_view settingsOpenToOthers = "可被其他用户读写";
+inline constexpr std::string_view settingsNotAFile = "不是普通文件";
+inline constexpr std::string_view settingsUnreadable = "无法读取";
+inline constexpr std::string_view settingsMalformed = "格式错误";
+// "设置文件 PATH BECAUSE,已忽略", with the chmod hint for a file open to others.
+std::string settingsIgnored(std::string_view path, std::string_view because);
+
+// The parts of the line that says why the database did not open.
+inline constexpr std::string_view cannotOpenDatabase = "无法打开数据库";
+inline constexpr std::string_view connectionFailed = "连接失败";
+inline constexpr std::string_view fileNotFound = "文件不存在";
+// "DATA SOURCE (本机路径 LOCAL)".
+std::string viaWinePrefix(std::string_view dataSource, std::string_view localPath);
+// ",查找止于 REACHED" and ",其中没有 MISSING" or ",它不是文件夹".
+std::string lookupStopped(std::string_view reached, bool reachedIsFolder, std::string_view missing);
+// "数据库密码错误 (密码取自设置文件 PATH)".
+std::string passwordWrong(std::string_view settingsPath);
+// "数据库设有密码,但" followed by the ignored settings file's text.
+std::string passwordButSettingsIgnored(std::string_view ignored);
+// "数据库设有密码,但没有设置密码 (设置文件 PATH 不存在)", "... 中没有 DatabasePassword)"
+// or "... 中的 DatabasePassword 为空)".
+std::string passwordButNoSettingsFile(std::string_view settingsPath);
+std::string passwordButNoKey(std::string_view settingsPath);
+std::string passwordButEmptyKey(std::string_view settingsPath);
+// ";另外," followed by the ignored settings file's text.
+std::string alsoSettingsIgnored(std::string_view ignored);
+
+// --- The command line ---
+
+// The window asked for where there is no display to show it on.
+inline constexpr std::string_view noDisplay =
+    "没有图形显示 (DISPLAY 和 WAYLAND_DISPLAY 都未设置),无法打开窗口。"
+    "不用窗口导出请用 --kind,详见 raceexport --help";
+
+inline constexpr std::string_view programName = "raceexport";
+// The usage lines, each ending in a line break.
+extern const std::string_view usage;
+// The help text after the usage lines.
+std::string helpBody();
+// "详见 raceexport --help", ending in a line break.
+inline constexpr std::string_view seeHelp = "详见 raceexport --help\n";
+// The separator between the kind names in a list of them.
+inline constexpr std::string_view kindNameSeparator = "、";
+std::string optionTakesNoValue(std::string_view option);
+std::string optionNeedsValue(std::string_view option);
+std::string optionRepeated(std::string_view option);
+std::string unknownOption(std::string_view option);
+std::string extraArgument(std::string_view argument);
+inline constexpr std::string_view emptyDatabaseOption = "--database 的值不能为空";
+inline constexpr std::string_view optionsNeedKind =
+    "--race、--batch 和 --output 只能与 --kind 一起使用";
+std::string invalidKind(std::string_view value, std::string_view kindNames);
+std::string invalidRace(std::string_view value);
+std::string invalidBatch(std::string_view value);
+inline constexpr std::string_view outputMissing = "缺少 --output";
+
+}  // namespace texts

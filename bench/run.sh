@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Runs every benchmark, each measure in turn with its anchor (A B A B ...), and writes
+# BENCHMARKS.md at the root with the medians, the spread and whether each target is met.
+# Usage: bench/run.sh [BUILD_DIR] [PAIRS]      (the build must be current; at least 7 pairs)
+# Needs Xvfb, mdb-export and python3 (scripts/setup.sh installs them).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+pairs="${2:-11}"
+[ "$pairs" -ge 7 ] || { echo "at least 7 pairs" >&2; exit 2; }
+big="$(cd "$root/../shared/fixtures" && pwd)/big.mdb"
+program="$build/app/raceexport"
+for f in "$program" "$build/bench/startup/bench_hello" "$build/bench/startup/bench_mapwatch" \
+  "$build/bench/data/bench_racequery" "$build/bench/worksheet/bench_worksheet_export"; do
+  [ -x "$f" ] || { echo "not built: $f (build the project first)" >&2; exit 1; }
+done
+[ -f "$big" ] || { echo "missing: $big" >&2; exit 1; }
+command -v Xvfb >/dev/null && command -v mdb-export >/dev/null ||
+  { echo "needs Xvfb and mdb-export: run scripts/setup.sh" >&2; exit 1; }
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/raceexport-bench.XXXXXX")"
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+harness=(python3 "$here/harness.py")
+results="$work/results"
+mkdir -p "$results"
+
+# A demo club database set up as scripts/demo.sh does, inside the temporary folder.
+demo="$work/demo"
+data="$demo/wineprefix/drive_c/Program Files/zelt/data"
+mkdir -p "$data" "$demo/config/raceexport" "$demo/out" "$demo/runtime"
+chmod 700 "$demo/runtime"
+cp "$root/tests/data/fixtures/club.mdb" "$data/rova.mdb"
+(umask 077 && printf '[General]\nDatabasePassword=gezi2009\n' >"$demo/config/raceexport/raceexport.conf")
+export WINEPREFIX="$demo/wineprefix" XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/runtime"
+
+# An X server of its own on the first free display number.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM
+
+cd "$demo/out"
+echo "== (a) start-up: exec to the window mapped, raceexport against a Qt Widgets hello-world"
+"${harness[@]}" pairs "$results/startup.json" startup --pairs "$pairs" --figure stdout \
+  --a "$build/bench/startup/bench_mapwatch $program" --a-label raceexport \
+  --b "$build/bench/startup/bench_mapwatch $build/bench/startup/bench_hello" --b-label hello-world
+
+echo "== (b) open and query of race 2 of big.mdb (refused over the row limit) against mdb-export"
+"${harness[@]}" pairs "$results/query.json" query --pairs "$pairs" --status 3 \
+  --a "$program --database $big --kind 1 --race 2 --batch 1 --output $work/race2.xls" \
+  --a-label raceexport --b "mdb-export $big handp" --b-label mdb-export
+
+echo "== (c) the held result of race 1: bytes per cell, resident memory"
+"${harness[@]}" memory "$results/memory.json" memory --runs 7 -- \
+  "$build/bench/data/bench_racequery" "$big" 1
+"${harness[@]}" pairs "$results/memory_whole.json" memory_whole --pairs 7 \
+  --a "$program --database $big --kind 1 --race 1 --batch 1 --output $work/race1.xls" \
+  --a-label raceexport --b "mdb-export $big handp" --b-label mdb-export
+
+echo "== (d) the export against the write-call floor, on the disk of $work"
+"${harness[@]}" lines "$results/export.json" export --a-label export --b-label "write calls alone" -- \
+  "$build/bench/worksheet/bench_worksheet_export" "$work" "$pairs"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm="$(mktemp -d /dev/shm/raceexport-bench.XXXXXX)"
+  echo "== (d) the same in memory (tmpfs, $shm): no disk, no flush"
+  "${harness[@]}" lines "$results/export_tmpfs.json" export_tmpfs --a-label export \
+    --b-label "write calls alone" -- "$build/bench/worksheet/bench_worksheet_export" "$shm" 7 ||
+    { rm -rf "$shm"; exit 1; }
+  rm -rf "$shm"
+fi
+
+commands="$work/commands.txt"
+cat >"$commands" <<COMMANDS
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j8
+bench/run.sh build $pairs
+# (a) under Xvfb, with the demo database of scripts/demo.sh in a temporary folder:
+build/bench/startup/bench_mapwatch build/app/raceexport
+build/bench/startup/bench_mapwatch build/bench/startup/bench_hello
+# (b) whole processes, in turn:
+build/app/raceexport --database ../shared/fixtures/big.mdb --kind 1 --race 2 --batch 1 --output race2.xls
+mdb-export ../shared/fixtures/big.mdb handp > /dev/null
+# (c)
+build/bench/data/bench_racequery ../shared/fixtures/big.mdb 1
+build/app/raceexport --database ../shared/fixtures/big.mdb --kind 1 --race 1 --batch 1 --output race1.xls
+# (d) in a folder on the disk the export goes to, and in /dev/shm:
+build/bench/worksheet/bench_worksheet_export FOLDER $pairs
+COMMANDS
+BENCH_COMMIT="$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+[ -n "$(git -C "$root" status --porcelain --untracked-files=no -- . ':!BENCHMARKS.md' 2>/dev/null)" ] &&
+  BENCH_COMMIT="$BENCH_COMMIT (with uncommitted changes)"
+export BENCH_COMMIT
+"${harness[@]}" report "$results" "$root/BENCHMARKS.md" "$commands"
+echo "wrote $root/BENCHMARKS.md"

@@ -1,0 +1,33 @@
+#pragma once
+// A Jet 4.0 data page (table rows or long-value rows): its owner and its row slots.
+#include <cstdint>
+
+namespace data::jet {
+
+constexpr unsigned char kDataPageType = 0x01;
+// The owner field of a long-value page: "LVAL".
+constexpr std::uint32_t kLongValueOwner = 0x4C41564Cu;
+// Flags of a slot: a deleted row has both; a pointer to a moved row has kPointerFlag alone;
+// the moved row, where its bytes lie, has kMovedFlag alone.
+constexpr unsigned kPointerFlag = 0x4000;
+constexpr unsigned kMovedFlag = 0x8000;
+constexpr unsigned kSlotFlags = kPointerFlag | kMovedFlag;
+
+// Where a row of a page lies and how its slot is marked.
+struct RowSlot {
+    unsigned flags = 0;
+    unsigned start = 0;
+    unsigned length = 0;
+};
+
+// The table page (or kLongValueOwner) the data page belongs to, or 0 for another page type.
+std::uint32_t dataPageOwner(const unsigned char* page);
+
+// The number of row slots of a data page; -1 when its slot table does not fit the page.
+int rowSlotCount(const unsigned char* page);
+
+// Slot `index` (below rowSlotCount) of the page; false when a row it marks live lies outside
+// the page's row area. A deleted slot is returned with both flags and no bytes.
+bool rowSlot(const unsigned char* page, int count, int index, RowSlot& out);
+
+}  // namespace data::jet

@@ -1,0 +1,64 @@
+#include "data/jet/JetPages.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "data/errors/ErrorCatalogue.h"
+#include "data/jet/JetHeader.h"
+#include "data/jet/JetKeyStream.h"
+
+namespace data::jet {
+
+JetPages::JetPages(const std::string& path, std::uint64_t pageCount, std::uint32_t pageKey)
+    : count_(pageCount), key_(pageKey) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) throw errors::databaseFileUnreadable();
+}
+
+JetPages::~JetPages() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+constexpr std::uint32_t kBlockPages = 16;
+}  // namespace
+
+bool JetPages::fill(std::uint32_t number) const {
+    blockPages_ = 0;
+    blockFirst_ = number;
+    const std::uint64_t wanted = std::min<std::uint64_t>(kBlockPages, count_ - number);
+    if (block_.size() < kBlockPages * kPageSize) block_.resize(kBlockPages * kPageSize);
+    const std::size_t bytes = static_cast<std::size_t>(wanted) * kPageSize;
+    std::size_t done = 0;
+    const auto at = static_cast<off_t>(number) * static_cast<off_t>(kPageSize);
+    while (done < bytes) {
+        const ssize_t n =
+            ::pread(fd_, block_.data() + done, bytes - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    blockPages_ = static_cast<std::uint32_t>(done / kPageSize);
+    return blockPages_ > 0;
+}
+
+bool JetPages::read(std::uint32_t number, unsigned char* out) const {
+    if (number == 0 || number >= count_) return false;
+    if ((number < blockFirst_ || number - blockFirst_ >= blockPages_) && !fill(number))
+        return false;
+    std::memcpy(out, block_.data() + std::size_t{number - blockFirst_} * kPageSize, kPageSize);
+    if (key_ != 0) {
+        const std::uint32_t k = key_ ^ number;
+        const unsigned char key[4] = {
+            static_cast<unsigned char>(k), static_cast<unsigned char>(k >> 8),
+            static_cast<unsigned char>(k >> 16), static_cast<unsigned char>(k >> 24)};
+        applyKeyStream(key, out, kPageSize);
+    }
+    return true;
+}
+
+}  // namespace data::jet

@@ -1,0 +1,39 @@
+#pragma once
+// Where a table's columns lie in its stored rows, and the guarded decoding of one row.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace data::jet {
+
+// Where one column's value lies in a stored row.
+struct ColumnPlace {
+    bool fixed = false;
+    unsigned number = 0;     // bit of the row's null mask (deleted columns counted)
+    unsigned varNumber = 0;  // entry of the row's variable-offset table (variable columns)
+    unsigned offset = 0;     // start within the fixed area (fixed columns)
+    unsigned size = 0;       // bytes of a fixed column; most bytes of a variable one (0: any)
+    unsigned exact = 0;      // bytes every value of a variable column has (0: any)
+};
+
+struct RowLayout {
+    unsigned maxColumns = 0;           // columns a row may hold, deleted ones counted
+    bool variableTable = false;        // rows end with a table of variable-column offsets
+    std::vector<ColumnPlace> columns;  // one per column read
+};
+
+// A column's value in a stored row: `size` bytes from `start` of the row, or NULL. For a
+// BOOLEAN column `null` is its value: false when set.
+struct JetField {
+    std::uint16_t start = 0;
+    std::uint16_t size = 0;
+    bool null = true;
+};
+
+// Decodes the row of `length` bytes at `row` into one field per layout column; false when
+// the row's own structure does not hold together (column count, null mask, offset table,
+// fixed columns outside the fixed area), so nothing is read outside the row.
+bool decodeRow(const unsigned char* row, std::size_t length, const RowLayout& layout,
+               JetField* fields);
+
+}  // namespace data::jet

@@ -1,0 +1,207 @@
+#pragma once
+// Rows of values held compactly: one kind byte and eight bytes of payload per cell, and the
+// bytes of every text, decimal, binary and GUID value in one shared buffer, so that a row costs
+// no heap object of its own and a whole result is freed in a few calls.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <string_view>
+#include <vector>
+
+#include "data/values/Value.h"
+
+namespace data::values {
+
+// A growable array of plain values that grows with realloc, so that a large one is moved by the
+// system (its pages remapped) instead of copied.
+// Makes the pages of [from, from + bytes) resident in one system call, instead of one page
+// fault for each page as it is first written; does nothing for a small range.
+void prefault(void* from, std::size_t bytes);
+
+template <typename T>
+class PlainArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    PlainArray() = default;
+    PlainArray(const PlainArray& o) { *this = o; }
+    PlainArray(PlainArray&& o) noexcept : data_(o.data_), size_(o.size_), capacity_(o.capacity_) {
+        o.data_ = nullptr;
+        o.size_ = o.capacity_ = 0;
+    }
+    PlainArray& operator=(const PlainArray& o) {
+        if (this == &o) return *this;
+        size_ = 0;
+        reserve(o.size_);
+        if (o.size_ != 0) std::memcpy(data_, o.data_, o.size_ * sizeof(T));
+        size_ = o.size_;
+        return *this;
+    }
+    PlainArray& operator=(PlainArray&& o) noexcept {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        std::swap(capacity_, o.capacity_);
+        return *this;
+    }
+    ~PlainArray() { std::free(data_); }
+
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+
+    void push_back(T v) {
+        if (size_ == capacity_) grow(size_ + 1);
+        data_[size_++] = v;
+    }
+    // Adds n values copied from `from`.
+    void append(const T* from, std::size_t n) {
+        if (n == 0) return;
+        if (size_ + n > capacity_) grow(size_ + n);
+        std::memcpy(data_ + size_, from, n * sizeof(T));
+        size_ += n;
+    }
+    void reserve(std::size_t n) {
+        if (n > capacity_) resizeTo(n);
+    }
+    void shrinkToFit() {
+        if (capacity_ > size_) resizeTo(size_);
+    }
+
+  private:
+    void grow(std::size_t atLeast) {
+        std::size_t n = capacity_ < 64 ? 64 : capacity_ * 2;
+        if (n < atLeast) n = atLeast;
+        resizeTo(n);
+    }
+    void resizeTo(std::size_t n) {
+        if (n == 0) {
+            std::free(data_);
+            data_ = nullptr;
+            capacity_ = 0;
+            return;
+        }
+        void* p = std::realloc(data_, n * sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        data_ = static_cast<T*>(p);
+        if (n > capacity_) prefault(data_ + capacity_, (n - capacity_) * sizeof(T));
+        capacity_ = n;
+    }
+
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+class RowStore {
+  public:
+    // A row of a store: its cells read as values.
+    class RowRef {
+      public:
+        class iterator {
+          public:
+            iterator(const RowStore* store, std::size_t row, std::size_t column)
+                : store_(store), row_(row), column_(column) {}
+            Value operator*() const { return store_->value(row_, column_); }
+            iterator& operator++() {
+                ++column_;
+                return *this;
+            }
+            bool operator!=(const iterator& o) const { return column_ != o.column_; }
+
+          private:
+            const RowStore* store_;
+            std::size_t row_, column_;
+        };
+
+        RowRef(const RowStore* store, std::size_t row) : store_(store), row_(row) {}
+        std::size_t size() const { return store_->width(); }
+        Value operator[](std::size_t column) const { return store_->value(row_, column); }
+        iterator begin() const { return iterator(store_, row_, 0); }
+        iterator end() const { return iterator(store_, row_, store_->width()); }
+
+      private:
+        const RowStore* store_;
+        std::size_t row_;
+    };
+
+    class iterator {
+      public:
+        iterator(const RowStore* store, std::size_t row) : store_(store), row_(row) {}
+        RowRef operator*() const { return RowRef(store_, row_); }
+        iterator& operator++() {
+            ++row_;
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return row_ != o.row_; }
+
+      private:
+        const RowStore* store_;
+        std::size_t row_;
+    };
+
+    // A store of rows of `width` cells each.
+    explicit RowStore(std::size_t width = 0) : width_(width) {}
+
+    std::size_t width() const { return width_; }
+    // The number of whole rows.
+    std::size_t size() const { return rows_; }
+    bool empty() const { return size() == 0; }
+
+    // Adds the next cell of the row being made; finishRow() closes it after `width()` cells.
+    void append(const Value& v);
+    void finishRow() { ++rows_; }
+    // Adds a cell of a kind held as bytes (Decimal, Text, Bytes or Guid) with these bytes.
+    void appendBytes(Value::Kind kind, std::string_view bytes);
+    // Adds a row: its first `width()` values, NULL for any it lacks.
+    void appendRow(const std::vector<Value>& row);
+
+    Value::Kind kind(std::size_t row, std::size_t column) const {
+        return static_cast<Value::Kind>(kinds_[cell(row, column)]);
+    }
+    // The payload of a Boolean, Integer or Currency cell.
+    std::int64_t number(std::size_t row, std::size_t column) const;
+    // The payload of a Double or Date cell.
+    double real(std::size_t row, std::size_t column) const;
+    // The bytes of a Decimal, Text, Bytes or Guid cell.
+    std::string_view bytes(std::size_t row, std::size_t column) const;
+    // The cell as a value of its own.
+    Value value(std::size_t row, std::size_t column) const;
+
+    RowRef operator[](std::size_t row) const { return RowRef(this, row); }
+    RowRef front() const { return RowRef(this, 0); }
+    RowRef back() const { return RowRef(this, size() - 1); }
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, size()); }
+
+    // Puts the rows in a new order: row i becomes the former row order[i] (a permutation of
+    // the rows).
+    void reorder(std::vector<std::uint32_t> order);
+    // Keeps only the listed columns, in the order listed.
+    void keepColumns(const std::vector<std::size_t>& columns);
+    // Gives back the room reserved beyond what the rows use.
+    void shrinkToFit();
+    // The bytes the store holds on the heap (its reserved room included).
+    std::size_t heldBytes() const;
+
+  private:
+    // Where the cell of a row and column is kept.
+    std::size_t cell(std::size_t row, std::size_t column) const {
+        return (order_.empty() ? row : order_[row]) * width_ + column;
+    }
+
+    std::size_t width_;
+    std::size_t rows_ = 0;
+    PlainArray<std::uint8_t> kinds_;     // one Value::Kind per cell, row after row as appended
+    PlainArray<std::uint64_t> payload_;  // per cell: the number, or where its bytes start
+    PlainArray<char> bytes_;             // each string as its length (7 bits a byte), then it
+    std::vector<std::uint32_t> order_;   // the appended row shown at each row; empty: as added
+};
+
+}  // namespace data::values

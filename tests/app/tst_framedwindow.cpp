@@ -1,0 +1,197 @@
+// The window and the message boxes under a real window manager, which frames them: the window is
+// centred on the work area by its frame, and every box is wide enough for its whole caption.
+// Runs on a display of its own (Xvfb with openbox); skipped when those are not installed.
+#include <QtTest>
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QWindow>
+
+#include <cstdio>
+#include <functional>
+
+#include "FramedDisplay.h"
+#include "app/Dialogs.h"
+#include "support/WindowTest.h"
+
+using testsupport::FramedDisplay;
+
+namespace {
+
+// The output of `program` run with `arguments`; empty when it fails.
+QString output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0) return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// A window's frame as the X server and the window manager have it: the client window's place
+// from xwininfo, grown by the frame extents that the manager states on it.
+QRect frameOnScreen(const QWidget* window) {
+    const QString id = QString::number(window->winId());
+    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const auto field = [&info](const char* name) {
+        const QRegularExpression pattern(QString::fromLatin1(name) +
+                                         QStringLiteral(":\\s+(-?\\d+)"));
+        return pattern.match(info).captured(1).toInt();
+    };
+    const QRect client(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                       field("Width"), field("Height"));
+    const QRegularExpressionMatch extents =
+        QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"))
+            .match(output(QStringLiteral("xprop"),
+                          {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}));
+    if (!extents.hasMatch()) return client;
+    // left, right, top, bottom
+    return client.adjusted(-extents.captured(1).toInt(), -extents.captured(3).toInt(),
+                           extents.captured(2).toInt(), extents.captured(4).toInt());
+}
+
+// The title font of the test display's window manager: sans, 8 points, bold.
+QFont windowManagerTitleFont() {
+    QFont font(QStringLiteral("Sans"));
+    font.setPointSize(8);
+    font.setBold(true);
+    return font;
+}
+
+// Once a modal window is open, runs `act` on it and closes it.
+void whenModalOpens(std::function<void(QWidget*)> act, bool* seen) {
+    auto* timer = new QTimer;
+    auto* waited = new int(0);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, act, seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && ++*waited < 250) return;
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+        if (modal) {
+            *seen = true;
+            QPointer<QWidget> opened = modal;
+            act(modal);
+            if (opened && opened->isVisible()) opened->close();
+        }
+    });
+    timer->start();
+}
+
+}  // namespace
+
+class TstFramedWindow : public testsupport::WindowTest {
+    Q_OBJECT
+
+  private slots:
+    void init() { QVERIFY(setUpWindowTest()); }
+    void cleanup() { tearDownWindowTest(); }
+
+    void theDisplayHasAPanel() {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry(),
+                 QRect(0, 0, FramedDisplay::screenWidth, FramedDisplay::screenHeight));
+        QCOMPARE(area, QRect(0, 0, FramedDisplay::screenWidth,
+                             FramedDisplay::screenHeight - FramedDisplay::panelHeight));
+    }
+
+    void windowIsCentredByItsFrame() {
+        QVERIFY(openClubWindow());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        // The frame as the X server has it, once the window manager has framed the window.
+        QRect frame;
+        QTRY_VERIFY_WITH_TIMEOUT((frame = frameOnScreen(form())).height() > form()->height(),
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (frame = frameOnScreen(form()), qAbs(frame.center().y() - area.center().y()) <= 2 &&
+                                                qAbs(frame.center().x() - area.center().x()) <= 2),
+            5000);
+        QVERIFY2(qAbs(frame.center().x() - area.center().x()) <= 2,
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())));
+        QVERIFY(qAbs(frame.center().y() - area.center().y()) <= 2);
+        const QString shot = qEnvironmentVariable("RACEEXPORT_SCREENSHOT_DIR");
+        if (!shot.isEmpty())
+            form()->screen()->grabWindow(0).save(shot + QStringLiteral("/window.png"));
+        // The client area inside it keeps its size.
+        QCOMPARE(form()->size(), QSize(315, 252));
+        QVERIFY(frame.contains(form()->geometry()));
+    }
+
+    void messageBoxShowsItsWholeCaption_data() {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("success message") << false << "系统提示"
+                                         << "文件转存成功!";
+        QTest::newRow("no rows message") << false << "系统提示"
+                                         << "当前没有数据可供导出";
+        QTest::newRow("error box") << true << "raceexport"
+                                   << "不能创建文件 a.xls.";
+        QTest::newRow("long caption") << true << "a-rather-long-program-name-for-a-caption"
+                                      << "x.";
+    }
+
+    void messageBoxShowsItsWholeCaption() {
+        QFETCH(bool, error);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QVERIFY(openClubWindow());
+        bool seen = false;
+        QRect frame;
+        QMargins margins;
+        QString title;
+        whenModalOpens(
+            [&](QWidget* widget) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                QVERIFY(box);
+                title = box->windowTitle();
+                QTRY_VERIFY_WITH_TIMEOUT(!(margins = box->windowHandle()->frameMargins()).isNull(),
+                                         10000);
+                QTRY_VERIFY_WITH_TIMEOUT((frame = frameOnScreen(box)).width() > 0, 10000);
+                const QString shot = qEnvironmentVariable("RACEEXPORT_SCREENSHOT_DIR");
+                if (!shot.isEmpty() && (QTest::qWait(300), true))
+                    box->screen()->grabWindow(0).save(
+                        shot + QStringLiteral("/box-%1.png").arg(QTest::currentDataTag()));
+                box->accept();
+            },
+            &seen);
+        QtDialogs real;
+        if (error)
+            real.errorBox(form(), caption, text);
+        else
+            real.message(form(), text);
+        QVERIFY(seen);
+        QCOMPARE(title, caption);
+        // The title bar holds the window's icon, the caption and up to three buttons, each about
+        // as wide as the bar is high; the caption needs its width in the manager's font.
+        const int bar = margins.top() - margins.bottom();
+        const int needed =
+            QFontMetrics(windowManagerTitleFont()).horizontalAdvance(caption) + 4 * bar + 8;
+        QVERIFY2(
+            frame.width() >= needed,
+            qPrintable(QStringLiteral("frame %1 wide, needs %2").arg(frame.width()).arg(needed)));
+    }
+};
+
+int main(int argc, char** argv) {
+    FramedDisplay display;
+    if (!display.ready()) {
+        std::printf("SKIP   : tst_framedwindow: %s\n", display.problem().c_str());
+        return 0;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    TstFramedWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_framedwindow.moc"
