@@ -44,9 +44,10 @@ QByteArray dumpWith(const QJsonObject& column, const QJsonArray& rows, int rowCo
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-// One cell `cell` in a column of `type`.
+// One cell `cell` in a column of `type`. The row is wrapped in a QJsonValue: clang reads
+// QJsonArray{QJsonArray{x}} as a copy of the inner array, not as an array that holds it.
 QByteArray dumpWithCell(const QString& type, const QJsonValue& cell, int scale = 0) {
-    return dumpWith(columnJson(type, scale), QJsonArray{QJsonArray{cell}});
+    return dumpWith(columnJson(type, scale), QJsonArray{QJsonValue(QJsonArray{cell})});
 }
 
 DumpColumn column(const QString& type, int scale = 0) {
@@ -192,9 +193,9 @@ class TestDumpReader : public QObject {
         cell("guid without braces", "GUID", "\"6F9619FF-8B86-D011-B42D-00C04FC964FF\"");
         cell("date as a bare number", "SHORT_DATE_TIME", "40000");
         QTest::newRow("row count that differs")
-            << dumpWith(columnJson("LONG"), QJsonArray{QJsonArray{1}}, 2);
+            << dumpWith(columnJson("LONG"), QJsonArray{QJsonValue(QJsonArray{1})}, 2);
         QTest::newRow("row without a value per column")
-            << dumpWith(columnJson("LONG"), QJsonArray{QJsonArray{1, 2}});
+            << dumpWith(columnJson("LONG"), QJsonArray{QJsonValue(QJsonArray{1, 2})});
         QJsonObject noScale = columnJson("LONG");
         noScale.remove("scale");
         QTest::newRow("column without its scale") << dumpWith(noScale, QJsonArray{});
