@@ -11,8 +11,7 @@ constexpr std::size_t kPage = 4096;
 constexpr std::uint8_t kDataPage = 0x01;
 constexpr std::uint8_t kTdefPage = 0x02;
 constexpr std::uint16_t kOffsetMask = 0x1fff;
-constexpr std::uint16_t kLookupFlag = 0x8000;
-constexpr std::uint16_t kDeletedFlag = 0x4000;
+constexpr std::uint16_t kPointerFlag = 0x4000;
 constexpr std::uint8_t kMemo = 0x0c;
 constexpr std::uint8_t kOle = 0x0b;
 
@@ -198,7 +197,7 @@ class Describer {
             std::uint16_t flags = 0;
             if (!rowBounds(p, r, s, e, flags)) return;
             lowest = std::min(lowest, s - b);
-            if ((flags & kDeletedFlag) != 0) mark(s, e, ByteClass::Free);
+            if ((flags & kPointerFlag) != 0) mark(s, e, ByteClass::Free);
         }
         if (0x0e + 2 * count < lowest) mark(b + 0x0e + 2 * count, b + lowest, ByteClass::Free);
     }
@@ -207,8 +206,11 @@ class Describer {
         std::size_t s = 0;
         std::size_t e = 0;
         std::uint16_t flags = 0;
-        if (!rowBounds(p, r, s, e, flags) || (flags & kDeletedFlag) != 0) return;
-        if ((flags & kLookupFlag) != 0) {
+        if (!rowBounds(p, r, s, e, flags)) return;
+        // A row flagged 0x4000 is deleted, or moved: then its first 4 bytes point to the row
+        // (flagged 0x8000) that holds it now, which is read like any other.
+        if ((flags & kPointerFlag) != 0) {
+            if (e - s < 4) return;
             field(s, 1, "row.overflow_row");
             field(s + 1, 3, "row.overflow_page");
             return;
