@@ -93,6 +93,9 @@ std::optional<ColumnPlace> placeOf(const MdbColumn& c, JetType type) {
         if (c.fixed_offset < 0) return std::nullopt;
         place.offset = static_cast<unsigned>(c.fixed_offset);
         place.size = type == JetType::Boolean ? 0 : size;  // a BOOLEAN is its mask bit
+        // Jet writes a BOOLEAN with a length of 1 and no place in the fixed area; one that
+        // claims fixed bytes was another type.
+        if (type == JetType::Boolean && (size > 1 || c.fixed_offset != 0)) return std::nullopt;
         if (place.offset + place.size > kPageSize) return std::nullopt;
     } else {
         if (type == JetType::Boolean) return std::nullopt;
@@ -116,16 +119,20 @@ bool plausibleName(const char* name) {
 }
 
 bool nameLengthsPlausible(const unsigned char* definition, unsigned columns) {
-    std::size_t at = kColumnsStart +
-                     kRealIndexEntrySize * readU32(definition + kRealIndexCountOffset) +
-                     kColumnEntrySize * columns;
+    const std::size_t realIndexes = readU32(definition + kRealIndexCountOffset);
+    std::size_t at = kColumnsStart + kRealIndexEntrySize * realIndexes + kColumnEntrySize * columns;
     for (unsigned i = 0; i < columns; ++i) {
         if (at + 2 > kPageSize) return true;  // on a continuation page: libmdb's reading alone
         const unsigned length = readU16(definition + at);
         if (length == 0 || length % 2 != 0 || length > 128) return false;
         at += 2 + length;
     }
-    return true;
+    // The index sections follow the names, each index with at least a one-character name;
+    // all of it lies within the definition's length.
+    const std::size_t indexes = readU32(definition + kIndexCountOffset);
+    const std::size_t end = at + kRealIndexSectionSize * realIndexes +
+                            (kIndexSectionSize + kShortestIndexName) * indexes;
+    return end <= readU32(definition + kDefinitionLengthOffset);
 }
 
 bool entriesAgreeWithTypes(const unsigned char* definition, unsigned columns) {

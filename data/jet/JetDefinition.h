@@ -14,11 +14,17 @@ namespace data::jet {
 // The definition page's layout: the columns a row may hold (a field libmdb does not keep),
 // and where the column entries and their names start.
 constexpr unsigned char kDefinitionPageType = 0x02;
+constexpr std::size_t kDefinitionLengthOffset = 8;
 constexpr std::size_t kMaxColumnsOffset = 41;
+constexpr std::size_t kIndexCountOffset = 47;
 constexpr std::size_t kRealIndexCountOffset = 51;
 constexpr std::size_t kColumnsStart = 63;
 constexpr std::size_t kRealIndexEntrySize = 12;
 constexpr std::size_t kColumnEntrySize = 25;
+// After the column names: a section per real index, then one per index, then index names.
+constexpr std::size_t kRealIndexSectionSize = 52;
+constexpr std::size_t kIndexSectionSize = 28;
+constexpr std::size_t kShortestIndexName = 4;
 constexpr std::size_t kEntryExtraFlags = 16;
 constexpr unsigned char kCompressedText = 0x01;
 
@@ -34,8 +40,9 @@ std::optional<ColumnPlace> placeOf(const MdbColumn& c, values::JetType type);
 bool plausibleName(const char* name);
 
 // True when the column names that follow the column entries on the definition's first page
-// have lengths a name can have: whole UTF-16 code units, 1 to 64 characters. (libmdb drops
-// half a unit silently and reads on from there.)
+// have lengths a name can have: whole UTF-16 code units, 1 to 64 characters (libmdb drops
+// half a unit silently and reads on from there), and when they and the index sections after
+// them fit in the definition's length.
 bool nameLengthsPlausible(const unsigned char* definition, unsigned columns);
 
 // True when the column entries on the definition's first page agree with their types where

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "data/jet/JetDataPage.h"
 #include "data/jet/JetDefinition.h"
 #include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
@@ -11,6 +12,25 @@ namespace data::jet {
 
 using values::JetType;
 using values::TableColumn;
+
+namespace {
+
+// True when every data page among `mapped` names the definition at `page` as its owner (or
+// holds long values). A map that marks another table's rows is not this definition's: the
+// definition page was moved or overwritten.
+bool pagesOwnedBy(const JetPages& pages, const std::vector<std::uint32_t>& mapped,
+                  std::uint32_t page) {
+    std::vector<unsigned char> data(kPageSize);
+    for (const std::uint32_t p : mapped) {
+        if (!pages.read(p, data.data())) return false;
+        if (data[0] != kDataPageType) continue;  // the table's index pages
+        const std::uint32_t owner = dataPageOwner(data.data());
+        if (owner != page && owner != kLongValueOwner) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 JetTable::~JetTable() {
     if (def != nullptr) mdb_free_tabledef(def);
@@ -48,7 +68,7 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
         return t;
     const std::optional<std::vector<std::uint32_t>> mapped =
         mappedPages(def->usage_map, def->map_sz, pages);
-    if (!mapped) return t;
+    if (!mapped || !pagesOwnedBy(pages, *mapped, page)) return t;
 
     std::vector<bool> numberUsed(maxColumns), varNumberUsed(def->num_var_cols);
     for (unsigned i = 0; i < def->num_cols; ++i) {
