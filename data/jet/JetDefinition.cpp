@@ -118,9 +118,46 @@ bool plausibleName(const char* name) {
     return true;
 }
 
+namespace {
+
+constexpr std::size_t kIndexRootOffset = 38;  // within a real index's section
+
+// Where the column names start on the definition's first page.
+std::size_t namesStart(const unsigned char* definition, unsigned columns) {
+    return kColumnsStart + kRealIndexEntrySize * readU32(definition + kRealIndexCountOffset) +
+           kColumnEntrySize * columns;
+}
+
+// Where the column names end on the definition's first page; none when they run on to a
+// continuation page.
+std::optional<std::size_t> namesEnd(const unsigned char* definition, unsigned columns) {
+    std::size_t at = namesStart(definition, columns);
+    for (unsigned i = 0; i < columns; ++i) {
+        if (at + 2 > kPageSize) return std::nullopt;
+        at += 2 + readU16(definition + at);
+    }
+    if (at > kPageSize) return std::nullopt;
+    return at;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> indexRoots(const unsigned char* definition, unsigned columns) {
+    std::vector<std::uint32_t> roots;
+    const std::optional<std::size_t> end = namesEnd(definition, columns);
+    if (!end) return roots;
+    const std::size_t realIndexes = readU32(definition + kRealIndexCountOffset);
+    for (std::size_t i = 0; i < realIndexes; ++i) {
+        const std::size_t at = *end + kRealIndexSectionSize * i;
+        if (at + kRealIndexSectionSize > kPageSize) break;
+        roots.push_back(readU32(definition + at + kIndexRootOffset));
+    }
+    return roots;
+}
+
 bool nameLengthsPlausible(const unsigned char* definition, unsigned columns) {
     const std::size_t realIndexes = readU32(definition + kRealIndexCountOffset);
-    std::size_t at = kColumnsStart + kRealIndexEntrySize * realIndexes + kColumnEntrySize * columns;
+    std::size_t at = namesStart(definition, columns);
     for (unsigned i = 0; i < columns; ++i) {
         if (at + 2 > kPageSize) return true;  // on a continuation page: libmdb's reading alone
         const unsigned length = readU16(definition + at);

@@ -2,6 +2,7 @@
 // The definition page of a Jet 4.0 table: where its fields lie, and the checks of its column
 // entries that tell a damaged definition from a good one before any row is read.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,9 @@ bool plausibleName(const char* name);
 // half a unit silently and reads on from there), and when they and the index sections after
 // them fit in the definition's length.
 bool nameLengthsPlausible(const unsigned char* definition, unsigned columns);
+
+// The root pages of the real indexes whose sections lie on the definition's first page.
+std::vector<std::uint32_t> indexRoots(const unsigned char* definition, unsigned columns);
 
 // True when the column entries on the definition's first page agree with their types where
 // libmdb does not look: only TEXT and MEMO carry the flag for compressed text (a changed type

@@ -15,6 +15,10 @@ using values::TableColumn;
 
 namespace {
 
+constexpr unsigned char kIndexNodePage = 0x03;
+constexpr unsigned char kIndexLeafPage = 0x04;
+constexpr std::size_t kPageOwnerOffset = 4;
+
 // True when every data page among `mapped` names the definition at `page` as its owner (or
 // holds long values). A map that marks another table's rows is not this definition's: the
 // definition page was moved or overwritten.
@@ -26,6 +30,19 @@ bool pagesOwnedBy(const JetPages& pages, const std::vector<std::uint32_t>& mappe
         if (data[0] != kDataPageType) continue;  // the table's index pages
         const std::uint32_t owner = dataPageOwner(data.data());
         if (owner != page && owner != kLongValueOwner) return false;
+    }
+    return true;
+}
+
+// True when the root page of each index is an index page that names the definition at `page`
+// as its table.
+bool indexesOwnedBy(const JetPages& pages, const std::vector<std::uint32_t>& roots,
+                    std::uint32_t page) {
+    std::vector<unsigned char> index(kPageSize);
+    for (const std::uint32_t root : roots) {
+        if (!pages.read(root, index.data())) return false;
+        if (index[0] != kIndexNodePage && index[0] != kIndexLeafPage) return false;
+        if (readU32(index.data() + kPageOwnerOffset) != page) return false;
     }
     return true;
 }
@@ -68,7 +85,12 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
         return t;
     const std::optional<std::vector<std::uint32_t>> mapped =
         mappedPages(def->usage_map, def->map_sz, pages);
-    if (!mapped || !pagesOwnedBy(pages, *mapped, page)) return t;
+    if (!mapped) return t;
+    if (!pagesOwnedBy(pages, *mapped, page) ||
+        !indexesOwnedBy(pages, indexRoots(definition.data(), def->num_cols), page)) {
+        t->misplaced = true;
+        return t;
+    }
 
     std::vector<bool> numberUsed(maxColumns), varNumberUsed(def->num_var_cols);
     for (unsigned i = 0; i < def->num_cols; ++i) {

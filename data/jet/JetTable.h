@@ -27,6 +27,8 @@ struct JetTable {
     std::uint64_t rowCount = 0;     // rows the definition counts
     std::vector<std::uint32_t> dataPages;  // the pages its usage map marks
     bool readable = false;  // false: the definition is damaged and the table cannot be read
+    // The definition's usage map or indexes belong to another definition page.
+    bool misplaced = false;
 
     JetTable() = default;
     JetTable(const JetTable&) = delete;

@@ -32,6 +32,7 @@ std::optional<std::size_t> catalogColumn(const TableDef& def, const char* name) 
 struct CatalogEntry {
     std::string name;
     std::uint32_t page = 0;
+    bool system = false;  // one of Jet's own tables, never read by a query
 };
 
 }  // namespace
@@ -82,12 +83,13 @@ std::vector<CatalogEntry> readCatalog(JetFile& file) {
             const Value f = row.value(*flags);
             const auto flagBits =
                 f.kind() == Value::Kind::Integer ? static_cast<std::uint32_t>(f.number()) : 0u;
-            if ((flagBits & kSystemObjectFlags) != 0) return;
+            const bool system = (flagBits & kSystemObjectFlags) != 0;
             const Value n = row.value(*name);
             if (i.kind() != Value::Kind::Integer || n.kind() != Value::Kind::Text ||
                 n.bytes().empty())
                 return;
-            entries.push_back({n.bytes(), static_cast<std::uint32_t>(i.number()) & 0x00ffffffu});
+            entries.push_back(
+                {n.bytes(), static_cast<std::uint32_t>(i.number()) & 0x00ffffffu, system});
         });
     } catch (const errors::DataError&) {
         throw errors::databaseDamaged();
@@ -112,6 +114,13 @@ JetTableSource::JetTableSource(const std::string& path, std::uint64_t pageCount,
     // A table the catalog lists but whose definition cannot be read makes the file damaged
     // before anything looks up its columns.
     for (const CatalogEntry& e : readCatalog(*file_)) {
+        if (e.system) {
+            // Jet's own tables are not read, but a definition page that holds the rows or
+            // indexes of another table means two definitions changed places.
+            if (loadJetTable(file_->mdb, file_->pages, e.name, e.page)->misplaced)
+                throw errors::databaseDamaged();
+            continue;
+        }
         file_->tables.push_back(loadJetTable(file_->mdb, file_->pages, e.name, e.page));
         if (!file_->tables.back()->readable) throw errors::databaseDamaged(e.name);
     }
