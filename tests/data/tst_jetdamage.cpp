@@ -53,6 +53,23 @@ int columnEntry(const QByteArray& b, int page, int i) {
     return at + 63 + 12 * int(u32(b, at + 51)) + 25 * i;
 }
 
+// The file offset of the length of the last column name in the definition on `page`.
+int lastNameLength(const QByteArray& b, int page) {
+    const int columns = u16(b, page * kPage + 45);
+    int at = columnEntry(b, page, columns);
+    for (int i = 0; i + 1 < columns; ++i) at += 2 + u16(b, at);
+    return at;
+}
+
+// Swaps pages `p` and `q` of the file; false when either is missing.
+bool swapPages(QByteArray& b, int p, int q) {
+    if (p < 0 || q < 0 || p == q) return false;
+    const QByteArray first = b.mid(p * kPage, kPage);
+    b.replace(p * kPage, kPage, b.mid(q * kPage, kPage));
+    b.replace(q * kPage, kPage, first);
+    return true;
+}
+
 // A row as its page's slot table marks it: where the slot word and the row bytes lie.
 struct Row {
     int page = 0;
@@ -334,6 +351,37 @@ const std::vector<Case>& clubCases() {
              return false;
          },
          "数据库文件已损坏"},
+        {"LONG column made BOOLEAN, keeping its bytes",
+         [](QByteArray& b) {
+             // A BOOLEAN lives in the null mask: one with fixed bytes was another type.
+             const int handp = definitionPage(b, 36, 22);
+             if (handp < 0 || u8(b, columnEntry(b, handp, 2)) != 4) return false;
+             b[columnEntry(b, handp, 2)] = char(1);  // mc
+             return true;
+         },
+         kHandpDamaged},
+        {"last column name running past the definition",
+         [](QByteArray& b) {
+             // pigeon has no index: the name lengths end where the definition does.
+             const int pigeon = definitionPage(b, 30, 16);
+             if (pigeon < 0) return false;
+             const int at = lastNameLength(b, pigeon);
+             put16(b, at, u16(b, at) + 16);
+             return true;
+         },
+         "数据库文件已损坏（表 pigeon）"},
+        {"definitions of two tables with rows swapped",
+         [](QByteArray& b) {
+             // Each map then marks pages whose rows belong to the other definition.
+             return swapPages(b, definitionPage(b, 13, 7), definitionPage(b, 36, 22));
+         },
+         kHostDamaged},
+        {"definitions of two empty tables swapped",
+         [](QByteArray& b) {
+             // No rows to tell them apart, but the system table's index names its own page.
+             return swapPages(b, definitionPage(b, 0, 8), definitionPage(b, 0, 16));
+         },
+         "数据库文件已损坏（表 pigeon3）"},
         // Rows: their own structure.
         {"row column count beyond the definition",
          [](QByteArray& b) {
