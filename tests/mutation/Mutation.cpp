@@ -92,12 +92,21 @@ class Mutator {
         v.label = label_;
         v.dataOnly = changedOnly(ByteClass::Data);
         v.renamed = changedOnly(ByteClass::Name);
+        v.nameChanged = changedAny(ByteClass::Name);
         v.orderKept = orderKept_ && bytes_ != original_;
         v.bytes = std::move(bytes_);
         return v;
     }
 
   private:
+    // True when a byte of class `c` changed (the file's length aside).
+    bool changedAny(ByteClass c) const {
+        const std::size_t n = std::min(bytes_.size(), original_.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (bytes_[i] != original_[i] && layout_.classes[i] == c) return true;
+        return false;
+    }
+
     // True when bytes of class `c` changed and nothing else did but free space.
     bool changedOnly(ByteClass c) const {
         if (bytes_.size() != original_.size()) return false;

@@ -18,6 +18,9 @@ struct Variant {
     // Only characters of column names changed: the definition holds together, its columns are
     // named otherwise, and a query may not find the one it names.
     bool renamed = false;
+    // Characters of a column name changed, whatever else did: a query may not find the column
+    // it names, as in a file whose column was renamed.
+    bool nameChanged = false;
 };
 
 // The same (seed, file name, id) always gives the same variant of the same file.

@@ -17,13 +17,16 @@ bool hasNonAscii(const std::string& s) {
 
 // Whether a damaged file may give this message: a damage or format message; a table the
 // catalogue no longer names; the password message only where the stored password was changed;
-// a column not found, or a name now in two tables, where only column names changed.
+// a column not found, or a name now in two tables, where characters of column names changed;
+// a field that cannot be read as the query wants where a column's type changed (a column
+// entry that still holds together is a column of the other type, as a good file may have).
 bool fitsDamage(const std::string& text, const std::string& label, bool renamed) {
     return startsWith(text, "数据库文件已损坏") || startsWith(text, "不是 Jet 4.0 数据库文件") ||
            startsWith(text, "找不到表") ||
            (text == "数据库密码错误" && startsWith(label, "header.password")) ||
            (renamed &&
-            (startsWith(text, "找不到字段") || text.find("不明确") != std::string::npos));
+            (startsWith(text, "找不到字段") || text.find("不明确") != std::string::npos)) ||
+           (startsWith(label, "column.type") && startsWith(text, "无法将字段"));
 }
 
 // Checks an item that ended in a message; the message goes to `verdict`.

@@ -33,7 +33,7 @@ struct Verdict {
 
 // `label` names the damage (Variant::label); `otherOutputAllowed` is set when only row data
 // changed, or what changed cannot be told from changed data (a renamed column's name is part
-// of a scan's output); `renamed` when only column names changed.
+// of a scan's output); `renamed` when characters of column names changed.
 Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecord& run,
               const std::string& label, bool otherOutputAllowed, bool renamed,
               const std::string& password);

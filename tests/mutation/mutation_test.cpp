@@ -213,7 +213,7 @@ void record(const Options& o, const Job& job, const RunRecord& run, Tally& tally
     const Variant& var = job.variant;
     const bool undetectable = var.dataOnly || var.orderKept || var.renamed;
     const Verdict v =
-        judge(job.db->baseline, run, var.label, undetectable, var.renamed, job.db->password);
+        judge(job.db->baseline, run, var.label, undetectable, var.nameChanged, job.db->password);
     ++tally.variants;
     ++(var.dataOnly    ? tally.dataOnly
        : var.orderKept ? tally.orderKept
