@@ -1,5 +1,7 @@
 #include "data/jet/JetText.h"
 
+#include "data/values/Utf8.h"
+
 namespace data::jet {
 
 namespace {
@@ -42,23 +44,7 @@ class Utf8Writer {
     }
 
   private:
-    void codePoint(char32_t c) {
-        if (c < 0x80) {
-            *p_++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *p_++ = static_cast<char>(0xC0 | (c >> 6));
-            *p_++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *p_++ = static_cast<char>(0xE0 | (c >> 12));
-            *p_++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p_++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            *p_++ = static_cast<char>(0xF0 | (c >> 18));
-            *p_++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *p_++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p_++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    void codePoint(char32_t c) { p_ = values::writeUtf8(p_, c); }
 
     char* p_;
     char16_t high_ = 0;

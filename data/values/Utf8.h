@@ -4,7 +4,28 @@
 
 namespace data::values {
 
-// Appends the UTF-8 form of code point `c` (one to four bytes) to `out`.
+// Writes the UTF-8 form of code point `c` (one to four bytes) at `out`, which has room for it;
+// returns the end of what was written.
+inline char* writeUtf8(char* out, char32_t c) {
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Appends the UTF-8 form of code point `c` to `out`.
 void appendUtf8(std::string& out, char32_t c);
 
 }  // namespace data::values
