@@ -65,28 +65,44 @@ void writeUtf16Le(const unsigned char* bytes, std::size_t length, Utf8Writer& w)
 
 constexpr std::size_t kStackText = 1024;
 
+// Whether the stored bytes are the compressed form: FF FE, then runs of one-byte characters and
+// UTF-16LE units, each 0x00 byte switching from one kind of run to the other.
+bool isCompressedForm(const unsigned char* bytes, std::size_t length) {
+    return length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+}
+
+// Hands each character of the compressed form to `put` as a UTF-16 code unit; false when an
+// uncompressed run ends in half a unit (which is not handed over).
+template <typename Put>
+bool walkCompressedForm(const unsigned char* bytes, std::size_t length, Put put) {
+    bool compressed = true;
+    std::size_t i = 2;
+    while (i < length) {
+        if (bytes[i] == 0x00) {
+            compressed = !compressed;
+            ++i;
+        } else if (compressed) {
+            put(static_cast<char16_t>(bytes[i]));
+            ++i;
+        } else if (i + 1 < length) {
+            put(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 char* decodeJetTextInto(const unsigned char* bytes, std::size_t length, char* out) {
     Utf8Writer w(out);
-    if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        bool compressed = true;
-        std::size_t i = 2;
-        while (i < length) {
-            if (bytes[i] == 0x00) {
-                compressed = !compressed;
-                ++i;
-            } else if (compressed) {
-                if (!w.ascii(bytes[i])) w.unit(bytes[i]);
-                ++i;
-            } else if (i + 1 < length) {
-                const auto u = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
-                if (!w.ascii(u)) w.unit(u);
-                i += 2;
-            } else {
-                break;
-            }
-        }
+    if (isCompressedForm(bytes, length)) {
+        // An odd last byte of an uncompressed run is left out.
+        walkCompressedForm(bytes, length, [&w](char16_t u) {
+            if (!w.ascii(u)) w.unit(u);
+        });
         return w.finish();
     }
     writeUtf16Le(bytes, length, w);
@@ -102,22 +118,8 @@ void appendUtf16LeAsUtf8(const unsigned char* bytes, std::size_t length, std::st
 }
 
 bool jetTextWellFormed(const unsigned char* bytes, std::size_t length) {
-    if (length < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) return length % 2 == 0;
-    bool compressed = true;
-    std::size_t i = 2;
-    while (i < length) {
-        if (bytes[i] == 0x00) {
-            compressed = !compressed;
-            ++i;
-        } else if (compressed) {
-            ++i;
-        } else if (i + 1 < length) {
-            i += 2;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    if (!isCompressedForm(bytes, length)) return length % 2 == 0;
+    return walkCompressedForm(bytes, length, [](char16_t) {});
 }
 
 std::string decodeJetText(const unsigned char* bytes, std::size_t length) {

@@ -16,38 +16,14 @@
 
 #include "support/ClubPrefix.h"
 #include "app/Dialogs.h"
+#include "support/ModalWindows.h"
 #include "support/ScriptedDialogs.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 
 using testsupport::ClubPrefix;
 using testsupport::ScriptedDialogs;
-
-namespace {
-
-// Once a modal window is open, runs `act` on it (from the event loop that the window runs).
-void whenModalOpens(std::function<void(QWidget*)> act, bool* seen) {
-    auto* timer = new QTimer;
-    auto* waited = new int(0);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, act, seen] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && ++*waited < 250) return;
-        timer->stop();
-        timer->deleteLater();
-        delete waited;
-        if (modal) {
-            *seen = true;
-            QPointer<QWidget> opened = modal;
-            act(modal);
-            // Never leave a box open: a test that failed inside `act` must not hang.
-            if (opened && opened->isVisible()) opened->close();
-        }
-    });
-    timer->start();
-}
-
-}  // namespace
+using testsupport::whenModalOpens;
 
 class TstErrorBox : public QObject {
     Q_OBJECT

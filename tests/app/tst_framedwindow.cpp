@@ -18,9 +18,11 @@
 
 #include "FramedDisplay.h"
 #include "app/Dialogs.h"
+#include "support/ModalWindows.h"
 #include "support/WindowTest.h"
 
 using testsupport::FramedDisplay;
+using testsupport::whenModalOpens;
 
 namespace {
 
@@ -60,27 +62,6 @@ QFont windowManagerTitleFont() {
     font.setPointSize(8);
     font.setBold(true);
     return font;
-}
-
-// Once a modal window is open, runs `act` on it and closes it.
-void whenModalOpens(std::function<void(QWidget*)> act, bool* seen) {
-    auto* timer = new QTimer;
-    auto* waited = new int(0);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, act, seen] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && ++*waited < 250) return;
-        timer->stop();
-        timer->deleteLater();
-        delete waited;
-        if (modal) {
-            *seen = true;
-            QPointer<QWidget> opened = modal;
-            act(modal);
-            if (opened && opened->isVisible()) opened->close();
-        }
-    });
-    timer->start();
 }
 
 }  // namespace

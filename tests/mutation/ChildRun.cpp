@@ -11,11 +11,11 @@
 
 namespace mutation {
 
-pid_t startChild(const ChildSpec& spec) {
+pid_t startChild(const ChildCommand& command) {
     int in[2];
     if (::pipe(in) != 0) return -1;
     std::vector<char*> args;
-    for (const std::string& a : spec.argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : command.argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -28,23 +28,23 @@ pid_t startChild(const ChildSpec& spec) {
         ::dup2(in[0], 0);
         ::close(in[0]);
         ::close(in[1]);
-        const int out = ::open(spec.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(spec.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = ::open(command.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(command.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0) ::_exit(125);
         ::dup2(out, 1);
         ::dup2(err, 2);
         ::close(out);
         ::close(err);
-        for (const std::string& e : spec.env) ::putenv(const_cast<char*>(e.c_str()));
+        for (const std::string& e : command.env) ::putenv(const_cast<char*>(e.c_str()));
         ::signal(SIGALRM, SIG_DFL);
-        ::alarm(spec.timeLimitSeconds);
+        ::alarm(command.timeLimitSeconds);
         ::execv(args[0], args.data());
         ::_exit(126);
     }
     ::close(in[0]);
     // The password is short: it fits the pipe's buffer, so this never blocks.
-    const char* p = spec.input.data();
-    std::size_t left = spec.input.size();
+    const char* p = command.input.data();
+    std::size_t left = command.input.size();
     while (left > 0) {
         const ssize_t n = ::write(in[1], p, left);
         if (n <= 0) break;

@@ -8,7 +8,7 @@
 
 namespace mutation {
 
-struct ChildSpec {
+struct ChildCommand {
     std::vector<std::string> argv;   // argv[0] is the executable's path
     std::vector<std::string> env;    // "NAME=value" items set on top of this process's own
     std::string input;               // written to the child's standard input
@@ -18,7 +18,7 @@ struct ChildSpec {
 };
 
 // Starts the child; returns its process id, or -1 when it could not be started.
-pid_t startChild(const ChildSpec& spec);
+pid_t startChild(const ChildCommand& command);
 
 struct ChildEnd {
     bool signalled = false;

@@ -152,17 +152,17 @@ bool startJob(const Options& o, Slot& slot, Job job) {
     const std::string& bytes = job.id < 0 ? job.db->bytes : job.variant.bytes;
     removeTree(slot.dir + "/san");
     if (!makeDirs(slot.dir + "/san") || !writeWholeFile(slot.dbPath, bytes)) return false;
-    ChildSpec spec;
-    spec.argv = {o.driver, job.db->mode, slot.dir + "/out"};
-    spec.env = {
+    ChildCommand command;
+    command.argv = {o.driver, job.db->mode, slot.dir + "/out"};
+    command.env = {
         "WINEPREFIX=" + slot.dir + "/wineprefix", "XDG_CONFIG_HOME=" + slot.dir + "/config",
         "LC_ALL=C.UTF-8", "ASAN_OPTIONS=log_path=" + slot.dir + "/san/report:detect_leaks=1",
         "UBSAN_OPTIONS=log_path=" + slot.dir + "/san/report:print_stacktrace=1:halt_on_error=1"};
-    spec.input = job.db->password + "\n";
-    spec.outputPath = slot.dir + "/stdout";
-    spec.errorPath = slot.dir + "/stderr";
-    spec.timeLimitSeconds = o.timeout;
-    slot.pid = startChild(spec);
+    command.input = job.db->password + "\n";
+    command.outputPath = slot.dir + "/stdout";
+    command.errorPath = slot.dir + "/stderr";
+    command.timeLimitSeconds = o.timeout;
+    slot.pid = startChild(command);
     slot.job = std::move(job);
     return slot.pid > 0;
 }
