@@ -85,7 +85,8 @@ std::optional<QString> QtDialogs::saveFileName(QFileDialog& dialog) {
 
 Dialogs& dialogs() {
     static QtDialogs real;
-    return replacement_ ? *replacement_ : real;
+    if (replacement_) return *replacement_;
+    return real;
 }
 
 void setDialogs(Dialogs* replacement) { replacement_ = replacement; }

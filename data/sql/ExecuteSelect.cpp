@@ -107,6 +107,7 @@ class Executor {
             bindings_[0].bindView(row);
             if (passes(first.scanFilters)) join(1);
         });
+        rows_ = nullptr;
         sortRows(result.rows);
         result.rows.shrinkToFit();
         return result;
