@@ -25,6 +25,30 @@ using testsupport::ClubPrefix;
 using testsupport::ScriptedDialogs;
 using testsupport::whenModalOpens;
 
+namespace {
+
+// What a message box showed while it was open.
+struct SeenBox {
+    SeenBox() = default;
+    explicit SeenBox(const QMessageBox& box)
+        : title(box.windowTitle()),
+          text(box.text()),
+          icon(box.icon()),
+          buttons(static_cast<int>(box.buttons().size())),
+          width(box.width()),
+          owner(box.parentWidget()),
+          modal(box.isModal()) {}
+
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = -1;
+    int width = 0;
+    QWidget* owner = nullptr;
+    bool modal = false;
+};
+
+}  // namespace
+
 class TstErrorBox : public QObject {
     Q_OBJECT
 
@@ -119,25 +143,14 @@ class TstErrorBox : public QObject {
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
 
-        QString title, text;
-        QMessageBox::Icon icon = QMessageBox::Warning;
-        int buttons = -1;
-        int width = 0;
-        QWidget* owner = nullptr;
-        bool modal = false;
+        SeenBox box;
         bool seen = false;
         whenModalOpens(
             [&](QWidget* widget) {
-                auto* box = qobject_cast<QMessageBox*>(widget);
-                QVERIFY(box);
-                title = box->windowTitle();
-                text = box->text();
-                icon = box->icon();
-                buttons = static_cast<int>(box->buttons().size());
-                width = box->width();
-                owner = box->parentWidget();
-                modal = box->isModal();
-                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                auto* shown = qobject_cast<QMessageBox*>(widget);
+                QVERIFY(shown);
+                box = SeenBox(*shown);
+                QAbstractButton* ok = shown->button(QMessageBox::Ok);
                 QVERIFY(ok);
                 QTest::mouseClick(ok, Qt::LeftButton);
             },
@@ -145,14 +158,14 @@ class TstErrorBox : public QObject {
         // Export with no file chosen: the program's own message.
         QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
         QVERIFY(seen);
-        QCOMPARE(title, QStringLiteral("系统提示"));
-        QCOMPARE(text, QStringLiteral("请输入你要保存的文件名!"));
-        QCOMPARE(icon, QMessageBox::NoIcon);
-        QCOMPARE(buttons, 1);
+        QCOMPARE(box.title, QStringLiteral("系统提示"));
+        QCOMPARE(box.text, QStringLiteral("请输入你要保存的文件名!"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, 1);
         // Wide enough for a window manager to draw the whole caption beside its buttons.
-        QVERIFY2(width >= captionFitWidth(title), qPrintable(QString::number(width)));
-        QCOMPARE(owner, form.data());
-        QVERIFY(modal);
+        QVERIFY2(box.width >= captionFitWidth(box.title), qPrintable(QString::number(box.width)));
+        QCOMPARE(box.owner, form.data());
+        QVERIFY(box.modal);
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(form->isVisible());
         delete form.data();
@@ -163,30 +176,23 @@ class TstErrorBox : public QObject {
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QString title, text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        int buttons = -1;
-        int width = 0;
+        SeenBox box;
         bool seen = false;
         whenModalOpens(
             [&](QWidget* widget) {
-                auto* box = qobject_cast<QMessageBox*>(widget);
-                QVERIFY(box);
-                title = box->windowTitle();
-                text = box->text();
-                icon = box->icon();
-                buttons = static_cast<int>(box->buttons().size());
-                width = box->width();
-                QTest::keyClick(box, Qt::Key_Return);
+                auto* shown = qobject_cast<QMessageBox*>(widget);
+                QVERIFY(shown);
+                box = SeenBox(*shown);
+                QTest::keyClick(shown, Qt::Key_Return);
             },
             &seen);
         handleException(std::make_exception_ptr(std::runtime_error("数据库")));
         QVERIFY(seen);
-        QCOMPARE(title, QStringLiteral("tst_errorbox"));
-        QCOMPARE(text, QStringLiteral("数据库."));
-        QCOMPARE(icon, QMessageBox::Critical);
-        QCOMPARE(buttons, 1);
-        QVERIFY2(width >= captionFitWidth(title), qPrintable(QString::number(width)));
+        QCOMPARE(box.title, QStringLiteral("tst_errorbox"));
+        QCOMPARE(box.text, QStringLiteral("数据库."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, 1);
+        QVERIFY2(box.width >= captionFitWidth(box.title), qPrintable(QString::number(box.width)));
         QVERIFY(window.isVisible());
     }
 
