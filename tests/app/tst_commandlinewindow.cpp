@@ -33,12 +33,6 @@ namespace {
 const QString exported = QStringLiteral("文件转存成功!");
 const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
 
-CommandLine parse(const QStringList& arguments) {
-    std::vector<std::string> list;
-    for (const QString& argument : arguments) list.push_back(argument.toStdString());
-    return parseCommandLine(list);
-}
-
 }  // namespace
 
 class TstCommandLineWindow : public testsupport::WindowTest {
@@ -230,7 +224,7 @@ class TstCommandLineWindow : public testsupport::WindowTest {
         const QString database = home.filePath(QStringLiteral("俱乐部;\"2009\"/rova.mdb"));
         QVERIFY(files.copy(QStringLiteral("club.mdb"), database));
         QVERIFY(prefix().writePassword("gezi2009"));
-        const CommandLine command = parse({"--database", database});
+        const CommandLine command = parseCommandLine({"--database", database.toStdString()});
         QCOMPARE(command.mode, CommandLine::Mode::Window);
         setChosenDatabaseFile(command.database);
 
