@@ -1,5 +1,8 @@
 #include "data/jet/JetRowReader.h"
 
+#include <string>
+#include <utility>
+
 #include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetDataPage.h"
 #include "data/jet/JetHeader.h"
@@ -114,9 +117,11 @@ Value JetRowReader::value(std::size_t column) {
             return Value::date(readDouble(p));
         case JetType::Binary:
             return Value::bytes(std::string(reinterpret_cast<const char*>(p), n));
-        case JetType::Text:
-            if (!jetTextWellFormed(p, n)) damaged();
-            return Value::text(decodeJetText(p, n));
+        case JetType::Text: {
+            std::string text;
+            if (!decodeWellFormedJetText(p, n, text)) damaged();
+            return Value::text(std::move(text));
+        }
         case JetType::Guid:
             return Value::guid(std::string(reinterpret_cast<const char*>(p), 16));
         case JetType::Numeric:
@@ -124,27 +129,27 @@ Value JetRowReader::value(std::size_t column) {
         case JetType::Ole:
             if (!longValues_.read(p, n, longBytes_)) damaged();
             return Value::bytes(longBytes_);
-        case JetType::Memo:
+        case JetType::Memo: {
             if (!longValues_.read(p, n, longBytes_)) damaged();
-            if (!jetTextWellFormed(reinterpret_cast<const unsigned char*>(longBytes_.data()),
-                                   longBytes_.size()))
+            std::string text;
+            if (!decodeWellFormedJetText(reinterpret_cast<const unsigned char*>(longBytes_.data()),
+                                         longBytes_.size(), text))
                 damaged();
-            return Value::text(decodeJetText(
-                reinterpret_cast<const unsigned char*>(longBytes_.data()), longBytes_.size()));
+            return Value::text(std::move(text));
+        }
     }
     return Value();
 }
 
 void JetRowReader::appendValue(std::size_t column, values::RowStore& out) {
-    constexpr std::size_t kStackText = 1024;
     if (row_ != nullptr && column < table_.slots.size() &&
         table_.slots[column].type == JetType::Text) {
         const JetField& f = fields_[column];
         if (!f.null && jetTextBound(f.size) <= kStackText) {
             // The same checks as value() makes.
-            if (!jetTextWellFormed(row_ + f.start, f.size)) damaged();
             char text[kStackText];
-            const char* end = decodeJetTextInto(row_ + f.start, f.size, text);
+            const char* end = decodeWellFormedJetTextInto(row_ + f.start, f.size, text);
+            if (end == nullptr) damaged();
             out.appendBytes(Value::Kind::Text,
                             std::string_view(text, static_cast<std::size_t>(end - text)));
             return;

@@ -12,13 +12,12 @@ class Utf8Writer {
   public:
     explicit Utf8Writer(char* out) : p_(out) {}
 
-    // A code unit below U+0080 outside a pair: the common case, one byte.
-    bool ascii(char16_t u) {
-        if (u >= 0x80 || high_ != 0) return false;
-        *p_++ = static_cast<char>(u);
-        return true;
-    }
     void unit(char16_t u) {
+        // A code unit below U+0080 outside a pair: the common case, one byte.
+        if (u < 0x80 && high_ == 0) {
+            *p_++ = static_cast<char>(u);
+            return;
+        }
         if (high_ != 0) {
             if (u >= 0xDC00 && u <= 0xDFFF) {
                 codePoint(0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (u - 0xDC00));
@@ -50,20 +49,12 @@ class Utf8Writer {
     char16_t high_ = 0;
 };
 
-// The most UTF-8 bytes `length` stored bytes can give: a one-byte character of the compressed
-// form gives at most 2, a UTF-16 unit at most 3 (a lone surrogate's U+FFFD), a pair 4; and
-// U+FFFD at the end for a pair left open.
-constexpr std::size_t utf8Bound(std::size_t length) { return jetTextBound(length); }
-
 // UTF-16LE code units as UTF-8, written at `w`.
 void writeUtf16Le(const unsigned char* bytes, std::size_t length, Utf8Writer& w) {
     for (std::size_t i = 0; i + 1 < length; i += 2) {
-        const auto u = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
-        if (!w.ascii(u)) w.unit(u);
+        w.unit(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
     }
 }
-
-constexpr std::size_t kStackText = 1024;
 
 // Whether the stored bytes are the compressed form: FF FE, then runs of one-byte characters and
 // UTF-16LE units, each 0x00 byte switching from one kind of run to the other.
@@ -94,42 +85,60 @@ bool walkCompressedForm(const unsigned char* bytes, std::size_t length, Put put)
     return true;
 }
 
-}  // namespace
-
-char* decodeJetTextInto(const unsigned char* bytes, std::size_t length, char* out) {
+// Decodes into `out` (jetTextBound(length) bytes) and sets `wellFormed`; an odd last byte, of
+// plain UTF-16LE or of an uncompressed run, is left out.
+char* writeJetText(const unsigned char* bytes, std::size_t length, char* out, bool& wellFormed) {
     Utf8Writer w(out);
     if (isCompressedForm(bytes, length)) {
-        // An odd last byte of an uncompressed run is left out.
-        walkCompressedForm(bytes, length, [&w](char16_t u) {
-            if (!w.ascii(u)) w.unit(u);
-        });
-        return w.finish();
+        wellFormed = walkCompressedForm(bytes, length, [&w](char16_t u) { w.unit(u); });
+    } else {
+        wellFormed = length % 2 == 0;
+        writeUtf16Le(bytes, length, w);
     }
-    writeUtf16Le(bytes, length, w);
     return w.finish();
+}
+
+// Decodes into a string; false when the bytes are not well formed and `checked` asks for them to
+// be.
+bool jetTextAsString(const unsigned char* bytes, std::size_t length, bool checked,
+                     std::string& out) {
+    bool wellFormed = true;
+    if (jetTextBound(length) <= kStackText) {
+        char buffer[kStackText];
+        const char* end = writeJetText(bytes, length, buffer, wellFormed);
+        if (checked && !wellFormed) return false;
+        out.assign(buffer, static_cast<std::size_t>(end - buffer));
+        return true;
+    }
+    out.resize(jetTextBound(length));
+    const char* end = writeJetText(bytes, length, out.data(), wellFormed);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return !checked || wellFormed;
+}
+
+}  // namespace
+
+char* decodeWellFormedJetTextInto(const unsigned char* bytes, std::size_t length, char* out) {
+    bool wellFormed = true;
+    char* end = writeJetText(bytes, length, out, wellFormed);
+    return wellFormed ? end : nullptr;
+}
+
+bool decodeWellFormedJetText(const unsigned char* bytes, std::size_t length, std::string& out) {
+    return jetTextAsString(bytes, length, true, out);
 }
 
 void appendUtf16LeAsUtf8(const unsigned char* bytes, std::size_t length, std::string& out) {
     const std::size_t at = out.size();
-    out.resize(at + utf8Bound(length));
+    out.resize(at + jetTextBound(length));
     Utf8Writer w(out.data() + at);
     writeUtf16Le(bytes, length, w);
     out.resize(static_cast<std::size_t>(w.finish() - out.data()));
 }
 
-bool jetTextWellFormed(const unsigned char* bytes, std::size_t length) {
-    if (!isCompressedForm(bytes, length)) return length % 2 == 0;
-    return walkCompressedForm(bytes, length, [](char16_t) {});
-}
-
 std::string decodeJetText(const unsigned char* bytes, std::size_t length) {
-    if (utf8Bound(length) <= kStackText) {
-        char buffer[kStackText];
-        const char* end = decodeJetTextInto(bytes, length, buffer);
-        return std::string(buffer, static_cast<std::size_t>(end - buffer));
-    }
-    std::string out(utf8Bound(length), '\0');
-    out.resize(static_cast<std::size_t>(decodeJetTextInto(bytes, length, out.data()) - out.data()));
+    std::string out;
+    jetTextAsString(bytes, length, false, out);
     return out;
 }
 
