@@ -1,5 +1,7 @@
 #include "app/AppTexts.h"
 
+#include "data/connection/BuiltInConnectionString.h"
+
 namespace texts {
 namespace {
 
@@ -79,7 +81,9 @@ std::string helpBody() {
          "\n"
          "选项:\n"
          "  --database 文件  打开这个数据库文件 (任意路径),而不是 Wine 前缀中的\n"
-         "                   c:\\program files\\zelt\\data\\rova.mdb\n"
+         "                   ",
+         data::connection::builtInDataSource,
+         "\n"
          "  --kind 类型      要导出的列表: 0–5 或列表名称\n"
          "                   ",
          kind(0),

@@ -21,19 +21,6 @@ int say(std::ostream& messages, const std::string& text, int status) {
     return status;
 }
 
-// The error's text as the generic error box shows it.
-std::string errorText(std::exception_ptr error) {
-    QString message;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
-    } catch (...) {
-        message = texts::qt(texts::unknownError);
-    }
-    return errorBoxText(message).toStdString();
-}
-
 }  // namespace
 
 int runCommandLineExport(const CommandLine& command, std::ostream& messages) {
@@ -53,6 +40,6 @@ int runCommandLineExport(const CommandLine& command, std::ostream& messages) {
         worksheet::ExportToWorksheet(command.output, true, ADOQuery1);
         return say(messages, std::string(texts::exported), 0);
     } catch (...) {
-        return say(messages, errorText(std::current_exception()), 3);
+        return say(messages, errorBoxText(errorMessage(std::current_exception())).toStdString(), 3);
     }
 }

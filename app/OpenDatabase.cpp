@@ -1,6 +1,5 @@
 #include "app/OpenDatabase.h"
 
-#include "app/AppTexts.h"
 #include "app/OpenFailureLine.h"
 #include "app/Settings.h"
 #include "data/connection/BuiltInConnectionString.h"
@@ -32,8 +31,5 @@ void openRaceDatabase(data::connection::TADOConnection& connection,
         databaseFile ? data::connection::buildConnectionString(setting.password, *databaseFile)
                      : data::connection::buildConnectionString(setting.password));
     connection.open();
-    if (setting.state == PasswordSetting::State::Ignored) {
-        diagnostics << texts::diagnosticPrefix << ignoredSettingsText(setting) << '\n';
-        diagnostics.flush();
-    }
+    sayIfIgnored(setting, diagnostics);
 }

@@ -58,11 +58,14 @@ std::string ignoredSettingsText(const PasswordSetting& setting) {
     return texts::settingsIgnored(setting.path.toStdString(), setting.ignoredBecause.toStdString());
 }
 
+void sayIfIgnored(const PasswordSetting& setting, std::ostream& warnings) {
+    if (setting.state != PasswordSetting::State::Ignored) return;
+    warnings << texts::diagnosticPrefix << ignoredSettingsText(setting) << '\n';
+    warnings.flush();
+}
+
 std::string databasePassword(std::ostream& warnings) {
     const PasswordSetting setting = readPasswordSetting();
-    if (setting.state == PasswordSetting::State::Ignored) {
-        warnings << texts::diagnosticPrefix << ignoredSettingsText(setting) << '\n';
-        warnings.flush();
-    }
+    sayIfIgnored(setting, warnings);
     return setting.password;
 }

@@ -29,6 +29,9 @@ PasswordSetting readPasswordSetting();
 // password); empty otherwise.
 std::string ignoredSettingsText(const PasswordSetting& setting);
 
+// For an ignored settings file, writes that text as one line to `warnings`; nothing otherwise.
+void sayIfIgnored(const PasswordSetting& setting, std::ostream& warnings);
+
 // The stored database password (UTF-8); empty when there is no file or no key. A file that
 // group or others may read or write is ignored, and one line saying so goes to `warnings`
 // (the line never holds the password).

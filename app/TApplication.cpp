@@ -41,9 +41,6 @@ QString errorBoxText(const QString& message) {
     return message;
 }
 
-namespace {
-
-// The text an error carries (UTF-8 for the program's own errors).
 QString errorMessage(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -53,8 +50,6 @@ QString errorMessage(std::exception_ptr error) {
         return texts::qt(texts::unknownError);
     }
 }
-
-}  // namespace
 
 void handleException(std::exception_ptr error) {
     if (!error) return;

@@ -22,6 +22,10 @@ QString applicationTitle(const QString& programPath);
 // sorts after ".".
 QString errorBoxText(const QString& message);
 
+// The text an error carries (UTF-8 for the program's own errors), "未知错误" for one that is not
+// a std::exception.
+QString errorMessage(std::exception_ptr error);
+
 // Shows the generic error box for `error` (caption: the application title, the error icon,
 // one OK button), owned by the active window; the program goes on.
 void handleException(std::exception_ptr error);
