@@ -5,6 +5,14 @@
 #include "worksheet/RecordStream.h"
 
 namespace worksheet {
+
+void enableControlsQuietly(resultset::ResultSet& resultSet) noexcept {
+    try {
+        resultSet.enableControls();
+    } catch (...) {  // called from destructors: the run's own outcome stands
+    }
+}
+
 namespace {
 
 // Closes the output, then resumes the result set's notifications, whatever happened.
@@ -14,10 +22,7 @@ class RunGuard {
         : device_(device), resultSet_(resultSet) {}
     ~RunGuard() {
         device_.close();
-        try {
-            resultSet_.enableControls();
-        } catch (...) {  // a destructor must not throw; the run's own outcome stands
-        }
+        enableControlsQuietly(resultSet_);
     }
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;

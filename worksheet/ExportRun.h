@@ -11,6 +11,10 @@ namespace worksheet {
 // The most rows a worksheet holds, the heading row included.
 constexpr std::size_t kMaxWorksheetRows = 65536;
 
+// Resumes the result set's notifications; an error of its own is left out, since the run's
+// outcome matters more.
+void enableControlsQuietly(resultset::ResultSet& resultSet) noexcept;
+
 // Walks from the first row and counts the rows, stopping at `most`; leaves the result set where
 // the walk ended.
 std::size_t countRowsUpTo(resultset::ResultSet& resultSet, std::size_t most);

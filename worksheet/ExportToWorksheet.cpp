@@ -14,12 +14,7 @@ class NotificationPause {
     explicit NotificationPause(resultset::ResultSet& resultSet) : resultSet_(resultSet) {
         resultSet_.disableControls();
     }
-    ~NotificationPause() {
-        try {
-            resultSet_.enableControls();
-        } catch (...) {  // a destructor must not throw; the run's own outcome stands
-        }
-    }
+    ~NotificationPause() { enableControlsQuietly(resultSet_); }
     NotificationPause(const NotificationPause&) = delete;
     NotificationPause& operator=(const NotificationPause&) = delete;
 
