@@ -254,11 +254,12 @@ class Executor {
                 return false;
             });
         }
-        rows.reorder(std::move(order));
+        if (!order.empty()) rows.reorder(std::move(order));
     }
 
     // The common case of one key holding only integers and NULLs, sorted without the general
-    // comparison; false when the keys are of another kind.
+    // comparison; false when the keys are of another kind, and `order` left empty when the rows
+    // are in order as they are.
     bool sortByIntegers(std::vector<std::uint32_t>& order) {
         if (plan_.orderBy.size() != 1) return false;
         // NULL sorts first; the row number breaks ties, so that a plain sort keeps them stable.
@@ -284,8 +285,11 @@ class Executor {
             if (a.n != b.n) return descending ? a.n > b.n : a.n < b.n;
             return a.row < b.row;
         };
-        // Rows are often stored in the order asked for already.
-        if (std::is_sorted(k.begin(), k.end(), before)) return true;
+        // Rows are often stored in the order asked for already: then no order is kept at all.
+        if (std::is_sorted(k.begin(), k.end(), before)) {
+            order.clear();
+            return true;
+        }
         if (countingSort(k, descending, order)) return true;
         std::sort(k.begin(), k.end(), before);
         for (std::size_t i = 0; i < k.size(); ++i) order[i] = k[i].row;
