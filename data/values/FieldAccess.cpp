@@ -107,15 +107,26 @@ std::string fieldAsText(const Column& column, const Value& v) {
             return dateTimeText(v.real(), t);
         }
         case Value::Kind::Decimal:
-            return v.bytes();
         case Value::Kind::Text:
-            return toCp936(v.bytes());
         case Value::Kind::Bytes:
-            return v.bytes();
         case Value::Kind::Guid:
-            return guidText(v.bytes());
+            return bytesAsText(v.kind(), v.bytes());
     }
     return std::string();
+}
+
+std::string bytesAsText(Value::Kind kind, std::string_view bytes) {
+    switch (kind) {
+        case Value::Kind::Text:
+            return toCp936(bytes);
+        case Value::Kind::Decimal:
+        case Value::Kind::Bytes:
+            return std::string(bytes);
+        case Value::Kind::Guid:
+            return guidText(bytes);
+        default:
+            return std::string();
+    }
 }
 
 }  // namespace data::values

@@ -2,6 +2,7 @@
 // Reading a field value as integer, double or text, by the rules of its column's data type.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "data/values/Value.h"
 #include "resultset/DataType.h"
@@ -23,5 +24,9 @@ double fieldAsDouble(const Column& column, const Value& value);
 
 // The value's text form as code page 936 bytes; raw bytes for binary; NULL gives "".
 std::string fieldAsText(const Column& column, const Value& value);
+
+// The text form of a value held as bytes (Decimal, Text, Bytes, Guid) from the bytes alone, as
+// fieldAsText gives it; other kinds give an empty text.
+std::string bytesAsText(Value::Kind kind, std::string_view bytes);
 
 }  // namespace data::values

@@ -1,7 +1,6 @@
 #include "data/values/MemoryResultSet.h"
 
 #include "data/errors/ErrorCatalogue.h"
-#include "resultset/Cp936.h"
 
 namespace data::values {
 
@@ -54,12 +53,12 @@ std::string MemoryResultSet::valueAsText(int column) const {
     check(column);
     const auto index = static_cast<std::size_t>(column);
     // Strings go from the store to their text form without a value of their own in between.
-    switch (rows_.kind(position_, index)) {
+    switch (const Value::Kind kind = rows_.kind(position_, index)) {
         case Value::Kind::Text:
-            return resultset::toCp936(rows_.bytes(position_, index));
         case Value::Kind::Decimal:
         case Value::Kind::Bytes:
-            return std::string(rows_.bytes(position_, index));
+        case Value::Kind::Guid:
+            return bytesAsText(kind, rows_.bytes(position_, index));
         default:
             return fieldAsText(c, rows_.value(position_, index));
     }
