@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace resultset {
 namespace {
@@ -103,8 +105,14 @@ std::string localeTextToCp936(std::string_view text) {
     if (isAscii(text)) return std::string(text);
     const char* codeset = nl_langinfo(CODESET);
     if (codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0) return toCp936(text);
-    Converter converter("CP936", codeset);
-    return converter.run(text, singleByte, isCp936Trail);
+    // Opened once for the locale's character set, and again only when that changes.
+    static std::string openedFor;
+    static std::unique_ptr<Converter> converter;
+    if (!converter || openedFor != codeset) {
+        converter = std::make_unique<Converter>("CP936", codeset);
+        openedFor = codeset;
+    }
+    return converter->run(text, singleByte, isCp936Trail);
 }
 
 }  // namespace resultset

@@ -64,7 +64,7 @@ std::string formatWith(const char* format, const CivilTime& t) {
     tm.tm_isdst = -1;
     char buffer[128];
     std::size_t n = std::strftime(buffer, sizeof buffer, format, &tm);
-    return localeTextToCp936(std::string(buffer, n));
+    return localeTextToCp936(std::string_view(buffer, n));
 }
 
 }  // namespace
