@@ -9,30 +9,12 @@ namespace data::sql {
 using values::decimalNumber;
 using values::foldCase;
 using values::JetType;
-using values::lowerAscii;
 using values::Value;
 namespace {
 
 template <typename T>
 int threeWay(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-// Texts without regard to case; ASCII is compared in place, anything else through foldCase.
-int compareText(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]),
-                            y = static_cast<unsigned char>(b[i]);
-        if (x >= 0x80 || y >= 0x80) return threeWay(foldCase(a), foldCase(b));
-        const char lx = lowerAscii(static_cast<char>(x)), ly = lowerAscii(static_cast<char>(y));
-        if (lx != ly) return lx < ly ? -1 : 1;
-    }
-    for (std::size_t i = n; i < a.size(); ++i)
-        if (static_cast<unsigned char>(a[i]) >= 0x80) return threeWay(foldCase(a), foldCase(b));
-    for (std::size_t i = n; i < b.size(); ++i)
-        if (static_cast<unsigned char>(b[i]) >= 0x80) return threeWay(foldCase(a), foldCase(b));
-    return threeWay(a.size(), b.size());
 }
 
 // Byte strings compared as unsigned bytes, a shorter prefix first.
@@ -121,7 +103,7 @@ int compareValues(const Value& a, const Value& b) {
         case ValueClass::Number:
             return compareNumbers(a, b);
         case ValueClass::Text:
-            return compareText(a.bytes(), b.bytes());
+            return values::compareIgnoringCase(a.bytes(), b.bytes());
         case ValueClass::Binary:
         case ValueClass::Guid:
             return compareBytes(a.bytes(), b.bytes());

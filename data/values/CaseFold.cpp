@@ -1,5 +1,7 @@
 #include "data/values/CaseFold.h"
 
+#include <algorithm>
+
 #include "data/values/Utf8.h"
 
 namespace data::values {
@@ -54,20 +56,28 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() == b.size()) {
-        bool plain = true;
-        for (std::size_t i = 0; i < a.size() && plain; ++i) {
-            unsigned char x = static_cast<unsigned char>(a[i]),
-                          y = static_cast<unsigned char>(b[i]);
-            if (x >= 0x80 || y >= 0x80)
-                plain = false;
-            else if (lowerAscii(a[i]) != lowerAscii(b[i]))
-                return false;
-        }
-        if (plain) return true;
+int compareIgnoringCase(std::string_view a, std::string_view b) {
+    const auto folded = [&a, &b] {
+        const std::string x = foldCase(a), y = foldCase(b);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]),
+                            y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80) return folded();
+        const char lx = lowerAscii(static_cast<char>(x)), ly = lowerAscii(static_cast<char>(y));
+        if (lx != ly) return lx < ly ? -1 : 1;
     }
-    return foldCase(a) == foldCase(b);
+    for (std::size_t i = n; i < a.size(); ++i)
+        if (static_cast<unsigned char>(a[i]) >= 0x80) return folded();
+    for (std::size_t i = n; i < b.size(); ++i)
+        if (static_cast<unsigned char>(b[i]) >= 0x80) return folded();
+    return a.size() < b.size() ? -1 : (b.size() < a.size() ? 1 : 0);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return compareIgnoringCase(a, b) == 0;
 }
 
 }  // namespace data::values

@@ -17,6 +17,10 @@ std::string lowerAscii(std::string_view text);
 // The text with letters folded to lower case (ASCII, Latin, Greek and Cyrillic letters).
 std::string foldCase(std::string_view utf8);
 
+// -1, 0 or 1 for two texts compared without regard to case: ASCII in place, anything else
+// through foldCase.
+int compareIgnoringCase(std::string_view a, std::string_view b);
+
 // True when two texts are equal without regard to case.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
