@@ -42,4 +42,12 @@ bool rowSlot(const unsigned char* page, int count, int index, RowSlot& out) {
     return true;
 }
 
+bool linkedRow(const unsigned char* page, std::uint32_t owner, int index, unsigned flags,
+               RowSlot& out) {
+    if (dataPageOwner(page) != owner) return false;
+    const int count = rowSlotCount(page);
+    if (index >= count) return false;
+    return rowSlot(page, count, index, out) && out.flags == flags;
+}
+
 }  // namespace data::jet

@@ -30,4 +30,10 @@ int rowSlotCount(const unsigned char* page);
 // the page's row area. A deleted slot is returned with both flags and no bytes.
 bool rowSlot(const unsigned char* page, int count, int index, RowSlot& out);
 
+// The row a pointer leads to: slot `index` of a page owned by `owner`, live and marked with
+// exactly `flags`. False when the page belongs to another owner, has no such slot, or the slot
+// is marked otherwise or lies outside the row area.
+bool linkedRow(const unsigned char* page, std::uint32_t owner, int index, unsigned flags,
+               RowSlot& out);
+
 }  // namespace data::jet

@@ -26,11 +26,8 @@ bool JetLongValues::row(std::uint32_t pointer, const unsigned char*& bytes, std:
         if (!pages_.read(page, page_.data())) return false;
         loaded_ = page;
     }
-    if (dataPageOwner(page_.data()) != kLongValueOwner) return false;
-    const int count = rowSlotCount(page_.data());
-    if (slot >= count) return false;
     RowSlot s;
-    if (!rowSlot(page_.data(), count, slot, s) || s.flags != 0) return false;
+    if (!linkedRow(page_.data(), kLongValueOwner, slot, 0, s)) return false;
     bytes = page_.data() + s.start;
     length = s.length;
     return true;

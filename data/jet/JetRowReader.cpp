@@ -47,11 +47,8 @@ void JetRowReader::followPointer(const unsigned char* pointer, unsigned length) 
     }
     // The moved row lies on a page of this table, in a slot marked as a moved row's, and
     // only one pointer leads to it: no chains of pointers, no loops.
-    if (dataPageOwner(moved_.data()) != table_.page) damaged();
-    const int count = rowSlotCount(moved_.data());
-    if (slot >= count) damaged();
     RowSlot target;
-    if (!rowSlot(moved_.data(), count, slot, target) || target.flags != kMovedFlag) damaged();
+    if (!linkedRow(moved_.data(), table_.page, slot, kMovedFlag, target)) damaged();
     if (!movedRows_.insert(link).second) damaged();
     decode(moved_.data() + target.start, target.length);
 }
