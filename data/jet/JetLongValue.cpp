@@ -23,7 +23,7 @@ bool JetLongValues::row(std::uint32_t pointer, const unsigned char*& bytes, std:
     const int slot = static_cast<int>(pointer & 0xff);
     if (page != loaded_) {
         loaded_ = 0;
-        if (!pages_.read(page, page_.data())) return false;
+        if (!pages_.readAside(page, page_.data())) return false;
         loaded_ = page;
     }
     RowSlot s;

@@ -27,37 +27,53 @@ namespace {
 constexpr std::uint32_t kBlockPages = 16;
 }  // namespace
 
+std::size_t JetPages::readAt(unsigned char* to, std::size_t bytes, std::uint64_t offset) const {
+    std::size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::pread(fd_, to + done, bytes - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 bool JetPages::fill(std::uint32_t number) const {
     blockPages_ = 0;
     blockFirst_ = number;
     const std::uint64_t wanted = std::min<std::uint64_t>(kBlockPages, count_ - number);
     if (block_.size() < kBlockPages * kPageSize) block_.resize(kBlockPages * kPageSize);
-    const std::size_t bytes = static_cast<std::size_t>(wanted) * kPageSize;
-    std::size_t done = 0;
-    const auto at = static_cast<off_t>(number) * static_cast<off_t>(kPageSize);
-    while (done < bytes) {
-        const ssize_t n =
-            ::pread(fd_, block_.data() + done, bytes - done, at + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    const std::size_t done = readAt(block_.data(), static_cast<std::size_t>(wanted) * kPageSize,
+                                    std::uint64_t{number} * kPageSize);
     blockPages_ = static_cast<std::uint32_t>(done / kPageSize);
     return blockPages_ > 0;
 }
 
+void JetPages::unmask(std::uint32_t number, unsigned char* page) const {
+    if (key_ == 0) return;
+    const std::uint32_t k = key_ ^ number;
+    const unsigned char key[4] = {static_cast<unsigned char>(k), static_cast<unsigned char>(k >> 8),
+                                  static_cast<unsigned char>(k >> 16),
+                                  static_cast<unsigned char>(k >> 24)};
+    applyKeyStream(key, page, kPageSize);
+}
+
 bool JetPages::read(std::uint32_t number, unsigned char* out) const {
     if (number == 0 || number >= count_) return false;
-    if ((number < blockFirst_ || number - blockFirst_ >= blockPages_) && !fill(number))
-        return false;
+    if (!inBlock(number) && !fill(number)) return false;
     std::memcpy(out, block_.data() + std::size_t{number - blockFirst_} * kPageSize, kPageSize);
-    if (key_ != 0) {
-        const std::uint32_t k = key_ ^ number;
-        const unsigned char key[4] = {
-            static_cast<unsigned char>(k), static_cast<unsigned char>(k >> 8),
-            static_cast<unsigned char>(k >> 16), static_cast<unsigned char>(k >> 24)};
-        applyKeyStream(key, out, kPageSize);
+    unmask(number, out);
+    return true;
+}
+
+bool JetPages::readAside(std::uint32_t number, unsigned char* out) const {
+    if (number == 0 || number >= count_) return false;
+    if (inBlock(number)) {
+        std::memcpy(out, block_.data() + std::size_t{number - blockFirst_} * kPageSize, kPageSize);
+    } else if (readAt(out, kPageSize, std::uint64_t{number} * kPageSize) != kPageSize) {
+        return false;
     }
+    unmask(number, out);
     return true;
 }
 

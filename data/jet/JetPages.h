@@ -1,6 +1,7 @@
 #pragma once
 // Whole pages of an open Jet 4.0 file, read with plain reads and unmasked with the file's
 // page key; the one place the row reader gets its bytes from.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,12 +19,23 @@ class JetPages {
 
     std::uint64_t count() const { return count_; }
     // Reads page `number` (a page after page 0) into `out` (kPageSize bytes); false when the
-    // page lies outside the file or cannot be read whole.
+    // page lies outside the file or cannot be read whole. A page outside the run read last
+    // brings in the run from it on.
     bool read(std::uint32_t number, unsigned char* out) const;
+    // As read(), but a page outside the run read last is read alone and the run is kept: for
+    // the pages a row leads to (moved rows, long values) in the middle of a scan.
+    bool readAside(std::uint32_t number, unsigned char* out) const;
 
   private:
     // Brings the run of pages from `number` on into block_; false when none can be read whole.
     bool fill(std::uint32_t number) const;
+    // Reads up to `bytes` bytes at `offset`; returns how many it could.
+    std::size_t readAt(unsigned char* to, std::size_t bytes, std::uint64_t offset) const;
+    bool inBlock(std::uint32_t number) const {
+        return number >= blockFirst_ && number - blockFirst_ < blockPages_;
+    }
+    // Unmasks page `number` read into `page`.
+    void unmask(std::uint32_t number, unsigned char* page) const;
 
     int fd_ = -1;
     // Pages are read a run at a time, as a scan walks them mostly in order.

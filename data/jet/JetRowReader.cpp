@@ -42,7 +42,7 @@ void JetRowReader::followPointer(const unsigned char* pointer, unsigned length) 
     const int slot = static_cast<int>(link & 0xff);
     if (page != movedPage_) {
         movedPage_ = 0;
-        if (!pages_.read(page, moved_.data())) damaged();
+        if (!pages_.readAside(page, moved_.data())) damaged();
         movedPage_ = page;
     }
     // The moved row lies on a page of this table, in a slot marked as a moved row's, and
