@@ -29,17 +29,6 @@ void keepColumns(values::RowStore& rows, const std::vector<ResultColumn>& kept) 
     rows.keepColumns(indices);
 }
 
-// Replaces `target` with `next`, carrying over the suspensions of notifications outstanding.
-void replaceResult(MemoryResultSet& target, MemoryResultSet next) {
-    int suspended = 0;
-    while (target.controlsDisabled()) {
-        target.enableControls();
-        ++suspended;
-    }
-    target = std::move(next);
-    for (int i = 0; i < suspended; ++i) target.disableControls();
-}
-
 }  // namespace
 
 TADOQuery::TADOQuery(TADOConnection& connection) : connection_(connection) {}
@@ -47,7 +36,7 @@ TADOQuery::TADOQuery(TADOConnection& connection) : connection_(connection) {}
 void TADOQuery::close() {
     if (!active_) return;
     active_ = false;
-    replaceResult(result_, MemoryResultSet());
+    result_ = MemoryResultSet();
 }
 
 void TADOQuery::setCommandText(std::string sql) {
@@ -64,7 +53,7 @@ void TADOQuery::open() {
     columns.reserve(kept.size());
     for (const ResultColumn& c : kept) columns.push_back(c.column);
     keepColumns(result.rows, kept);
-    replaceResult(result_, MemoryResultSet(std::move(columns), std::move(result.rows)));
+    result_ = MemoryResultSet(std::move(columns), std::move(result.rows));
     result_.first();
     active_ = true;
 }
@@ -110,11 +99,13 @@ void TADOQuery::next() {
 
 bool TADOQuery::eof() const { return !active_ || result_.eof(); }
 
-void TADOQuery::disableControls() { result_.disableControls(); }
+void TADOQuery::disableControls() { ++disableCount_; }
 
-void TADOQuery::enableControls() { result_.enableControls(); }
+void TADOQuery::enableControls() {
+    if (disableCount_ > 0) --disableCount_;
+}
 
-bool TADOQuery::controlsDisabled() const { return result_.controlsDisabled(); }
+bool TADOQuery::controlsDisabled() const { return disableCount_ > 0; }
 
 Bookmark TADOQuery::bookmark() const { return active_ ? result_.bookmark() : std::nullopt; }
 

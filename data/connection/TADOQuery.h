@@ -44,6 +44,8 @@ class TADOQuery : public resultset::ResultSet {
     std::string commandText_;
     bool active_ = false;
     values::MemoryResultSet result_;
+    // Suspensions of notifications outstanding; they outlast the results the query holds.
+    int disableCount_ = 0;
 };
 
 }  // namespace data::connection
