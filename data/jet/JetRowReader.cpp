@@ -88,14 +88,14 @@ void JetRowReader::run(const std::function<void(RowView&)>& onRow) {
 
 Value JetRowReader::value(std::size_t column) {
     if (row_ == nullptr) throw errors::noCurrentRecord();
-    if (column >= table_.slots.size()) throw errors::columnOutOfRange();
-    const ColumnSlot& slot = table_.slots[column];
+    if (column >= table_.table.columns.size()) throw errors::columnOutOfRange();
+    const values::TableColumn& def = table_.table.columns[column];
     const JetField& f = fields_[column];
-    if (slot.type == JetType::Boolean) return Value::boolean(!f.null);
+    if (def.type == JetType::Boolean) return Value::boolean(!f.null);
     if (f.null) return Value();
     const unsigned char* p = row_ + f.start;
     const std::size_t n = f.size;
-    switch (slot.type) {
+    switch (def.type) {
         case JetType::Boolean:
             break;
         case JetType::Byte:
@@ -122,7 +122,7 @@ Value JetRowReader::value(std::size_t column) {
         case JetType::Guid:
             return Value::guid(std::string(reinterpret_cast<const char*>(p), 16));
         case JetType::Numeric:
-            return Value::decimal(numericText(p, slot.scale));
+            return Value::decimal(numericText(p, def.scale));
         case JetType::Ole:
             if (!longValues_.read(p, n, longBytes_)) damaged();
             return Value::bytes(longBytes_);
@@ -139,8 +139,8 @@ Value JetRowReader::value(std::size_t column) {
 }
 
 void JetRowReader::appendValue(std::size_t column, values::RowStore& out) {
-    if (row_ != nullptr && column < table_.slots.size() &&
-        table_.slots[column].type == JetType::Text) {
+    if (row_ != nullptr && column < table_.table.columns.size() &&
+        table_.table.columns[column].type == JetType::Text) {
         const JetField& f = fields_[column];
         if (!f.null && jetTextBound(f.size) <= kStackText) {
             // The same checks as value() makes.

@@ -121,7 +121,6 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
             column.precision = c->col_scale;
             column.scale = c->col_prec;
         }
-        t->slots.push_back({*type, column.scale});
         t->layout.columns.push_back(*place);
         t->table.columns.push_back(std::move(column));
     }

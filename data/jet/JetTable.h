@@ -11,20 +11,13 @@
 
 namespace data::jet {
 
-// How a column of our definition is decoded; its place in a row is layout.columns[i].
-struct ColumnSlot {
-    values::JetType type = values::JetType::Text;
-    int scale = 0;
-};
-
 struct JetTable {
     MdbCatalogEntry entry{};  // libmdb's definition points at it, so it never moves
     MdbTableDef* def = nullptr;
-    values::TableDef table;
-    std::vector<ColumnSlot> slots;  // one per column of `table`
-    RowLayout layout;               // one place per column of `table`
-    std::uint32_t page = 0;         // the definition's page, named by each of the table's pages
-    std::uint64_t rowCount = 0;     // rows the definition counts
+    values::TableDef table;      // our definition: how each column is decoded
+    RowLayout layout;            // one place per column of `table`
+    std::uint32_t page = 0;      // the definition's page, named by each of the table's pages
+    std::uint64_t rowCount = 0;  // rows the definition counts
     std::vector<std::uint32_t> dataPages;  // the pages its usage map marks
     bool readable = false;  // false: the definition is damaged and the table cannot be read
     // The definition's usage map or indexes belong to another definition page.
