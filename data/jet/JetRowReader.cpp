@@ -72,8 +72,12 @@ void JetRowReader::run(const std::function<void(RowView&)>& onRow) {
     std::uint64_t delivered = 0;
     for (const std::uint32_t page : table_.dataPages) {
         if (!pages_.read(page, page_.data())) damaged();
-        // A page the map marks may belong to the table's other structures (its indexes).
-        if (dataPageOwner(page_.data()) != table_.page) continue;
+        // A page the map marks may belong to the table's other structures (its indexes, its
+        // long values); one holding another table's rows means the map is damaged.
+        if (page_[0] != kDataPageType) continue;
+        const std::uint32_t owner = dataPageOwner(page_.data());
+        if (owner == kLongValueOwner) continue;
+        if (owner != table_.page) damaged();
         const int count = rowSlotCount(page_.data());
         if (count < 0) damaged();
         for (int slot = 0; slot < count; ++slot) {

@@ -19,22 +19,18 @@ constexpr unsigned char kIndexNodePage = 0x03;
 constexpr unsigned char kIndexLeafPage = 0x04;
 constexpr std::size_t kPageOwnerOffset = 4;
 
-// True when every data page among `mapped` names the definition at `page` as its owner (or
-// holds long values). A map that marks another table's rows is not this definition's: the
-// definition page was moved or overwritten. `rowPages` gets the pages that hold the table's
-// rows, in map order: the ones a scan reads.
-bool pagesOwnedBy(const JetPages& pages, const std::vector<std::uint32_t>& mapped,
-                  std::uint32_t page, std::vector<std::uint32_t>& rowPages) {
+// True when the first page among `mapped` that holds table rows names the definition at `page`
+// as its owner. A map that marks another table's rows is not this definition's: the definition
+// page was moved or overwritten. The scan checks every other page as it reads it.
+bool rowsOwnedBy(const JetPages& pages, const std::vector<std::uint32_t>& mapped,
+                 std::uint32_t page) {
     std::vector<unsigned char> data(kPageSize);
-    rowPages.clear();
     for (const std::uint32_t p : mapped) {
         if (!pages.read(p, data.data())) return false;
         if (data[0] != kDataPageType) continue;  // the table's index pages
         const std::uint32_t owner = dataPageOwner(data.data());
-        if (owner == page)
-            rowPages.push_back(p);
-        else if (owner != kLongValueOwner)
-            return false;
+        if (owner == kLongValueOwner) continue;
+        return owner == page;
     }
     return true;
 }
@@ -91,8 +87,7 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
     const std::optional<std::vector<std::uint32_t>> mapped =
         mappedPages(def->usage_map, def->map_sz, pages);
     if (!mapped) return t;
-    std::vector<std::uint32_t> rowPages;
-    if (!pagesOwnedBy(pages, *mapped, page, rowPages) ||
+    if (!rowsOwnedBy(pages, *mapped, page) ||
         !indexesOwnedBy(pages, indexRoots(definition.data(), def->num_cols), page)) {
         t->misplaced = true;
         return t;
@@ -135,7 +130,7 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
     // The count of variable columns says whether rows carry an offset table.
     t->layout.variableTable = def->num_var_cols > 0;
     t->rowCount = def->num_rows;
-    t->dataPages = std::move(rowPages);
+    t->dataPages = *mapped;
     t->readable = true;
     return t;
 }

@@ -18,7 +18,7 @@ struct JetTable {
     RowLayout layout;            // one place per column of `table`
     std::uint32_t page = 0;      // the definition's page, named by each of the table's pages
     std::uint64_t rowCount = 0;  // rows the definition counts
-    std::vector<std::uint32_t> dataPages;  // the pages of its map that hold its rows
+    std::vector<std::uint32_t> dataPages;  // the pages its usage map marks
     bool readable = false;  // false: the definition is damaged and the table cannot be read
     // The definition's usage map or indexes belong to another definition page.
     bool misplaced = false;
