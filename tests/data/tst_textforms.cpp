@@ -101,8 +101,8 @@ QString madeLocales() {
             QProcess localedef;
             localedef.start("localedef", {"-i", "zh_CN", "-f", charset,
                                           folder.filePath(QString("zh_CN.") + charset)});
-            if (!localedef.waitForFinished(60000) || localedef.exitStatus() != QProcess::NormalExit ||
-                localedef.exitCode() != 0)
+            if (!localedef.waitForFinished(60000) ||
+                localedef.exitStatus() != QProcess::NormalExit || localedef.exitCode() != 0)
                 return false;
         }
         return true;
@@ -118,12 +118,12 @@ void TestTextForms::datesFollowLcTime_data() {
     QTest::addColumn<QString>("expected");
     const QString chinese = "2009年05月16日 19时05分11秒";
     const QString plain = "05/16/09 19:05:11";
-    QTest::newRow("LC_TIME UTF-8, LC_CTYPE C") << QByteArray("C") << QByteArray("zh_CN.UTF-8")
-                                              << chinese;
-    QTest::newRow("LC_TIME C, LC_CTYPE UTF-8") << QByteArray("zh_CN.UTF-8") << QByteArray("C")
-                                              << plain;
-    QTest::newRow("LC_TIME GBK, LC_CTYPE C") << QByteArray("C") << QByteArray("zh_CN.GBK")
-                                            << chinese;
+    QTest::newRow("LC_TIME UTF-8, LC_CTYPE C")
+        << QByteArray("C") << QByteArray("zh_CN.UTF-8") << chinese;
+    QTest::newRow("LC_TIME C, LC_CTYPE UTF-8")
+        << QByteArray("zh_CN.UTF-8") << QByteArray("C") << plain;
+    QTest::newRow("LC_TIME GBK, LC_CTYPE C")
+        << QByteArray("C") << QByteArray("zh_CN.GBK") << chinese;
     QTest::newRow("LC_TIME GBK, LC_CTYPE UTF-8")
         << QByteArray("C.UTF-8") << QByteArray("zh_CN.GBK") << chinese;
     QTest::newRow("LC_TIME UTF-8, LC_CTYPE GBK")
