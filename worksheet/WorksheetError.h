@@ -1,6 +1,7 @@
 #pragma once
 // The error every failure of the worksheet layer raises, and the one place its texts are worded.
 // The texts are UTF-8 and meant for the user.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,5 +21,17 @@ WorksheetError writeFailed();
 WorksheetError textTooLong(std::string_view columnName);
 // The rows, with the heading row, do not fit a worksheet.
 WorksheetError tooManyRows();
+
+}  // namespace worksheet
+
+namespace worksheet {
+
+// The rows, with the heading row, do not fit a sheet of `rowLimit` rows.
+WorksheetError tooManyRows(std::size_t rowLimit);
+// A text of column `columnName` (UTF-8) is longer than an xlsx cell holds.
+WorksheetError xlsxTextTooLong(std::string_view columnName);
+// libxlsxwriter failed with its error code `code` while writing the file `fileName` (exactly as
+// the caller passed it); the text is ours, by the code.
+WorksheetError xlsxFailed(int code, std::string_view fileName);
 
 }  // namespace worksheet
