@@ -4,7 +4,8 @@
 # run shows both. Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+# The test builds treat every compiler warning as an error.
+RACEEXPORT_WERROR=ON bash scripts/build.sh
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 status=0
