@@ -97,11 +97,12 @@ std::string unknownOption(std::string_view option);
 std::string extraArgument(std::string_view argument);
 inline constexpr std::string_view emptyDatabaseOption = "--database 的值不能为空";
 inline constexpr std::string_view optionsNeedKind =
-    "--race、--batch 和 --output 只能与 --kind 一起使用";
+    "--race、--batch、--format 和 --output 只能与 --kind 一起使用";
 // "--kind 的值无效: VALUE (应为 0–LAST 或 NAMES)".
 std::string invalidKind(std::string_view value, int lastIndex, std::string_view kindNames);
 std::string invalidRace(std::string_view value);
 std::string invalidBatch(std::string_view value);
+std::string invalidFormat(std::string_view value);
 inline constexpr std::string_view outputMissing = "缺少 --output";
 
 }  // namespace texts

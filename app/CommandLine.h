@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "worksheet/ExportOptions.h"
+
 struct CommandLine {
     enum class Mode {
         Window,      // no --kind: the window
@@ -19,7 +21,8 @@ struct CommandLine {
     int race = 0;                         // 0..10000
     int batch = 0;                        // the batch list's item index, 0..2
     std::string output;                   // --output, exactly as given
-    std::string error;                    // for a usage error (UTF-8)
+    worksheet::OutputFormat format = worksheet::OutputFormat::Xls;  // --format
+    std::string error;                                              // for a usage error (UTF-8)
 };
 
 // The names --kind takes, in the order of the radio group (the table of export kinds).

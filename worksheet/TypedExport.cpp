@@ -107,8 +107,9 @@ void exportTyped(const std::string& fileName, bool withHeadings, resultset::Resu
 
 }  // namespace
 
-void ExportToXlsx(const std::string& fileName, bool withHeadings, resultset::ResultSet& resultSet) {
-    exportTyped(fileName, withHeadings, resultSet, XlsxFile::kMaxRows,
+void ExportToXlsx(const std::string& fileName, const ExportOptions& options,
+                  resultset::ResultSet& resultSet) {
+    exportTyped(fileName, options.withHeadings, resultSet, XlsxFile::kMaxRows,
                 [&fileName](ReplacementFile& file, std::vector<SheetColumn> columns) {
                     const std::string path = file.newFilePath();
                     return std::make_unique<XlsxFile>(path, folderOf(path), std::move(columns),
@@ -116,8 +117,9 @@ void ExportToXlsx(const std::string& fileName, bool withHeadings, resultset::Res
                 });
 }
 
-void ExportToCsv(const std::string& fileName, bool withHeadings, resultset::ResultSet& resultSet) {
-    exportTyped(fileName, withHeadings, resultSet, std::nullopt,
+void ExportToCsv(const std::string& fileName, const ExportOptions& options,
+                 resultset::ResultSet& resultSet) {
+    exportTyped(fileName, options.withHeadings, resultSet, std::nullopt,
                 [](ReplacementFile& file, std::vector<SheetColumn>) {
                     return std::make_unique<CsvFile>(file);
                 });

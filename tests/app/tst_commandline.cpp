@@ -169,14 +169,50 @@ class TstCommandLine : public QObject {
         QCOMPARE(QString::fromStdString(command.database.value_or("")), database);
     }
 
+    // --format picks the file format of an export; without it the worksheet is written.
+    void formats_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("format");  // -1: a usage error
+        QTest::addColumn<QString>("error");
+        using F = worksheet::OutputFormat;
+        const QStringList kind{"--kind", "1", "--output", "o"};
+        QTest::newRow("no --format") << kind << int(F::Xls) << "";
+        QTest::newRow("xls") << (kind + QStringList{"--format", "xls"}) << int(F::Xls) << "";
+        QTest::newRow("xlsx") << (kind + QStringList{"--format", "xlsx"}) << int(F::Xlsx) << "";
+        QTest::newRow("csv, joined") << (kind + QStringList{"--format=csv"}) << int(F::Csv) << "";
+        QTest::newRow("unknown format") << (kind + QStringList{"--format", "ods"}) << -1
+                                        << "--format 的值无效: ods (应为 xls、xlsx 或 csv)";
+        QTest::newRow("names are lower case")
+            << (kind + QStringList{"--format", "XLSX"}) << -1 << "--format 的值无效: XLSX";
+        QTest::newRow("repeated") << (kind + QStringList{"--format", "csv", "--format", "csv"})
+                                  << -1 << "选项 --format 重复";
+        QTest::newRow("without --kind")
+            << QStringList{"--format", "xlsx"} << -1
+            << "--race、--batch、--format 和 --output 只能与 --kind 一起使用";
+    }
+
+    void formats() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, format);
+        QFETCH(QString, error);
+        const CommandLine command = parse(arguments);
+        QVERIFY2(QString::fromStdString(command.error).contains(error), command.error.c_str());
+        if (format < 0) {
+            QCOMPARE(command.mode, CommandLine::Mode::UsageError);
+            return;
+        }
+        QCOMPARE(command.mode, CommandLine::Mode::Export);
+        QCOMPARE(int(command.format), format);
+    }
+
     void helpAndVersion() {
         const ProgramRun help = runProgram({"--help"});
         QVERIFY(help.finished);
         QCOMPARE(help.status, 0);
         QCOMPARE(help.err, QByteArray());
         const QString text = QString::fromUtf8(help.out);
-        for (const char* option :
-             {"--database", "--kind", "--race", "--batch", "--output", "--help", "--version"})
+        for (const char* option : {"--database", "--kind", "--race", "--batch", "--output",
+                                   "--format", "--help", "--version"})
             QVERIFY2(text.contains(QLatin1String(option)), option);
         for (const std::string& name : exportKindNames())
             QVERIFY(text.contains(QString::fromStdString(name)));

@@ -9,12 +9,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <functional>
-
 #include "resultset/Cp936.h"
 #include "support/Files.h"
 #include "support/ProbeResultSet.h"
-#include "worksheet/TypedExport.h"
+#include "worksheet/ExportFile.h"
 
 using data::values::Value;
 using resultset::DataType;
@@ -22,13 +20,13 @@ using testsupport::ProbeResultSet;
 
 namespace {
 
-using Export = std::function<void(const std::string&, bool, resultset::ResultSet&)>;
-
-Export exportOf(const QString& format) {
-    if (format == "xlsx") return worksheet::ExportToXlsx;
-    return worksheet::ExportToCsv;
+// The export of the file format named `format`, through the one choice of a writer by format.
+void exportAs(const QString& format, const QString& path, resultset::ResultSet& resultSet) {
+    worksheet::ExportOptions options;
+    options.format =
+        format == "xlsx" ? worksheet::OutputFormat::Xlsx : worksheet::OutputFormat::Csv;
+    worksheet::exportToFile(QFile::encodeName(path).toStdString(), options, resultSet);
 }
-
 // `rows` rows of a number and a text of `textLength` characters.
 ProbeResultSet rowsOf(int rows, int textLength) {
     std::vector<data::values::MemoryResultSet::Row> data(static_cast<std::size_t>(rows));
@@ -127,7 +125,7 @@ void TestTypedExport::faults() {
         std::optional<FileSizeLimit> limit;
         if (fault == "full disk") limit.emplace(20000);
         try {
-            exportOf(format)(QFile::encodeName(path).toStdString(), true, resultSet);
+            exportAs(format, path, resultSet);
         } catch (const std::exception& e) {
             got = QString::fromUtf8(e.what());
         }

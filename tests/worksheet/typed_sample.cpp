@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
              Value::bytes("xyz")},
         });
     try {
-        worksheet::ExportToXlsx(argv[1], true, rs);
-        worksheet::ExportToCsv(argv[2], true, rs);
+        worksheet::ExportToXlsx(argv[1], worksheet::ExportOptions{}, rs);
+        worksheet::ExportToCsv(argv[2], worksheet::ExportOptions{}, rs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
