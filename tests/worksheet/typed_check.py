@@ -138,6 +138,13 @@ def with_decimal_comma(folder):
         return None
     env = dict(os.environ, LOCPATH=locales + ":/usr/lib/locale", LC_NUMERIC="de_DE.UTF-8")
     env.pop("LC_ALL", None)
+    # Under LOCPATH the C library keeps the search path it made for good, which the leak
+    # checker of the sanitizer build would count against the writer.
+    suppressions = os.path.join(folder, "lsan.supp")
+    with open(suppressions, "w") as f:
+        f.write("leak:argz_add_sep\n")
+    env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"),
+                                                 "suppressions=" + suppressions]))
     return env
 
 
