@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTexts.h"
 #include "worksheet/ExportOptions.h"
 
 struct CommandLine {
@@ -22,7 +23,7 @@ struct CommandLine {
     int batch = 0;                        // the batch list's item index, 0..2
     std::string output;                   // --output, exactly as given
     worksheet::OutputFormat format = worksheet::OutputFormat::Xls;  // --format
-    std::string error;                                              // for a usage error (UTF-8)
+    std::optional<texts::AppError> error;                           // for a usage error
 };
 
 // The names --kind takes, in the order of the radio group (the table of export kinds).
@@ -37,4 +38,4 @@ std::string helpText();
 // The program's name and version (for --version).
 std::string versionText();
 // The lines for a usage error: what is wrong, then a short usage.
-std::string usageErrorText(const std::string& error);
+std::string usageErrorText(const texts::AppError& error);

@@ -2,43 +2,61 @@
 
 #include <xlsxwriter.h>
 
+#include <cstdlib>
 #include <iterator>
 
 namespace worksheet {
 
-WorksheetError cannotCreateFile(std::string_view fileName) {
-    return WorksheetError("不能创建文件 " + std::string(fileName));
+std::string worksheetErrorText(ErrorCode code, const std::vector<std::string>& arguments) {
+    const std::string first = arguments.empty() ? std::string() : arguments[0];
+    switch (code) {
+        case ErrorCode::CannotCreateFile:
+            return "不能创建文件 " + first;
+        case ErrorCode::WriteFailed:
+            return "写流出错";
+        case ErrorCode::TextTooLong:
+            return "字段 '" + first + "' 的文本超过 65527 字节,无法写入工作表";
+        case ErrorCode::TooManyRows:
+            return "数据行数超过工作表上限 " + (first.empty() ? std::string("65536") : first) +
+                   " 行,无法导出";
+        case ErrorCode::XlsxTextTooLong:
+            return "字段 '" + first + "' 的文本超过 32767 个字符,无法写入 xlsx 工作表";
+        case ErrorCode::XlsxFailed:
+            return xlsxErrorText(std::atoi(first.c_str()));
+    }
+    return "写流出错";
 }
 
-WorksheetError writeFailed() { return WorksheetError("写流出错"); }
+WorksheetError cannotCreateFile(std::string_view fileName) {
+    return WorksheetError(ErrorCode::CannotCreateFile, {std::string(fileName)});
+}
+
+WorksheetError writeFailed() { return WorksheetError(ErrorCode::WriteFailed); }
 
 WorksheetError textTooLong(std::string_view columnName) {
-    return WorksheetError("字段 '" + std::string(columnName) +
-                          "' 的文本超过 65527 字节,无法写入工作表");
+    return WorksheetError(ErrorCode::TextTooLong, {std::string(columnName)});
 }
 
-WorksheetError tooManyRows() { return WorksheetError("数据行数超过工作表上限 65536 行,无法导出"); }
-
-}  // namespace worksheet
-
-namespace worksheet {
-
 WorksheetError tooManyRows(std::size_t rowLimit) {
-    return WorksheetError("数据行数超过工作表上限 " + std::to_string(rowLimit) + " 行,无法导出");
+    return WorksheetError(ErrorCode::TooManyRows, {std::to_string(rowLimit)});
 }
 
 WorksheetError xlsxTextTooLong(std::string_view columnName) {
-    return WorksheetError("字段 '" + std::string(columnName) +
-                          "' 的文本超过 32767 个字符,无法写入 xlsx 工作表");
+    return WorksheetError(ErrorCode::XlsxTextTooLong, {std::string(columnName)});
+}
+
+WorksheetError xlsxFailed(int code, std::string_view fileName) {
+    if (code == LXW_ERROR_CREATING_XLSX_FILE) return cannotCreateFile(fileName);
+    return WorksheetError(ErrorCode::XlsxFailed, {std::to_string(code)});
 }
 
 namespace {
 
-// The texts of libxlsxwriter's error codes, by code.
+// Our texts of libxlsxwriter's error codes, by code.
 constexpr const char* kXlsxErrorTexts[] = {
     "没有错误",                                    // LXW_NO_ERROR
     "内存不足,无法写出 xlsx 文件",                 // LXW_ERROR_MEMORY_MALLOC_FAILED
-    nullptr,                                       // LXW_ERROR_CREATING_XLSX_FILE: the file named
+    "不能创建 xlsx 文件",                          // LXW_ERROR_CREATING_XLSX_FILE
     "不能创建 xlsx 文件的临时文件",                // LXW_ERROR_CREATING_TMPFILE
     "不能读回 xlsx 文件的临时文件",                // LXW_ERROR_READING_TMPFILE
     "写 xlsx 文件出错,磁盘可能已满",               // LXW_ERROR_ZIP_FILE_OPERATION
@@ -69,11 +87,10 @@ static_assert(std::size(kXlsxErrorTexts) == LXW_MAX_ERRNO,
 
 }  // namespace
 
-WorksheetError xlsxFailed(int code, std::string_view fileName) {
-    if (code == LXW_ERROR_CREATING_XLSX_FILE) return cannotCreateFile(fileName);
+std::string xlsxErrorText(int code) {
     if (code < 0 || code >= LXW_MAX_ERRNO)
-        return WorksheetError("写 xlsx 文件出错(错误码 " + std::to_string(code) + ")");
-    return WorksheetError(kXlsxErrorTexts[code]);
+        return "写 xlsx 文件出错 (错误码 " + std::to_string(code) + ")";
+    return kXlsxErrorTexts[code];
 }
 
 }  // namespace worksheet
