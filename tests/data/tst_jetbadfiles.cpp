@@ -17,6 +17,7 @@
 #include "data/jet/JetDatabase.h"
 #include "support/Files.h"
 #include "support/Dump.h"
+#include "support/FixturePasswords.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
 
@@ -24,7 +25,6 @@ using namespace testsupport;
 
 namespace {
 
-const char kClubPassword[] = "gezi2009";
 constexpr int kPage = 4096;
 
 // What opening and reading every table, every column, gave.

@@ -13,19 +13,20 @@
 #include "data/connection/TADOConnection.h"
 #include "data/connection/WinePath.h"
 #include "support/Files.h"
+#include "support/FixturePasswords.h"
 #include "support/Fixtures.h"
 #include "support/UnchangedFixtures.h"
 
 using namespace data;
 using data::errors::DataError;
 using namespace data::connection;
+using testsupport::kClubPassword;
 
 Q_DECLARE_METATYPE(data::connection::OpenCause)
 
 namespace {
 
 constexpr int kPage = 4096;
-const char* const kClubPassword = "gezi2009";
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -148,9 +149,10 @@ class TestOpenFailure : public QObject {
             << club_.left(club_.size() - 100) << kClubPassword << OpenCause::FileRefused << "损坏";
         QTest::newRow("catalog page wiped")
             << noCatalog << kClubPassword << OpenCause::FileRefused << "损坏";
-        QTest::newRow("wrong password") << club_ << "gezi2010" << OpenCause::PasswordWrong << "";
+        QTest::newRow("wrong password")
+            << club_ << testsupport::kWrongClubPassword << OpenCause::PasswordWrong << "";
         QTest::newRow("password in another case")
-            << club_ << "GEZI2009" << OpenCause::PasswordWrong << "";
+            << club_ << QString(kClubPassword).toUpper() << OpenCause::PasswordWrong << "";
         QTest::newRow("no password") << club_ << "" << OpenCause::PasswordMissing << "";
     }
 
