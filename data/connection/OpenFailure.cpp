@@ -23,8 +23,9 @@ bool fileMissing(const std::string& path) {
 OpenCause causeFromHeader(const std::string& path, const std::string& password) {
     try {
         jet::JetHeader header = jet::readJetHeader(path);
-        jet::unmaskHeader(header.page.data());
-        const std::optional<std::string> stored = jet::storedPassword(header.page.data());
+        jet::unmaskHeader(*header.format, header.page.data());
+        const std::optional<std::string> stored =
+            jet::storedPassword(*header.format, header.page.data());
         if (stored && *stored != password)
             return password.empty() ? OpenCause::PasswordMissing : OpenCause::PasswordWrong;
     } catch (const std::exception&) {
