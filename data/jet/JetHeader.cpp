@@ -23,9 +23,12 @@ namespace {
 constexpr std::size_t kVersionOffset = 0x14;
 constexpr double kLastJetDay = 2958466;  // 10000-01-01
 
-using errors::NotJet4;
+using errors::ErrorCode;
 
-[[noreturn]] void notJet4(NotJet4 what) { throw errors::notJet4Database(what); }
+[[noreturn]] void notJet4(ErrorCode what) { throw errors::notJet4Database(what); }
+
+// The version byte of a Jet 3 file signed "Standard Jet DB"; Jet 4's is its format's.
+constexpr unsigned kJet3Version = 0;
 
 // Closes a descriptor when it goes out of scope.
 struct FileCloser {
@@ -80,25 +83,27 @@ JetHeader readJetHeader(const std::string& path) {
     FileCloser closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw errors::databaseFileUnreadable();
-    if (S_ISDIR(st.st_mode)) notJet4(NotJet4::Folder);
-    if (!S_ISREG(st.st_mode)) notJet4(NotJet4::NotRegularFile);
+    if (S_ISDIR(st.st_mode)) notJet4(ErrorCode::NotJet4Folder);
+    if (!S_ISREG(st.st_mode)) notJet4(ErrorCode::NotJet4NotRegularFile);
 
     // The version byte tells the format and with it the page size: the bytes up to it first,
     // the rest of page 0 after.
     unsigned char identity[kVersionOffset + 1];
     const std::size_t got = readFully(fd, identity, sizeof identity);
-    if (got == 0) notJet4(NotJet4::EmptyFile);
+    if (got == 0) notJet4(ErrorCode::NotJet4EmptyFile);
     const unsigned char* p = identity;
     // Bytes 0..3 are 00 01 00 00; the engine name follows from byte 4.
     const bool jetMagic = got > kVersionOffset && p[0] == 0 && p[1] == 1 && p[2] == 0 && p[3] == 0;
-    if (!jetMagic) notJet4(NotJet4::UnknownFormat);
-    if (startsWith(p + 4, got - 4, "Standard ACE DB")) notJet4(NotJet4::AceDatabase);
-    if (!startsWith(p + 4, got - 4, "Standard Jet DB")) notJet4(NotJet4::UnknownFormat);
+    if (!jetMagic) notJet4(ErrorCode::NotJet4UnknownFormat);
+    // ACE is named by its own signature, whatever its version byte; a Jet file's version byte
+    // is Jet 3 or Jet 4, and any other is a format this reader does not know.
+    if (startsWith(p + 4, got - 4, "Standard ACE DB")) notJet4(ErrorCode::NotJet4Ace);
+    if (!startsWith(p + 4, got - 4, "Standard Jet DB")) notJet4(ErrorCode::NotJet4UnknownFormat);
     const unsigned version = p[kVersionOffset];
     JetHeader header;
     header.format = jetFormatOf(version);
     if (header.format == nullptr)
-        notJet4(version == 0 ? NotJet4::Jet3Database : NotJet4::AceDatabase);
+        notJet4(version == kJet3Version ? ErrorCode::NotJet4Jet3 : ErrorCode::NotJet4UnknownFormat);
     const std::size_t pageSize = header.format->pageSize;
     header.page.assign(pageSize, 0);
     std::memcpy(header.page.data(), identity, got);
