@@ -1,6 +1,7 @@
 #include "data/connection/TADOConnection.h"
 
 #include <exception>
+#include <new>
 
 #include "data/connection/ConnectionString.h"
 #include "data/connection/WinePath.h"
@@ -70,6 +71,8 @@ void TADOConnection::open() {
         const DataError failure = openFailure(e.what(), options, connectionString_);
         report(diagnoseOpenFailure(options, path, failure.what()));
         throw failure;
+    } catch (const std::bad_alloc&) {
+        throw;  // out of memory says so itself, whatever it met
     } catch (const std::exception&) {
         const DataError failure = errors::cannotOpenDatabase();
         report(diagnoseOpenFailure(options, path, failure.what()));
@@ -80,6 +83,10 @@ void TADOConnection::open() {
 void TADOConnection::close() { database_.reset(); }
 
 bool TADOConnection::connected() const { return database_ != nullptr; }
+
+std::vector<resultset::FileIdentity> TADOConnection::files() const {
+    return database_ ? database_->files() : std::vector<resultset::FileIdentity>{};
+}
 
 TableSource& TADOConnection::tables() {
     if (!database_) throw errors::connectionClosed();

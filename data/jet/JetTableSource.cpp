@@ -106,7 +106,9 @@ JetTableSource::JetTableSource(const std::string& path, std::uint64_t pageCount,
     prepareMdbEnvironment();
     {
         QuietOutput quiet;
-        file_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+        // libmdb opens the file that the pages were opened from, not whatever the path names
+        // by now (a FIFO put there would block its open for ever).
+        file_->mdb = mdb_open(file_->pages.pathOfDescriptor().c_str(), MDB_NOFLAGS);
     }
     if (file_->mdb == nullptr || file_->mdb->f->jet_version != MDB_VER_JET4 ||
         file_->mdb->fmt->pg_size != 4096)
@@ -127,6 +129,10 @@ JetTableSource::JetTableSource(const std::string& path, std::uint64_t pageCount,
 }
 
 JetTableSource::~JetTableSource() = default;
+
+std::vector<resultset::FileIdentity> JetTableSource::files() const {
+    return {file_->pages.identity()};
+}
 
 std::vector<std::string> JetTableSource::tableNames() const {
     std::vector<std::string> names;
