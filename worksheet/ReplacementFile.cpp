@@ -167,7 +167,7 @@ void ReplacementFile::refuse() {
 
 void ReplacementFile::refuseInUse(std::string lockFile, long lockingProcess) {
     close();
-    throw FileInUse(cannotCreateFile(shownName_), std::move(lockFile), lockingProcess);
+    throw FileInUse(shownName_, std::move(lockFile), lockingProcess);
 }
 
 void ReplacementFile::write(const unsigned char* data, std::size_t size) {

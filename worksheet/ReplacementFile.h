@@ -19,14 +19,20 @@ namespace worksheet {
 // on it, or its lock file stands beside it.
 class FileInUse : public WorksheetError {
   public:
-    FileInUse(const WorksheetError& error, std::string lockFile, long lockingProcess)
-        : WorksheetError(error), lockFile_(std::move(lockFile)), process_(lockingProcess) {}
+    FileInUse(const std::string& fileName, std::string lockFile, long lockingProcess)
+        : WorksheetError(cannotCreateFile(fileName)),
+          fileName_(fileName),
+          lockFile_(std::move(lockFile)),
+          process_(lockingProcess) {}
+    // The name as the caller passed it.
+    const std::string& fileName() const { return fileName_; }
     // The lock file beside the old file (".~lock.<name>#"); empty for a record lock.
     const std::string& lockFile() const { return lockFile_; }
     // The process that holds the record lock, when the system says; 0 otherwise.
     long lockingProcess() const { return process_; }
 
   private:
+    std::string fileName_;
     std::string lockFile_;
     long process_ = 0;
 };
