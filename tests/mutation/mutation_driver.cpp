@@ -2,7 +2,9 @@
 // either runs every export kind to a worksheet in OUTDIR ("exports") or reads every table whole
 // ("scan"), and prints one line: "RESULT", then tab-separated `key:outcome` items, where the
 // outcome is "ok:HASH" (of the worksheet or of the values read), "empty" (no rows) or
-// "error:TEXT" (the message the user would see). The password is read from standard input.
+// "error:CODE:TEXT" (the error's code, as OutcomeCode.h writes it, and the message the user
+// would see). When the open fails, the item "cause:CODE" is the cause the connection reported
+// for it, from which the diagnostics line is made. The password is read from standard input.
 //
 //   mutation_driver exports|scan OUTDIR < password
 #include <cstdint>
@@ -13,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "command/ExportCommand.h"
 #include "data/errors/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/connection/BuiltInConnectionString.h"
-#include "data/connection/ExportQueries.h"
+#include "data/connection/ExportKinds.h"
 #include "data/connection/TADOConnection.h"
 #include "data/connection/TADOQuery.h"
-#include "worksheet/ExportToWorksheet.h"
+#include "mutation/OutcomeCode.h"
+#include "worksheet/WorksheetError.h"
 
 namespace {
 
@@ -59,9 +64,11 @@ std::string keyOf(std::string name) {
 }
 
 std::string failure(const std::exception& e) {
-    if (dynamic_cast<const data::errors::DataError*>(&e) != nullptr ||
-        dynamic_cast<const worksheet::WorksheetError*>(&e) != nullptr)
-        return "error:" + oneLine(e.what());
+    if (const auto* d = dynamic_cast<const data::errors::DataError*>(&e))
+        return "error:" + mutation::outcomeCode(d->code()) + ":" + oneLine(e.what());
+    if (const auto* w = dynamic_cast<const worksheet::WorksheetError*>(&e))
+        return "error:" + mutation::worksheetOutcomeCode(static_cast<int>(w->code())) + ":" +
+               oneLine(e.what());
     return "exception:" + oneLine(e.what());
 }
 
@@ -74,24 +81,40 @@ std::string fileHash(const std::string& path) {
 }
 
 struct Export {
-    const char* key;
-    int kind;
-    int race;
-    int batch;
+    std::string key;
+    command::ExportChoice choice;
 };
 
-const Export kExports[] = {{"k0", 0, 1, 0},   {"k1", 1, 1, 0},   {"k1r2", 1, 2, 0},
-                           {"k2", 2, 1, 0},   {"k3b0", 3, 1, 0}, {"k3b1", 3, 1, 1},
-                           {"k3b2", 3, 1, 2}, {"k4", 4, 1, 0},   {"k5", 5, 1, 0}};
+// Every export kind of the table, race 1 where it takes a race number and each batch where it
+// takes the batch ("k3b0" ...); the first kind that takes a race number runs race 2 as well
+// ("k1r2"), for a second race's rows through the same query.
+std::vector<Export> exportsToRun() {
+    using data::connection::KindInput;
+    std::vector<Export> exports;
+    bool secondRace = false;
+    for (const data::connection::ExportKind& kind : data::connection::exportKinds()) {
+        const std::string key = "k" + std::to_string(kind.index);
+        if (kind.input == KindInput::Batch) {
+            for (int batch = 0; batch < data::connection::kBatchCount; ++batch)
+                exports.push_back({key + "b" + std::to_string(batch), {kind.index, 1, batch}});
+            continue;
+        }
+        exports.push_back({key, {kind.index, 1, 0}});
+        if (kind.input == KindInput::RaceNumber && !secondRace) {
+            exports.push_back({key + "r2", {kind.index, 2, 0}});
+            secondRace = true;
+        }
+    }
+    return exports;
+}
 
 std::string runExport(TADOConnection& connection, const Export& e, const std::string& outDir) {
     try {
         TADOQuery query(connection);
-        data::connection::SelectQuery(query, e.kind, e.race, e.batch);
-        query.open();
-        if (query.recordCount() == 0) return "empty";
         const std::string path = outDir + "/" + e.key + ".xls";
-        worksheet::ExportToWorksheet(path, true, query);
+        if (command::runExport(query, e.choice, path, worksheet::ExportOptions{}) ==
+            command::ExportOutcome::NoRows)
+            return "empty";
         const std::string hash = fileHash(path);
         std::remove(path.c_str());
         return "ok:" + hash;
@@ -127,7 +150,7 @@ void addValue(Hash& h, const Value& v) {
 std::string scanTable(data::values::TableSource& tables, const std::string& name) {
     try {
         const data::values::TableDef* def = tables.findTable(name);
-        if (def == nullptr) return "error:找不到表 " + oneLine(name);
+        if (def == nullptr) return failure(data::errors::unknownTable(name));
         Hash h;
         std::uint64_t rows = 0;
         for (const auto& c : def->columns) h.add(c.name);
@@ -156,6 +179,9 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> items;
     TADOConnection connection;
+    connection.setOpenFailureHandler([&items](const data::connection::OpenFailure& failure) {
+        items.push_back("cause:" + mutation::outcomeCode(failure.code));
+    });
     try {
         connection.setConnectionString(data::connection::buildConnectionString(password));
         connection.open();
@@ -165,8 +191,8 @@ int main(int argc, char** argv) {
     }
     if (connection.connected()) {
         if (mode == "exports") {
-            for (const Export& e : kExports)
-                items.push_back(std::string(e.key) + ":" + runExport(connection, e, outDir));
+            for (const Export& e : exportsToRun())
+                items.push_back(e.key + ":" + runExport(connection, e, outDir));
         } else {
             try {
                 data::values::TableSource& tables = connection.tables();

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "resultset/Cp936.h"
-#include "data/errors/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "worksheet/ExportRun.h"
 #include "worksheet/ExportToWorksheet.h"
 #include "support/FileSnapshot.h"
@@ -29,6 +29,13 @@ using testsupport::EofRecord;
 using testsupport::LabelRecord;
 using testsupport::NumberRecord;
 using testsupport::RkRecord;
+
+// The options of an export with or without the heading row.
+worksheet::ExportOptions headings(bool withHeadings) {
+    worksheet::ExportOptions options;
+    options.withHeadings = withHeadings;
+    return options;
+}
 
 Column column(const char* utf8Name, DataType type) {
     return Column{resultset::toCp936(utf8Name), type};
@@ -75,13 +82,13 @@ class TestResultExport : public QObject {
 void TestResultExport::init() { QFile::remove(path()); }
 
 QByteArray TestResultExport::exportBytes(resultset::ResultSet& resultSet, bool withHeadings) {
-    worksheet::ExportToWorksheet(path().toStdString(), withHeadings, resultSet);
+    worksheet::ExportToWorksheet(path().toStdString(), headings(withHeadings), resultSet);
     return testsupport::readWholeFile(path());
 }
 
 QString TestResultExport::exportFailure(resultset::ResultSet& resultSet, bool withHeadings) {
     try {
-        worksheet::ExportToWorksheet(path().toStdString(), withHeadings, resultSet);
+        worksheet::ExportToWorksheet(path().toStdString(), headings(withHeadings), resultSet);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
@@ -202,7 +209,8 @@ void TestResultExport::categoryByDataType() {
         QCOMPARE(exportFailure(rs, false), error);
         QVERIFY(testsupport::folderEntries(dir_.path()).isEmpty());  // no part of a file left
         testsupport::RecordingDevice device;
-        QVERIFY_THROWS_EXCEPTION(std::exception, worksheet::exportToDevice(device, false, rs));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 worksheet::exportToDevice(device, headings(false), rs));
         QCOMPARE(device.writes.size(), 1);  // BOF only
         return;
     }
@@ -256,7 +264,7 @@ void TestResultExport::errorMovingBackComesAfterCompleteFile() {
     ProbeResultSet rs = numbered(3);
     rs.bookmarks = ProbeResultSet::Bookmarks::BrokenGo;
     rs.moveTo(1);
-    QCOMPARE(exportFailure(rs), QString("无法移到书签"));
+    QCOMPARE(exportFailure(rs), QString::fromUtf8(data::errors::invalidBookmark().what()));
     const auto records = testsupport::splitRecords(testsupport::readWholeFile(path()));
     QCOMPARE(records.size(), 1 + 1 + 3 + 1);
     QCOMPARE(records.last().type, EofRecord);
@@ -333,7 +341,7 @@ void TestResultExport::textTooLongNamesColumn() {
 
     testsupport::RecordingDevice device;
     QVERIFY_THROWS_EXCEPTION(worksheet::WorksheetError,
-                             worksheet::exportToDevice(device, true, rs));
+                             worksheet::exportToDevice(device, worksheet::ExportOptions{}, rs));
     const auto records = testsupport::splitRecords(device.joined());
     QCOMPARE(records.size(), 1 + 2 + 2 + 1);  // BOF, heading, the first row, 2 of row 2; no EOF
     QCOMPARE(records.last().type, RkRecord);
@@ -345,11 +353,11 @@ void TestResultExport::textTooLongNamesColumn() {
         {{Value::integer(1), Value::text("z")}});
     testsupport::RecordingDevice headings;
     try {
-        worksheet::exportToDevice(headings, true, wide);
+        worksheet::exportToDevice(headings, worksheet::ExportOptions{}, wide);
         QFAIL("a heading too long for a LABEL record was taken");
     } catch (const worksheet::WorksheetError& e) {
-        QVERIFY(QString::fromUtf8(e.what()).startsWith("字段 'hhhh"));
-        QVERIFY(QString::fromUtf8(e.what()).endsWith("' 的文本超过 65527 字节,无法写入工作表"));
+        QCOMPARE(e.code(), worksheet::ErrorCode::TextTooLong);
+        QCOMPARE(e.arguments(), std::vector<std::string>{std::string(65528, 'h')});
     }
     QCOMPARE(headings.writes.size(), 1 + 2);  // BOF and the first heading
 }
