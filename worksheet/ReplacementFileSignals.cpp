@@ -50,7 +50,7 @@ void installHandlers() {
         struct sigaction action {};
         action.sa_handler = removeHiddenFilesAndEnd;
         sigfillset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
         replaced[i] = ::sigaction(kEndingSignals[i], &action, nullptr) == 0;
     }
 }
