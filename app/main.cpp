@@ -17,7 +17,6 @@
 #include "app/TApplication.h"
 #include "app/ToolkitMessages.h"
 #include "app/Unit1.h"
-#include "app/VisibleText.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ int run(int argc, char** argv) {
             std::cout << versionText() << std::flush;
             return 0;
         case CommandLine::Mode::UsageError:
-            std::cerr << usageErrorText(visibleText(command.error)) << std::flush;
+            std::cerr << usageErrorText(*command.error) << std::flush;
             return 2;
         case CommandLine::Mode::Export: {
             const QCoreApplication application(toolkitArgc, toolkitArgv);
