@@ -41,7 +41,7 @@ QByteArray numeric(bool negative, quint32 w3, quint32 w2, quint32 w1, quint32 w0
 
 // An unmasked page 0 holding a creation date and a password masked with that date.
 std::vector<unsigned char> headerWith(double created, const QString& password) {
-    std::vector<unsigned char> page(data::jet::kPageSize, 0);
+    std::vector<unsigned char> page(data::jet::kJet4Format.pageSize, 0);
     std::memcpy(page.data() + 0x72, &created, 8);
     double whole = std::isnan(created) ? 0 : std::trunc(created);
     if (whole > 2147483647.0) whole = 2147483647.0;
@@ -144,8 +144,8 @@ class TestJetDecode : public QObject {
         QByteArray page = f.read(4096);
         QCOMPARE(page.size(), 4096);
         auto* p = reinterpret_cast<unsigned char*>(page.data());
-        data::jet::unmaskHeader(p);
-        const auto stored = data::jet::storedPassword(p);
+        data::jet::unmaskHeader(data::jet::kJet4Format, p);
+        const auto stored = data::jet::storedPassword(data::jet::kJet4Format, p);
         QCOMPARE(stored.has_value(), isProtected);
         if (stored) QCOMPARE(QString::fromStdString(*stored), password);
     }
@@ -166,10 +166,11 @@ class TestJetDecode : public QObject {
         QFETCH(double, created);
         QFETCH(QString, password);
         const auto page = headerWith(created, password);
-        const auto stored = data::jet::storedPassword(page.data());
+        const auto stored = data::jet::storedPassword(data::jet::kJet4Format, page.data());
         QVERIFY(stored.has_value());
         QCOMPARE(QString::fromStdString(*stored), password);
-        QVERIFY(!data::jet::storedPassword(headerWith(created, "").data()).has_value());
+        QVERIFY(!data::jet::storedPassword(data::jet::kJet4Format, headerWith(created, "").data())
+                     .has_value());
     }
 };
 

@@ -1,6 +1,6 @@
 #include "support/HeaderCases.h"
 
-#include <array>
+#include <vector>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,9 +44,9 @@ std::function<void(QByteArray&)> passwordByte(int offset, int xorValue) {
 
 void setCreationDate(QByteArray& bytes, double day) {
     // The header's mask is a plain XOR: the stored bytes change as the unmasked ones do.
-    std::array<unsigned char, data::jet::kPageSize> page{};
+    std::vector<unsigned char> page(data::jet::kJet4Format.pageSize);
     std::memcpy(page.data(), bytes.constData(), page.size());
-    data::jet::unmaskHeader(page.data());
+    data::jet::unmaskHeader(data::jet::kJet4Format, page.data());
     unsigned char wanted[8];
     std::memcpy(wanted, &day, sizeof wanted);
     for (int i = 0; i < 8; ++i)
