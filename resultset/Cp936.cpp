@@ -12,8 +12,8 @@ namespace resultset {
 namespace {
 
 bool isAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
@@ -50,7 +50,7 @@ class Converter {
                     bool (*isTrail)(unsigned char)) {
         std::string out;
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            for (unsigned char c : input) out += c < 0x80 ? static_cast<char>(c) : '?';
+            for (const char c : input) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
             return out;
         }
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);

@@ -5,7 +5,8 @@
 # limits the jobs of both builds and their tests (scripts/jobs.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+# The test builds treat every compiler warning as an error.
+RACEEXPORT_WERROR=ON bash scripts/build.sh
 . scripts/jobs.sh
 status=0
 (cd build && ctest --output-on-failure -j"$test_jobs" -LE mutation-long) || status=1

@@ -11,6 +11,7 @@
 #include "data/jet/JetDatabase.h"
 #include "data/sql/ExecuteSelect.h"
 #include "support/Files.h"
+#include "support/FixturePasswords.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
 
@@ -19,7 +20,6 @@ using namespace testsupport;
 namespace {
 
 constexpr int kPage = 4096;
-const char kClubPassword[] = "gezi2009";
 
 // --- The file's structures, found the way the format lays them out --------------------------
 
@@ -304,7 +304,7 @@ const std::vector<Case>& clubCases() {
              const int host = definitionPage(b, 13, 7);
              if (host < 0) return false;
              const QByteArray remark("r\0e\0m\0a\0r\0k\0", 12);
-             const int at = b.indexOf(remark, host * kPage);
+             const qsizetype at = b.indexOf(remark, host * kPage);
              if (at < 0 || at >= (host + 1) * kPage) return false;
              b[at + 2] = char(0x01);
              return true;
@@ -809,12 +809,14 @@ class TestJetDamage : public QObject {
         UnchangedFixtures files;
         files.watch(path);
         QString message;
+        bool damaged = false;
         try {
             data::jet::openJetDatabase(path.toStdString(), kClubPassword);
         } catch (const data::errors::DataError& e) {
             message = QString::fromUtf8(e.what());
+            damaged = e.code() == data::errors::ErrorCode::Damaged;
         }
-        QVERIFY2(message.startsWith(QString::fromUtf8("数据库文件已损坏")), qPrintable(message));
+        QVERIFY2(damaged, qPrintable(message));
     }
 
     // One bit of the header's creation date flipped: the password's mask changes with it, so
@@ -893,7 +895,7 @@ class TestJetDamage : public QObject {
         std::size_t rows = 0;
         QCOMPARE(openAndReadAll(fixtures_.path(file), password.toStdString(), &rows), QString());
         if (!password.isEmpty())
-            QCOMPARE(openAndReadAll(fixtures_.path(file), "gezi2010", nullptr),
+            QCOMPARE(openAndReadAll(fixtures_.path(file), kWrongClubPassword, nullptr),
                      QString::fromUtf8("数据库密码错误"));
     }
 };

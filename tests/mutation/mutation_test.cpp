@@ -26,6 +26,7 @@
 #include "mutation/JetLayout.h"
 #include "mutation/Mutation.h"
 #include "mutation/Verdict.h"
+#include "support/FixturePasswords.h"
 
 namespace {
 
@@ -130,7 +131,14 @@ std::vector<std::string> mdbFilesIn(const std::string& dir) {
 std::vector<Database> databases(const Options& o) {
     const std::string data = TEST_DATA_DIR;
     std::vector<Database> list = {
-        {"club.mdb", data + "/club.mdb", "gezi2009", "exports", o.perFile, {}, {}, {}},
+        {"club.mdb",
+         data + "/club.mdb",
+         testsupport::kClubPassword,
+         "exports",
+         o.perFile,
+         {},
+         {},
+         {}},
         {"club-nopass.mdb", data + "/club-nopass.mdb", "", "exports", o.perFile, {}, {}, {}},
         {"types.mdb", data + "/types.mdb", "", "scan", o.perFile, {}, {}, {}}};
     const std::string real = std::string(SHARED_DIR) + "/fixtures/real";
@@ -220,9 +228,10 @@ void record(const Options& o, const Job& job, const RunRecord& run, Tally& tally
        : var.renamed   ? tally.renamed
                        : tally.structural);
     tally.items += job.db->baseline.size() - 2;
-    tally.errorItems += v.errorItems;
-    tally.identicalItems += v.identicalItems;
-    tally.changedDataItems += v.changedDataItems;
+    // A verdict's counts are never negative.
+    tally.errorItems += static_cast<std::uint64_t>(v.errorItems);
+    tally.identicalItems += static_cast<std::uint64_t>(v.identicalItems);
+    tally.changedDataItems += static_cast<std::uint64_t>(v.changedDataItems);
     for (const std::string& m : v.messages) ++tally.messages[m];
     ++tally.damageKinds[job.variant.label.substr(0, job.variant.label.find_first_of(".="))];
     const std::string name = job.db->name + "#" + std::to_string(job.id) + " [" + var.label +
