@@ -9,6 +9,7 @@
 #include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
 #include "data/jet/JetText.h"
+#include "support/FixturePasswords.h"
 #include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
@@ -131,7 +132,7 @@ class TestJetDecode : public QObject {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("isProtected");
         QTest::addColumn<QString>("password");
-        QTest::newRow("club") << "club.mdb" << true << "gezi2009";
+        QTest::newRow("club") << "club.mdb" << true << kClubPassword;
         QTest::newRow("club-nopass") << "club-nopass.mdb" << false << "";
         QTest::newRow("types") << "types.mdb" << false << "";
     }
@@ -153,8 +154,8 @@ class TestJetDecode : public QObject {
     void maskFromCreationDate_data() {
         QTest::addColumn<double>("created");
         QTest::addColumn<QString>("password");
-        QTest::newRow("ordinary date") << 40123.75 << "gezi2009";
-        QTest::newRow("another date") << 36526.1 << "gezi2009";
+        QTest::newRow("ordinary date") << 40123.75 << kClubPassword;
+        QTest::newRow("another date") << 36526.1 << kClubPassword;
         QTest::newRow("before 1899") << -18187.27 << "Ab";
         QTest::newRow("beyond 32 bits") << 1e12 << "x";
         QTest::newRow("below 32 bits") << -1e12 << "x";
