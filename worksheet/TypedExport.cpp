@@ -80,7 +80,7 @@ void exportTyped(const std::string& fileName, bool withHeadings, resultset::Resu
     }
     std::optional<ReplacementFile> file;
     try {
-        file.emplace(fileName);
+        file.emplace(fileName, resultSet.sourceFiles());
     } catch (const WorksheetError&) {
         returnToQuietly(resultSet, mark);
         enableControlsQuietly(resultSet);
