@@ -15,10 +15,12 @@
 
 #include "app/Unit1.h"
 #include "support/Dump.h"
+#include "support/FixturePasswords.h"
 #include "support/QueryOracle.h"
 #include "support/WindowTest.h"
 #include "support/WorksheetCells.h"
 
+using testsupport::kClubPassword;
 using testsupport::ScriptedDialogs;
 using testsupport::WorksheetCells;
 
@@ -224,7 +226,7 @@ class TstExport : public testsupport::WindowTest {
     }
 
     void databaseMissingAtStartUpThenPresent() {
-        QVERIFY(prefix().writePassword("gezi2009"));
+        QVERIFY(prefix().writePassword(kClubPassword));
         QVERIFY(openWindow());
         QCOMPARE(dialogs().texts(), QStringList{databaseMissing});
         QVERIFY(!dialogs().boxes.first().error);
@@ -246,7 +248,7 @@ class TstExport : public testsupport::WindowTest {
         QCOMPARE(box.caption, QStringLiteral("tst_export"));
         QVERIFY(!box.text.isEmpty());
         QVERIFY(box.text.back() <= QLatin1Char('.'));
-        QVERIFY(!box.text.contains(QStringLiteral("gezi2009")));
+        QVERIFY(!box.text.contains(QString(kClubPassword)));
         QVERIFY(!box.text.contains(QStringLiteral("Jet OLEDB"), Qt::CaseInsensitive));
         QVERIFY(!QFile::exists(file));
         QVERIFY(!form_->ADOQuery1.active());
@@ -281,7 +283,8 @@ class TstExport : public testsupport::WindowTest {
 
     void wrongPasswordIsLikeAMissingFile_data() {
         QTest::addColumn<QByteArray>("settings");
-        QTest::newRow("wrong password") << QByteArray("[General]\nDatabasePassword=gezi2010\n");
+        QTest::newRow("wrong password")
+            << QByteArray("[General]\nDatabasePassword=") + testsupport::kWrongClubPassword + "\n";
         QTest::newRow("no password stored") << QByteArray("[General]\n");
         QTest::newRow("empty file") << QByteArray();
     }
@@ -304,7 +307,7 @@ class TstExport : public testsupport::WindowTest {
 
     void settingsOpenToOthersAreIgnored() {
         QVERIFY(prefix().installDatabase());
-        QVERIFY(prefix().writePassword("gezi2009", 0644));
+        QVERIFY(prefix().writePassword(kClubPassword, 0644));
         std::ostringstream captured;
         std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
         const bool opened = openWindow();
@@ -314,7 +317,7 @@ class TstExport : public testsupport::WindowTest {
         const QString said = QString::fromStdString(captured.str());
         QCOMPARE(said.count(QLatin1Char('\n')), 1);
         QVERIFY(said.contains(prefix().settingsPath()));
-        QVERIFY(!said.contains(QStringLiteral("gezi2009")));
+        QVERIFY(!said.contains(QString(kClubPassword)));
     }
 
     void exitButtonClosesTheConnection() {

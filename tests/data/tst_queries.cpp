@@ -14,6 +14,7 @@
 #include "data/connection/TADOQuery.h"
 #include "data/values/TextForms.h"
 #include "support/Dump.h"
+#include "support/FixturePasswords.h"
 #include "support/QueryOracle.h"
 #include "support/UnchangedFixtures.h"
 
@@ -121,7 +122,7 @@ void TestQueries::initTestCase() {
     hadPrefix_ = qEnvironmentVariableIsSet("WINEPREFIX");
     oldPrefix_ = qgetenv("WINEPREFIX");
     qputenv("WINEPREFIX", prefix_.path().toLocal8Bit());
-    connection_.setConnectionString(buildConnectionString("gezi2009"));
+    connection_.setConnectionString(buildConnectionString(testsupport::kClubPassword));
 }
 
 void TestQueries::cleanupTestCase() {
@@ -198,7 +199,7 @@ void TestQueries::queries() {
 
 void TestQueries::queryOpensTheConnection() {
     TADOConnection connection;
-    connection.setConnectionString(buildConnectionString("gezi2009"));
+    connection.setConnectionString(buildConnectionString(testsupport::kClubPassword));
     TADOQuery q(connection);
     QCOMPARE(q.recordCount(), 0);
     QVERIFY(q.eof());
