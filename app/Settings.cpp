@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "app/AppTexts.h"
+#include "app/VisibleText.h"
 
 QString settingsFilePath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -55,7 +56,8 @@ PasswordSetting readPasswordSetting() {
 
 std::string ignoredSettingsText(const PasswordSetting& setting) {
     if (setting.state != PasswordSetting::State::Ignored) return {};
-    return texts::settingsIgnored(setting.path.toStdString(), setting.ignoredBecause.toStdString());
+    return texts::settingsIgnored(visibleText(setting.path.toStdString()),
+                                  setting.ignoredBecause.toStdString());
 }
 
 void sayIfIgnored(const PasswordSetting& setting, std::ostream& warnings) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include <QCloseEvent>
@@ -215,6 +216,8 @@ void TForm1::showMessage(const QString& text) { dialogs().message(this, text); }
 void TForm1::FormCreate() {
     try {
         openRaceDatabase(ADOConnection1, chosenDatabaseFile(), std::cerr);
+    } catch (const std::bad_alloc&) {
+        handleException(std::current_exception());
     } catch (const std::exception&) {
         showMessage(texts::qt(texts::databaseMissing));
     }

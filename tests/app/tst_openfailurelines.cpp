@@ -13,6 +13,7 @@
 #include "support/Files.h"
 #include "support/FixturePasswords.h"
 #include "support/Fixtures.h"
+#include "support/JetBytes.h"
 #include "support/ProgramRun.h"
 #include "support/WindowTest.h"
 
@@ -24,7 +25,6 @@ namespace {
 const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
 const QString builtInPath = QStringLiteral("c:\\program files\\zelt\\data\\rova.mdb");
 const QByteArray password = testsupport::kClubPassword;
-constexpr int kPage = 4096;
 
 // Captures what is written to std::cerr while it lives.
 class CapturedErrors {
@@ -82,11 +82,11 @@ class TstOpenFailureLines : public testsupport::WindowTest {
         QTest::addColumn<QStringList>("parts");  // what the line holds, in this order
         const QByteArray right = "[General]\nDatabasePassword=" + password + "\n";
         QByteArray ace = club_;
-        ace.replace(4, 15, "Standard ACE DB");
+        ace.replace(testsupport::kJetSignatureAt, 15, "Standard ACE DB");
         QByteArray jet3 = club_;
-        jet3[0x14] = 0;
+        jet3[testsupport::kJetVersionAt] = 0;
         QByteArray noCatalog = club_;
-        noCatalog.replace(2 * kPage, kPage, QByteArray(kPage, '\0'));
+        testsupport::fillPage(noCatalog, 2, '\0');
         const QString prefixFile = "{dir}/wineprefix/drive_c/Program Files/zelt/data/rova.mdb";
         const QString chosenFile = "{dir}/俱乐部 2009;\"A\"/rova.mdb";
 
@@ -134,10 +134,11 @@ class TstOpenFailureLines : public testsupport::WindowTest {
         QTest::newRow("settings ignored and not a Jet file")
             << QByteArray("x") << "" << right << 0602u
             << QStringList{"不是 Jet 4.0", "另外,设置文件", "已忽略"};
-        // The password never shows, even where the path holds it.
+        // The line is made of known parts: a path that happens to hold the password's text is
+        // shown as it is, and nothing else in the line is touched.
         QTest::newRow("password in the path")
             << ace << "{dir}/" + QString::fromLatin1(password) + "/rova.mdb" << right << 0600u
-            << QStringList{"{dir}/***/rova.mdb", "ACE"};
+            << QStringList{"{dir}/" + QString::fromLatin1(password) + "/rova.mdb", "ACE"};
     }
 
     void eachCause() {
@@ -168,7 +169,9 @@ class TstOpenFailureLines : public testsupport::WindowTest {
             QVERIFY2(found >= 0, qPrintable(expand(part) + QStringLiteral(" in ") + line));
             at = found + 1;
         }
-        QVERIFY(!line.contains(QString::fromLatin1(password)));
+        // Beyond a path that holds it, the password shows nowhere.
+        const QString withoutFile = QString(line).remove(file);
+        QVERIFY(!withoutFile.contains(QString::fromLatin1(password)));
         QVERIFY(!line.contains(QString(testsupport::kWrongClubPassword)));
 
         // On the command line: the same line, then the outcome.
@@ -178,7 +181,7 @@ class TstOpenFailureLines : public testsupport::WindowTest {
         QVERIFY(run.finished);
         QCOMPARE(run.status, 3);
         QCOMPARE(run.errLines(), (QStringList{line, databaseMissing}));
-        QVERIFY(!run.err.contains(password));
+        QVERIFY(!QString::fromUtf8(run.err).remove(file).contains(QString::fromLatin1(password)));
         QVERIFY(!QFile::exists(prefix().outputPath(QStringLiteral("hosts.xls"))));
     }
 
