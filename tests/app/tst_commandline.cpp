@@ -118,7 +118,10 @@ class TstCommandLine : public QObject {
         usage("toolkit option", {"-platform", "xcb"}, AppErrorCode::UnknownOption, {"-platform"});
         usage("stray argument", {"--kind", "0", "--output", "o", "extra"},
               AppErrorCode::ExtraArgument, {"extra"});
-        usage("kind too large", {"--kind", "6", "--output", "o"}, AppErrorCode::InvalidKind, {"6"});
+        // One past the last export kind.
+        const QString pastTheLast = QString::number(exportKindNames().size());
+        usage("kind too large", {"--kind", pastTheLast, "--output", "o"}, AppErrorCode::InvalidKind,
+              {pastTheLast});
         usage("kind negative", {"--kind", "-1", "--output", "o"}, AppErrorCode::InvalidKind,
               {"-1"});
         usage("kind unknown name", {"--kind", "训放", "--output", "o"}, AppErrorCode::InvalidKind,
@@ -209,8 +212,9 @@ class TstCommandLine : public QObject {
         QTest::addColumn<QString>("said");
         QTest::newRow("unknown option")
             << QStringList{"--kind", "0", "--output", "@", "--verbose"} << "未知选项 --verbose";
-        QTest::newRow("kind out of range")
-            << QStringList{"--kind", "6", "--output", "@"} << "--kind 的值无效: 6";
+        const QString pastTheLast = QString::number(exportKindNames().size());
+        QTest::newRow("kind out of range") << QStringList{"--kind", pastTheLast, "--output", "@"}
+                                           << QStringLiteral("--kind 的值无效: ") + pastTheLast;
         QTest::newRow("race out of range")
             << QStringList{"--kind", "1", "--race", "10001", "--output", "@"}
             << "--race 的值无效: 10001";
