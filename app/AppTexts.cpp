@@ -12,13 +12,23 @@ std::string join(std::initializer_list<std::string_view> parts) {
     return text;
 }
 
+// What a text about the settings file begins with, and what a repeated name is followed by.
+constexpr std::string_view settingsFile = "设置文件 ";
+constexpr std::string_view repeated = " 重复";
+
 }  // namespace
 
 std::string settingsIgnored(std::string_view path, std::string_view because) {
-    std::string text = join({"设置文件 ", path, " ", because, ",已忽略"});
+    std::string text = join({settingsFile, path, " ", because, ",已忽略"});
     if (because == settingsOpenToOthers) text += " (请执行 chmod 600)";
     return text;
 }
+
+std::string settingsMalformedAt(std::size_t line, std::string_view what) {
+    return join({settingsMalformed, " (第 ", std::to_string(line), " 行: ", what, ")"});
+}
+
+std::string settingRepeated(std::string_view key) { return join({key, repeated}); }
 
 std::string viaWinePrefix(std::string_view dataSource, std::string_view localPath) {
     return join({dataSource, " (本机路径 ", localPath, ")"});
@@ -64,9 +74,42 @@ std::string passwordButEmptyKey(std::string_view settingsPath) {
 
 std::string alsoSettingsIgnored(std::string_view ignored) { return join({";另外,", ignored}); }
 
+const std::string_view passwordSavedInKeyring = "数据库密码已保存在密钥环中 (服务 raceexport)";
+
+std::string passwordSavedInFile(std::string_view settingsPath) {
+    return join(
+        {keyringUnavailable, ",数据库密码已保存在设置文件 ", settingsPath, " 中 (只有你能读写)"});
+}
+
+std::string passwordNotSaved(std::string_view settingsPath, std::string_view because) {
+    return join(
+        {"数据库密码没有保存: ", keyringUnavailable, ",设置文件 ", settingsPath, " ", because});
+}
+
+std::string passwordRemovedFromFile(std::string_view settingsPath) {
+    return join({"已从设置文件 ", settingsPath, " 中删除数据库密码"});
+}
+
+std::string passwordNotRemovedFromFile(std::string_view settingsPath, std::string_view because) {
+    return join({settingsFile, settingsPath, " ", because, ",其中的密码没有删除"});
+}
+
+std::string settingsNotSaved(std::string_view settingsPath, std::string_view because) {
+    return join({settingsFile, settingsPath, " ", because, ",没有写入"});
+}
+
+std::string passwordStoredInFile(std::string_view settingsPath) {
+    return join({"已在设置文件 ", settingsPath, " 中保存了密码;不填则保留"});
+}
+
+std::string databaseOpened(std::size_t tables) {
+    return join({"数据库已打开,共有 ", std::to_string(tables), " 个表"});
+}
+
 const std::string_view usage =
     "用法: raceexport [--database 文件]\n"
-    "      raceexport --kind 类型 [--race 编号] [--batch 批次] --output 文件 [--database 文件]\n";
+    "      raceexport --kind 类型 [--race 编号] [--batch 批次] --output 文件 [--database 文件]\n"
+    "      raceexport --setup | --set-password | --forget-password\n";
 
 std::string helpBody() {
     const auto kind = [](int index) {
@@ -108,11 +151,19 @@ std::string helpBody() {
          "  --output 文件    ",
          fileLabel,
          " 按原样使用,不会自动加上 .xls\n"
+         "  --setup          打开\"",
+         setupCaption,
+         "\"对话框: 数据库文件和密码\n"
+         "  --set-password   设置数据库密码: 在终端上输入两次 (不显示),\n"
+         "                   或从标准输入读一行 (用于脚本)\n"
+         "  --forget-password 删除保存的数据库密码\n"
          "  --help           显示本帮助后退出\n"
          "  --version        显示版本后退出\n"
          "\n"
-         "数据库密码取自设置文件 ~/.config/raceexport/raceexport.conf 中的\n"
-         "DatabasePassword,不能在命令行上给出。\n"
+         "数据库密码保存在桌面的密钥环中 (服务 raceexport);没有密钥环时 (例如通过 ssh\n"
+         "登录的服务器) 保存在设置文件 ~/.config/raceexport/raceexport.conf 中的\n"
+         "DatabasePassword。密码不能在命令行上给出。设置文件中的 DatabaseFile\n"
+         "是默认的数据库文件,--database 优先于它。\n"
          "\n"
          "退出状态:\n"
          "  0  ",
@@ -143,7 +194,7 @@ std::string optionTakesNoValue(std::string_view option) { return optionProblem(o
 
 std::string optionNeedsValue(std::string_view option) { return optionProblem(option, " 缺少值"); }
 
-std::string optionRepeated(std::string_view option) { return optionProblem(option, " 重复"); }
+std::string optionRepeated(std::string_view option) { return optionProblem(option, repeated); }
 
 std::string unknownOption(std::string_view option) { return join({"未知选项 ", option}); }
 

@@ -44,6 +44,14 @@ std::string causePart(const OpenFailure& failure, const PasswordSetting& setting
         case OpenCause::FileNotFound:
             return std::string(texts::fileNotFound);
         case OpenCause::PasswordWrong:
+            switch (setting.source) {
+                case PasswordSetting::Source::Keyring:
+                    return std::string(texts::passwordWrongFromKeyring);
+                case PasswordSetting::Source::Typed:
+                    return std::string(texts::passwordWrongTyped);
+                case PasswordSetting::Source::SettingsFile:
+                    break;
+            }
             return texts::passwordWrong(utf8(setting.path));
         case OpenCause::PasswordMissing:
             return missingPassword(setting);

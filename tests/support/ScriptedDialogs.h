@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QList>
 #include <QPointer>
@@ -42,6 +43,10 @@ class ScriptedDialogs : public Dialogs {
     QList<std::optional<QString>> nextFileNames;
     // Run while a box is "open", for tests that act from inside a modal box.
     std::function<void(const Box&)> whileShown;
+    // Answers the set-up dialog (driving it as a user would); none cancels it untouched.
+    std::function<bool(QDialog&)> onSetup;
+    // How many times the set-up dialog was run.
+    int setupRuns = 0;
 
     // The texts of the boxes shown so far.
     QStringList texts() const {
@@ -60,6 +65,14 @@ class ScriptedDialogs : public Dialogs {
         dialogRuns.append({dialog.directory().absolutePath(), dialog.selectedFiles()});
         if (nextFileNames.isEmpty()) return std::nullopt;
         return nextFileNames.takeFirst();
+    }
+
+    std::optional<QString> openFileName(QFileDialog& dialog) override {
+        return saveFileName(dialog);
+    }
+    bool setup(QDialog& dialog) override {
+        ++setupRuns;
+        return onSetup ? onSetup(dialog) : false;
     }
 
   private:
