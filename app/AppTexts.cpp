@@ -1,6 +1,7 @@
 #include "app/AppTexts.h"
 
 #include "data/connection/BuiltInConnectionString.h"
+#include "data/connection/ExportKinds.h"
 
 namespace texts {
 namespace {
@@ -111,10 +112,25 @@ const std::string_view usage =
     "      raceexport --kind 类型 [--race 编号] [--batch 批次] --output 文件 [--database 文件]\n"
     "      raceexport --setup | --set-password | --forget-password\n";
 
+namespace {
+
+// The export kinds for --kind's help: "0 训放成绩  1 比赛成绩  2 交鸽资料", three to a line, each
+// line indented under the option's text.
+std::string kindLines() {
+    constexpr std::size_t perLine = 3;
+    const std::vector<data::connection::ExportKind>& kinds = data::connection::exportKinds();
+    std::string lines;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        lines += i % perLine == 0 ? "                   " : "  ";
+        lines += join({std::to_string(kinds[i].index), " ", kinds[i].commandName});
+        if (i % perLine == perLine - 1 || i + 1 == kinds.size()) lines += "\n";
+    }
+    return lines;
+}
+
+}  // namespace
+
 std::string helpBody() {
-    const auto kind = [](int index) {
-        return join({std::to_string(index), " ", exportKinds[index]});
-    };
     return join(
         {"\n"
          "不带 --kind 时打开窗口。带 --kind 时不打开窗口 (也不需要显示器),\n"
@@ -127,21 +143,10 @@ std::string helpBody() {
          "                   ",
          data::connection::builtInDataSource,
          "\n"
-         "  --kind 类型      要导出的列表: 0–5 或列表名称\n"
-         "                   ",
-         kind(0),
-         "  ",
-         kind(1),
-         "  ",
-         kind(2),
-         "\n"
-         "                   ",
-         kind(3),
-         "  ",
-         kind(4),
-         "  ",
-         kind(5),
-         "\n"
+         "  --kind 类型      要导出的列表: 0–",
+         std::to_string(data::connection::exportKinds().size() - 1),
+         " 或列表名称\n",
+         kindLines(),
          "  --race 编号      ",
          raceLabel.substr(1),
          ", 0–10000 (默认 0)\n"
@@ -200,8 +205,9 @@ std::string unknownOption(std::string_view option) { return join({"未知选项 
 
 std::string extraArgument(std::string_view argument) { return join({"多余的参数 ", argument}); }
 
-std::string invalidKind(std::string_view value, std::string_view kindNames) {
-    return join({"--kind 的值无效: ", value, " (应为 0–5 或 ", kindNames, ")"});
+std::string invalidKind(std::string_view value, int lastIndex, std::string_view kindNames) {
+    return join({"--kind 的值无效: ", value, " (应为 0–", std::to_string(lastIndex), " 或 ",
+                 kindNames, ")"});
 }
 
 std::string invalidRace(std::string_view value) {

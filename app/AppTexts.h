@@ -1,6 +1,7 @@
 #pragma once
 // Every text the program shows of its own, in the window, its boxes, on the command line and in
-// its diagnostic lines, worded once (UTF-8). Nothing else in app/ writes a user-visible text.
+// its diagnostic lines, worded once (UTF-8). Nothing else in app/ writes a user-visible text;
+// the export kinds' captions and names come from their table (data/connection/ExportKinds.h).
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,6 @@ inline constexpr std::string_view windowCaption = "EXCEL格式导出工具9-4-21
 // The window's font family, as the layout names it.
 inline constexpr std::string_view windowFontFamily = "宋体";
 inline constexpr std::string_view kindGroupCaption = "导出类型选择";
-// The export kinds, in item order 0 to 5; also their names on the command line.
-inline constexpr std::string_view exportKinds[] = {"训放成绩", "比赛成绩", "交鸽资料",
-                                                   "赛鸽资料", "鸽主资料", "关赛成绩"};
 inline constexpr std::string_view raceLabel = " 赛事编号选择";
 inline constexpr std::string_view batchLabel = "赛鸽批次选择";
 // The batches, in item order 0 to 2.
@@ -162,7 +160,8 @@ std::string extraArgument(std::string_view argument);
 inline constexpr std::string_view emptyDatabaseOption = "--database 的值不能为空";
 inline constexpr std::string_view optionsNeedKind =
     "--race、--batch 和 --output 只能与 --kind 一起使用";
-std::string invalidKind(std::string_view value, std::string_view kindNames);
+// "--kind 的值无效: VALUE (应为 0–LAST 或 NAMES)".
+std::string invalidKind(std::string_view value, int lastIndex, std::string_view kindNames);
 std::string invalidRace(std::string_view value);
 std::string invalidBatch(std::string_view value);
 inline constexpr std::string_view outputMissing = "缺少 --output";

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/AppTexts.h"
+#include "data/connection/ExportKinds.h"
 
 namespace {
 
@@ -20,11 +21,13 @@ std::optional<int> numberIn(const std::string& text, int low, int high) {
     return value;
 }
 
+// An export kind by its index or its name.
 std::optional<int> kindOf(const std::string& text) {
-    if (const std::optional<int> index = numberIn(text, 0, 5)) return index;
-    const std::vector<std::string>& names = exportKindNames();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == text) return static_cast<int>(i);
+    const std::vector<data::connection::ExportKind>& kinds = data::connection::exportKinds();
+    if (const std::optional<int> index = numberIn(text, 0, static_cast<int>(kinds.size()) - 1))
+        return index;
+    for (const data::connection::ExportKind& kind : kinds)
+        if (kind.commandName == text) return kind.index;
     return std::nullopt;
 }
 
@@ -47,8 +50,12 @@ CommandLine usageError(std::string error) {
 }  // namespace
 
 const std::vector<std::string>& exportKindNames() {
-    static const std::vector<std::string> names(std::begin(texts::exportKinds),
-                                                std::end(texts::exportKinds));
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const data::connection::ExportKind& kind : data::connection::exportKinds())
+            list.emplace_back(kind.commandName);
+        return list;
+    }();
     return names;
 }
 
@@ -173,7 +180,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     command.mode = CommandLine::Mode::Export;
     const std::optional<int> kindIndex = kindOf(*given.kind);
-    if (!kindIndex) return usageError(texts::invalidKind(*given.kind, kindNameList()));
+    if (!kindIndex)
+        return usageError(texts::invalidKind(
+            *given.kind, static_cast<int>(data::connection::exportKinds().size()) - 1,
+            kindNameList()));
     command.kind = *kindIndex;
     if (given.race) {
         const std::optional<int> number = numberIn(*given.race, 0, 10000);

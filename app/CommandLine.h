@@ -18,14 +18,14 @@ struct CommandLine {
     };
     Mode mode = Mode::Window;
     std::optional<std::string> database;  // --database, made absolute (bytes as given)
-    int kind = 0;                         // the radio group's item index, 0..5
+    int kind = 0;                         // the export kind's index (ExportKinds.h)
     int race = 0;                         // 0..10000
     int batch = 0;                        // the batch list's item index, 0..2
     std::string output;                   // --output, exactly as given
     std::string error;                    // for a usage error (UTF-8)
 };
 
-// The lists in the order of the radio group, as it shows them.
+// The names --kind takes, in the order of the radio group (the table of export kinds).
 const std::vector<std::string>& exportKindNames();
 
 // Reads the arguments after the program's name (UTF-8 or the bytes of file names).

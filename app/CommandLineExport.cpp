@@ -8,10 +8,9 @@
 #include "app/AppTexts.h"
 #include "app/OpenDatabase.h"
 #include "app/TApplication.h"
-#include "data/connection/ExportQueries.h"
+#include "command/ExportCommand.h"
 #include "data/connection/TADOConnection.h"
 #include "data/connection/TADOQuery.h"
-#include "worksheet/ExportToWorksheet.h"
 
 namespace {
 
@@ -33,11 +32,11 @@ int runCommandLineExport(const CommandLine& command, std::ostream& messages) {
         return say(messages, std::string(texts::databaseMissing), 3);
     }
     try {
-        ADOQuery1.close();
-        data::connection::SelectQuery(ADOQuery1, command.kind, command.race, command.batch);
-        ADOQuery1.open();
-        if (ADOQuery1.recordCount() == 0) return say(messages, std::string(texts::noRows), 1);
-        worksheet::ExportToWorksheet(command.output, true, ADOQuery1);
+        const command::ExportOutcome outcome =
+            command::runExport(ADOQuery1, {command.kind, command.race, command.batch},
+                               command.output, worksheet::ExportOptions{});
+        if (outcome == command::ExportOutcome::NoRows)
+            return say(messages, std::string(texts::noRows), 1);
         return say(messages, std::string(texts::exported), 0);
     } catch (...) {
         return say(messages, errorBoxText(errorMessage(std::current_exception())).toStdString(), 3);

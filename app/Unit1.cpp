@@ -26,8 +26,8 @@
 #include "app/AppTexts.h"
 #include "app/Dialogs.h"
 #include "app/FirstStart.h"
-#include "data/connection/ExportQueries.h"
-#include "worksheet/ExportToWorksheet.h"
+#include "command/ExportCommand.h"
+#include "data/connection/ExportKinds.h"
 #include "app/OpenDatabase.h"
 #include "app/TApplication.h"
 #include "app/TFlatSpinEditInteger.h"
@@ -128,7 +128,8 @@ void TForm1::createControls() {
     RadioGroup1->setTitle(texts::qt(texts::kindGroupCaption));
     RadioGroup1->setColumns(2);
     QStringList kinds;
-    for (const std::string_view kind : texts::exportKinds) kinds << texts::qt(kind);
+    for (const data::connection::ExportKind& kind : data::connection::exportKinds())
+        kinds << texts::qt(kind.caption);
     RadioGroup1->setItems(kinds);
     RadioGroup1->setItemIndex(0);
 
@@ -246,24 +247,15 @@ void TForm1::Button1Click() {
         showMessage(texts::qt(texts::noFileName));
         return;
     }
-    ADOQuery1.close();
-    data::connection::SelectQuery(ADOQuery1, RadioGroup1->itemIndex(), r1->value(),
-                                  p1->currentIndex());
+    // Closes the query, sets its text from the choice, opens it and, when it counts rows,
+    // writes them with their headings to the file named by Edit1's text, untrimmed.
+    const command::ExportChoice choice{RadioGroup1->itemIndex(), r1->value(), p1->currentIndex()};
     WaitCursor wait;
-    ADOQuery1.open();
-    if (ADOQuery1.recordCount() != 0) {
-        ExportToWorksheet(Edit1->text().toStdString(), true, ADOQuery1);
-        wait.restore();
-        showMessage(texts::qt(texts::exported));
-    } else {
-        wait.restore();
-        showMessage(texts::qt(texts::noRows));
-    }
-}
-
-void TForm1::ExportToWorksheet(const std::string& fileName, bool withHeadings,
-                               resultset::ResultSet& resultSet) {
-    worksheet::ExportToWorksheet(fileName, withHeadings, resultSet);
+    const command::ExportOutcome outcome = command::runExport(
+        ADOQuery1, choice, Edit1->text().toStdString(), worksheet::ExportOptions{});
+    wait.restore();
+    showMessage(
+        texts::qt(outcome == command::ExportOutcome::Exported ? texts::exported : texts::noRows));
 }
 
 void TForm1::Button5Click() {

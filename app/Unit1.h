@@ -52,9 +52,6 @@ class TForm1 : public QWidget {
     void Button1Click();
     // Closes the database connection, then the window.
     void Button5Click();
-    // Writes `resultSet` to the worksheet file `fileName` (UTF-8 path).
-    void ExportToWorksheet(const std::string& fileName, bool withHeadings,
-                           resultset::ResultSet& resultSet);
 
     // The factor that turns sizes given for 96 pixels per inch into this screen's.
     static double screenScale();

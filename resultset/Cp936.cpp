@@ -12,8 +12,8 @@ namespace resultset {
 namespace {
 
 bool isAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
@@ -50,7 +50,7 @@ class Converter {
                     bool (*isTrail)(unsigned char)) {
         std::string out;
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            for (unsigned char c : input) out += c < 0x80 ? static_cast<char>(c) : '?';
+            for (const char c : input) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
             return out;
         }
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -101,11 +101,14 @@ std::string fromCp936(std::string_view cp936) {
     return converter.run(cp936, cp936SequenceLength, isCp936Trail);
 }
 
-std::string localeTextToCp936(std::string_view text) {
+std::string timeTextToCp936(std::string_view text) {
     if (isAscii(text)) return std::string(text);
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0) return toCp936(text);
-    // Opened once for the locale's character set, and again only when that changes.
+    // strftime writes the texts of the LC_TIME locale in that locale's own character set,
+    // whatever LC_CTYPE says; glibc names that set for the LC_TIME category alone.
+    const char* codeset = nl_langinfo(_NL_TIME_CODESET);
+    if (codeset == nullptr || *codeset == '\0' || std::strcmp(codeset, "UTF-8") == 0)
+        return toCp936(text);
+    // Opened once for the character set, and again only when that changes.
     static std::string openedFor;
     static std::unique_ptr<Converter> converter;
     if (!converter || openedFor != codeset) {

@@ -11,7 +11,8 @@ std::string toCp936(std::string_view utf8);
 // Code page 936 to UTF-8; a byte sequence the code page does not define becomes "?".
 std::string fromCp936(std::string_view cp936);
 
-// Text in the current locale's character set (as strftime makes it) to code page 936.
-std::string localeTextToCp936(std::string_view text);
+// A date or time text as strftime makes it, in the character set of the LC_TIME locale (which
+// may differ from that of LC_CTYPE), to code page 936.
+std::string timeTextToCp936(std::string_view text);
 
 }  // namespace resultset

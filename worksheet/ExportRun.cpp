@@ -68,7 +68,8 @@ void returnTo(resultset::ResultSet& resultSet, const resultset::Bookmark& mark) 
     if (stillValid(resultSet, mark)) resultSet.gotoBookmark(mark);
 }
 
-void exportToDevice(OutputDevice& device, bool withHeadings, resultset::ResultSet& resultSet,
+void exportToDevice(OutputDevice& device, const ExportOptions& options,
+                    resultset::ResultSet& resultSet,
                     std::optional<resultset::Bookmark> savedPosition) {
     RunGuard guard(device, resultSet);
     RecordStream stream(
@@ -76,7 +77,7 @@ void exportToDevice(OutputDevice& device, bool withHeadings, resultset::ResultSe
         [&resultSet](int column) { return resultset::fromCp936(resultSet.columnName(column)); });
     stream.WriteBof();
     stream.cursor() = CellCursor{};
-    if (withHeadings) {
+    if (options.withHeadings) {
         for (int c = 0; c < resultSet.columnCount(); ++c)
             stream.PutTextCell(resultSet.columnName(c));
     }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "resultset/ResultSet.h"
+#include "worksheet/ExportOptions.h"
 #include "worksheet/OutputDevice.h"
 
 namespace worksheet {
@@ -23,10 +24,11 @@ std::size_t countRowsUpTo(resultset::ResultSet& resultSet, std::size_t most);
 // leaves it where it is); an error of the move itself reaches the caller.
 void returnTo(resultset::ResultSet& resultSet, const resultset::Bookmark& mark);
 
-// Writes BOF, the heading row, every row and EOF to `device` and completes it, then returns the
-// result set to `savedPosition` (when not given, the position at the start of the walk);
-// afterwards, also on error, closes the device and resumes notifications.
-void exportToDevice(OutputDevice& device, bool withHeadings, resultset::ResultSet& resultSet,
+// Writes BOF, the heading row (when `options` ask for it), every row and EOF to `device` and
+// completes it, then returns the result set to `savedPosition` (when not given, the position at the
+// start of the walk); afterwards, also on error, closes the device and resumes notifications.
+void exportToDevice(OutputDevice& device, const ExportOptions& options,
+                    resultset::ResultSet& resultSet,
                     std::optional<resultset::Bookmark> savedPosition = std::nullopt);
 
 }  // namespace worksheet

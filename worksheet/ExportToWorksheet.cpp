@@ -33,7 +33,7 @@ void returnToQuietly(resultset::ResultSet& resultSet, const resultset::Bookmark&
 
 }  // namespace
 
-void ExportToWorksheet(const std::string& fileName, bool withHeadings,
+void ExportToWorksheet(const std::string& fileName, const ExportOptions& options,
                        resultset::ResultSet& resultSet) {
     // The rows are counted before anything is touched; the position saved for the export to
     // return to is taken here, ahead of that walk.
@@ -41,7 +41,7 @@ void ExportToWorksheet(const std::string& fileName, bool withHeadings,
     {
         NotificationPause pause(resultSet);
         mark = resultSet.bookmark();
-        const std::size_t most = kMaxWorksheetRows - (withHeadings ? 1 : 0);
+        const std::size_t most = kMaxWorksheetRows - (options.withHeadings ? 1 : 0);
         // Rows without cells never move the cursor, so only rows with columns count.
         if (resultSet.columnCount() > 0 && countRowsUpTo(resultSet, most + 1) > most) {
             returnToQuietly(resultSet, mark);
@@ -55,7 +55,7 @@ void ExportToWorksheet(const std::string& fileName, bool withHeadings,
         returnToQuietly(resultSet, mark);
         throw;
     }
-    exportToDevice(*file, withHeadings, resultSet, mark);
+    exportToDevice(*file, options, resultSet, mark);
 }
 
 }  // namespace worksheet

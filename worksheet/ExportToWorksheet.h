@@ -3,16 +3,17 @@
 #include <string>
 
 #include "resultset/ResultSet.h"
+#include "worksheet/ExportOptions.h"
 #include "worksheet/WorksheetError.h"
 
 namespace worksheet {
 
 // Replaces the file `fileName` (used exactly as passed) with the rows of `resultSet`, headed by
-// the column names when `withHeadings` is set, and restores the result set's position. The
+// the column names when `options.withHeadings` is set, and restores the result set's position. The
 // rows go into a new file that takes the name only when it is complete: on any failure an old
 // file of that name stays as it was and no part of the new one is left. Throws WorksheetError,
 // or the result set's own error, after closing the file.
-void ExportToWorksheet(const std::string& fileName, bool withHeadings,
+void ExportToWorksheet(const std::string& fileName, const ExportOptions& options,
                        resultset::ResultSet& resultSet);
 
 }  // namespace worksheet

@@ -95,11 +95,12 @@ int main(int argc, char** argv) {
 
     data::values::MemoryResultSet rs = syntheticResultSet();
     const long beforeKiB = peakKiB();
-    worksheet::ExportToWorksheet(exportPath, true, rs);  // warms up, and alone sets the peak
+    worksheet::ExportToWorksheet(exportPath, worksheet::ExportOptions{},
+                                 rs);  // warms up, and alone sets the peak
     const long afterKiB = peakKiB();
 
     SizeRecorder recorder;
-    worksheet::exportToDevice(recorder, true, rs);
+    worksheet::exportToDevice(recorder, worksheet::ExportOptions{}, rs);
     bareLoop(barePath, recorder.sizes);  // warms up the bare loop's file as well
 
     std::printf("rows x columns: %d x %d (+ heading row), output in %s\n", kRows, kColumns,
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
     // Export and floor in turn, one pair a line: the figures bench/run.sh takes medians of.
     for (int i = 0; i < pairs; ++i) {
         auto start = std::chrono::steady_clock::now();
-        worksheet::ExportToWorksheet(exportPath, true, rs);
+        worksheet::ExportToWorksheet(exportPath, worksheet::ExportOptions{}, rs);
         const double exported = secondsSince(start);
         start = std::chrono::steady_clock::now();
         bareLoop(barePath, recorder.sizes);

@@ -1,5 +1,5 @@
 #pragma once
-// The SQL text of each export kind, from the kind, the race number and the batch.
+// The SQL text of an export, from the kind, the race number and the batch (ExportKinds.h).
 #include <optional>
 #include <string>
 
@@ -7,8 +7,8 @@ namespace data::connection {
 
 class TADOQuery;
 
-// The SQL text (UTF-8) for export kind 0..5, race number and batch 0..2; none for a kind, or
-// for kind 3 a batch, outside its range.
+// The SQL text (UTF-8) for that export kind, race number and batch; none for a kind outside the
+// table of export kinds, or a batch outside its range for a kind that takes the batch.
 std::optional<std::string> exportQueryText(int kind, int raceNumber, int batch);
 
 // Sets the query's command text to exportQueryText(); leaves it as it was when there is none.

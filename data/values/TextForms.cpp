@@ -9,7 +9,7 @@
 namespace data::values {
 
 using resultset::DataType;
-using resultset::localeTextToCp936;
+using resultset::timeTextToCp936;
 
 std::string booleanText(bool value) { return value ? "True" : "False"; }
 
@@ -64,7 +64,7 @@ std::string formatWith(const char* format, const CivilTime& t) {
     tm.tm_isdst = -1;
     char buffer[128];
     std::size_t n = std::strftime(buffer, sizeof buffer, format, &tm);
-    return localeTextToCp936(std::string_view(buffer, n));
+    return timeTextToCp936(std::string_view(buffer, n));
 }
 
 }  // namespace

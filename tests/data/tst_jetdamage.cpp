@@ -304,7 +304,7 @@ const std::vector<Case>& clubCases() {
              const int host = definitionPage(b, 13, 7);
              if (host < 0) return false;
              const QByteArray remark("r\0e\0m\0a\0r\0k\0", 12);
-             const int at = b.indexOf(remark, host * kPage);
+             const qsizetype at = b.indexOf(remark, host * kPage);
              if (at < 0 || at >= (host + 1) * kPage) return false;
              b[at + 2] = char(0x01);
              return true;

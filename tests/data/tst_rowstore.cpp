@@ -76,7 +76,9 @@ void TestRowStore::manyRowsOfMixedCellsStayApart() {
     std::vector<std::vector<Value>> rows;
     for (int r = 0; r < 5000; ++r) {
         rows.push_back({Value::integer(r),
-                        r % 3 == 0 ? Value() : Value::text(std::string(r % 200, 'a' + r % 26)),
+                        r % 3 == 0
+                            ? Value()
+                            : Value::text(std::string(std::size_t(r % 200), char('a' + r % 26))),
                         Value::real(r / 3.0)});
         store.appendRow(rows.back());
     }

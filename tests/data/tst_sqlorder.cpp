@@ -106,12 +106,12 @@ void TestSqlOrder::tiesKeepTableOrderInLargeInput() {
         const Value& k = r.rows[i][0];
         // NULL is below every number: first ascending, last descending.
         const long prevKey = pk.isNull() ? -1 : long(pk.number());
-        const long key = k.isNull() ? -1 : long(k.number());
+        const long rowKey = k.isNull() ? -1 : long(k.number());
         if (descending)
-            QVERIFY2(prevKey >= key, qPrintable(QString::number(i)));
+            QVERIFY2(prevKey >= rowKey, qPrintable(QString::number(i)));
         else
-            QVERIFY2(prevKey <= key, qPrintable(QString::number(i)));
-        if (prevKey == key)
+            QVERIFY2(prevKey <= rowKey, qPrintable(QString::number(i)));
+        if (prevKey == rowKey)
             QVERIFY2(r.rows[i - 1][1].number() < r.rows[i][1].number(),
                      qPrintable(QString::number(i)));
     }

@@ -1,5 +1,9 @@
-// The text forms of field values: booleans, dates and times by the C library's %x and %X,
+// The text forms of field values: booleans, dates and times by the C library's %x and %X (in the
+// character set of the LC_TIME locale, whatever LC_CTYPE is),
 // and the conversion of text to code page 936.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <clocale>
@@ -25,6 +29,8 @@ class TestTextForms : public QObject {
     void booleans();
     void dateTimes_data();
     void dateTimes();
+    void datesFollowLcTime_data();
+    void datesFollowLcTime();
     void toCodePage936_data();
     void toCodePage936();
     void invalidUtf8NeverCrashes();
@@ -81,6 +87,73 @@ void TestTextForms::dateTimes() {
     QFETCH(QByteArray, expected);
     const Value value = qIsNaN(jetDate) ? Value() : Value::date(jetDate);
     QCOMPARE(QByteArray::fromStdString(data::values::fieldAsText({"d", type}, value)), expected);
+}
+
+namespace {
+
+// The Chinese locales, made once into a folder of the test's own with localedef, found through
+// LOCPATH beside the system's; empty when they cannot be made here.
+QString madeLocales() {
+    static QTemporaryDir folder;
+    static const bool made = [] {
+        if (!folder.isValid()) return false;
+        for (const char* charset : {"UTF-8", "GBK", "GB18030"}) {
+            QProcess localedef;
+            localedef.start("localedef", {"-i", "zh_CN", "-f", charset,
+                                          folder.filePath(QString("zh_CN.") + charset)});
+            if (!localedef.waitForFinished(60000) ||
+                localedef.exitStatus() != QProcess::NormalExit || localedef.exitCode() != 0)
+                return false;
+        }
+        return true;
+    }();
+    return made ? folder.path() : QString();
+}
+
+}  // namespace
+
+void TestTextForms::datesFollowLcTime_data() {
+    QTest::addColumn<QByteArray>("ctype");
+    QTest::addColumn<QByteArray>("time");
+    QTest::addColumn<QString>("expected");
+    const QString chinese = "2009年05月16日 19时05分11秒";
+    const QString plain = "05/16/09 19:05:11";
+    QTest::newRow("LC_TIME UTF-8, LC_CTYPE C")
+        << QByteArray("C") << QByteArray("zh_CN.UTF-8") << chinese;
+    QTest::newRow("LC_TIME C, LC_CTYPE UTF-8")
+        << QByteArray("zh_CN.UTF-8") << QByteArray("C") << plain;
+    QTest::newRow("LC_TIME GBK, LC_CTYPE C")
+        << QByteArray("C") << QByteArray("zh_CN.GBK") << chinese;
+    QTest::newRow("LC_TIME GBK, LC_CTYPE UTF-8")
+        << QByteArray("C.UTF-8") << QByteArray("zh_CN.GBK") << chinese;
+    QTest::newRow("LC_TIME UTF-8, LC_CTYPE GBK")
+        << QByteArray("zh_CN.GBK") << QByteArray("zh_CN.UTF-8") << chinese;
+    QTest::newRow("LC_TIME GB18030, LC_CTYPE UTF-8")
+        << QByteArray("zh_CN.UTF-8") << QByteArray("zh_CN.GB18030") << chinese;
+    QTest::newRow("both GB18030") << QByteArray("zh_CN.GB18030") << QByteArray("zh_CN.GB18030")
+                                  << chinese;
+    QTest::newRow("both C") << QByteArray("C") << QByteArray("C") << plain;
+}
+
+void TestTextForms::datesFollowLcTime() {
+    QFETCH(QByteArray, ctype);
+    QFETCH(QByteArray, time);
+    QFETCH(QString, expected);
+    const QString locales = madeLocales();
+    if (locales.isEmpty()) QSKIP("localedef cannot make zh_CN locales here: install locales");
+    const QByteArray path = QFile::encodeName(locales) + ":/usr/lib/locale";
+    qputenv("LOCPATH", path);
+    struct Restore {
+        ~Restore() {
+            qunsetenv("LOCPATH");
+            std::setlocale(LC_ALL, "C.UTF-8");
+        }
+    } restore;
+    QVERIFY(std::setlocale(LC_CTYPE, ctype.constData()) != nullptr);
+    QVERIFY(std::setlocale(LC_TIME, time.constData()) != nullptr);
+    const std::string text =
+        data::values::fieldAsText({"d", DataType::DateTime}, Value::date(39949.795266203706));
+    QCOMPARE(QString::fromStdString(resultset::fromCp936(text)), expected);
 }
 
 void TestTextForms::toCodePage936_data() {

@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t kPage = 4096;
 constexpr std::uint8_t kDataPage = 0x01;
 constexpr std::uint8_t kTdefPage = 0x02;
-constexpr std::uint16_t kOffsetMask = 0x1fff;
+constexpr std::uint32_t kOffsetMask = 0x1fff;
 constexpr std::uint16_t kPointerFlag = 0x4000;
 constexpr std::uint8_t kMemo = 0x0c;
 constexpr std::uint8_t kOle = 0x0b;
@@ -59,7 +59,7 @@ class Describer {
         to = std::min(to, f_.size());
         for (std::size_t i = from; i < to; ++i) layout_.classes[i] = c;
     }
-    void field(std::size_t at, int width, const std::string& label) {
+    void field(std::size_t at, std::size_t width, const std::string& label) {
         if (at + width > f_.size()) return;
         layout_.fields.push_back({at, width, label});
         mark(at, at + width, ByteClass::Structure);

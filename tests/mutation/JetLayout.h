@@ -21,7 +21,7 @@ enum class ByteClass : std::uint8_t {
 // One structural field: `width` bytes at `offset`, named like "tdef.num_cols".
 struct Field {
     std::size_t offset = 0;
-    int width = 0;
+    std::size_t width = 0;
     std::string label;
 };
 

@@ -29,18 +29,18 @@ class Random {
 
 std::uint64_t hashText(const std::string& text) {
     std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
+    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
     return h;
 }
 
-std::uint64_t readValue(const std::string& b, std::size_t at, int width) {
+std::uint64_t readValue(const std::string& b, std::size_t at, std::size_t width) {
     std::uint64_t v = 0;
-    for (int i = width - 1; i >= 0; --i) v = v << 8 | std::uint8_t(b[at + i]);
+    for (std::size_t i = width; i-- > 0;) v = v << 8 | std::uint8_t(b[at + i]);
     return v;
 }
 
-void writeValue(std::string& b, std::size_t at, int width, std::uint64_t v) {
-    for (int i = 0; i < width; ++i, v >>= 8) b[at + i] = char(v & 0xff);
+void writeValue(std::string& b, std::size_t at, std::size_t width, std::uint64_t v) {
+    for (std::size_t i = 0; i < width; ++i, v >>= 8) b[at + i] = char(v & 0xff);
 }
 
 bool isPagePointer(const std::string& label) {
@@ -191,7 +191,7 @@ class Mutator {
         const Field& f = anyField("memo.length");
         const std::uint64_t kind = random_.below(4);
         if (kind == 0) {
-            std::fill_n(bytes_.begin() + f.offset, 12, '\0');
+            std::fill_n(bytes_.data() + f.offset, 12, '\0');
             label_ = "memo.header=zero";
         } else if (kind == 1) {
             const int row = rowHolding(bytes_, f.offset, layout_.pageSize);
@@ -259,14 +259,14 @@ class Mutator {
         const std::size_t b = random_.between(1, layout_.pageCount - 1);
         const std::uint64_t kind = random_.below(3);
         if (kind == 0) {
-            std::fill_n(bytes_.begin() + a * ps, ps, '\0');
+            std::fill_n(bytes_.data() + a * ps, ps, '\0');
             label_ = "page=zero";
         } else if (kind == 1) {
-            std::copy_n(original_.begin() + b * ps, ps, bytes_.begin() + a * ps);
+            std::copy_n(original_.data() + b * ps, ps, bytes_.data() + a * ps);
             label_ = "page=copy";
         } else {
-            std::swap_ranges(bytes_.begin() + a * ps, bytes_.begin() + (a + 1) * ps,
-                             bytes_.begin() + b * ps);
+            std::swap_ranges(bytes_.data() + a * ps, bytes_.data() + (a + 1) * ps,
+                             bytes_.data() + b * ps);
             label_ = "page=swap";
         }
     }

@@ -10,8 +10,8 @@ bool startsWith(const std::string& s, const char* prefix) {
 }
 
 bool hasNonAscii(const std::string& s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return true;
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
     return false;
 }
 

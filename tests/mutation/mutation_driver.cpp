@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "command/ExportCommand.h"
 #include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
-#include "data/connection/ExportQueries.h"
+#include "data/connection/ExportKinds.h"
 #include "data/connection/TADOConnection.h"
 #include "data/connection/TADOQuery.h"
-#include "worksheet/ExportToWorksheet.h"
+#include "worksheet/WorksheetError.h"
 
 namespace {
 
@@ -74,24 +75,40 @@ std::string fileHash(const std::string& path) {
 }
 
 struct Export {
-    const char* key;
-    int kind;
-    int race;
-    int batch;
+    std::string key;
+    command::ExportChoice choice;
 };
 
-const Export kExports[] = {{"k0", 0, 1, 0},   {"k1", 1, 1, 0},   {"k1r2", 1, 2, 0},
-                           {"k2", 2, 1, 0},   {"k3b0", 3, 1, 0}, {"k3b1", 3, 1, 1},
-                           {"k3b2", 3, 1, 2}, {"k4", 4, 1, 0},   {"k5", 5, 1, 0}};
+// Every export kind of the table, race 1 where it takes a race number and each batch where it
+// takes the batch ("k3b0" ...); the first kind that takes a race number runs race 2 as well
+// ("k1r2"), for a second race's rows through the same query.
+std::vector<Export> exportsToRun() {
+    using data::connection::KindInput;
+    std::vector<Export> exports;
+    bool secondRace = false;
+    for (const data::connection::ExportKind& kind : data::connection::exportKinds()) {
+        const std::string key = "k" + std::to_string(kind.index);
+        if (kind.input == KindInput::Batch) {
+            for (int batch = 0; batch < data::connection::kBatchCount; ++batch)
+                exports.push_back({key + "b" + std::to_string(batch), {kind.index, 1, batch}});
+            continue;
+        }
+        exports.push_back({key, {kind.index, 1, 0}});
+        if (kind.input == KindInput::RaceNumber && !secondRace) {
+            exports.push_back({key + "r2", {kind.index, 2, 0}});
+            secondRace = true;
+        }
+    }
+    return exports;
+}
 
 std::string runExport(TADOConnection& connection, const Export& e, const std::string& outDir) {
     try {
         TADOQuery query(connection);
-        data::connection::SelectQuery(query, e.kind, e.race, e.batch);
-        query.open();
-        if (query.recordCount() == 0) return "empty";
         const std::string path = outDir + "/" + e.key + ".xls";
-        worksheet::ExportToWorksheet(path, true, query);
+        if (command::runExport(query, e.choice, path, worksheet::ExportOptions{}) ==
+            command::ExportOutcome::NoRows)
+            return "empty";
         const std::string hash = fileHash(path);
         std::remove(path.c_str());
         return "ok:" + hash;
@@ -165,8 +182,8 @@ int main(int argc, char** argv) {
     }
     if (connection.connected()) {
         if (mode == "exports") {
-            for (const Export& e : kExports)
-                items.push_back(std::string(e.key) + ":" + runExport(connection, e, outDir));
+            for (const Export& e : exportsToRun())
+                items.push_back(e.key + ":" + runExport(connection, e, outDir));
         } else {
             try {
                 data::values::TableSource& tables = connection.tables();

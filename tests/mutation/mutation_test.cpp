@@ -220,9 +220,10 @@ void record(const Options& o, const Job& job, const RunRecord& run, Tally& tally
        : var.renamed   ? tally.renamed
                        : tally.structural);
     tally.items += job.db->baseline.size() - 2;
-    tally.errorItems += v.errorItems;
-    tally.identicalItems += v.identicalItems;
-    tally.changedDataItems += v.changedDataItems;
+    // A verdict's counts are never negative.
+    tally.errorItems += static_cast<std::uint64_t>(v.errorItems);
+    tally.identicalItems += static_cast<std::uint64_t>(v.identicalItems);
+    tally.changedDataItems += static_cast<std::uint64_t>(v.changedDataItems);
     for (const std::string& m : v.messages) ++tally.messages[m];
     ++tally.damageKinds[job.variant.label.substr(0, job.variant.label.find_first_of(".="))];
     const std::string name = job.db->name + "#" + std::to_string(job.id) + " [" + var.label +

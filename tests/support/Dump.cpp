@@ -235,14 +235,14 @@ DumpTable tableOf(const QString& name, const QJsonValue& value, const QString& w
 
 }  // namespace
 
-int DumpTable::column(const QString& name) const {
+int DumpTable::column(const QString& columnName) const {
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
-    qFatal("the dump's table %s has no column %s", qPrintable(this->name), qPrintable(name));
+        if (columns[i].name.compare(columnName, Qt::CaseInsensitive) == 0) return int(i);
+    qFatal("the dump's table %s has no column %s", qPrintable(name), qPrintable(columnName));
 }
 
-const Value& DumpTable::value(int row, const QString& name) const {
-    return rows.at(std::size_t(row)).at(std::size_t(column(name)));
+const Value& DumpTable::value(int row, const QString& columnName) const {
+    return rows.at(std::size_t(row)).at(std::size_t(column(columnName)));
 }
 
 const DumpTable& Dump::table(const QString& name) const {

@@ -38,9 +38,9 @@ struct DumpTable {
     std::vector<std::vector<data::values::Value>> rows;
 
     // The index of column `name` (compared without regard to case); fatal when there is none.
-    int column(const QString& name) const;
+    int column(const QString& columnName) const;
     // The value of column `name` in row `row`.
-    const data::values::Value& value(int row, const QString& name) const;
+    const data::values::Value& value(int row, const QString& columnName) const;
 };
 
 struct Dump {

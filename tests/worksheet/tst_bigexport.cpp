@@ -29,7 +29,7 @@ class TstBigExport : public QObject {
         query.open();
         QCOMPARE(query.recordCount(), 65535);
         const QString path = dir_.filePath(QStringLiteral("race1.xls"));
-        worksheet::ExportToWorksheet(path.toStdString(), true, query);
+        worksheet::ExportToWorksheet(path.toStdString(), worksheet::ExportOptions{}, query);
 
         const testsupport::WorksheetCells cells = testsupport::readWorksheetCells(path);
         QVERIFY(cells.readable && cells.startsWithBof && cells.endsWithEof);
@@ -61,7 +61,7 @@ class TstBigExport : public QObject {
         query.open();
         QCOMPARE(query.recordCount(), 70000);
         try {
-            worksheet::ExportToWorksheet(path.toStdString(), true, query);
+            worksheet::ExportToWorksheet(path.toStdString(), worksheet::ExportOptions{}, query);
             QFAIL("a race of 70,000 rows was written");
         } catch (const std::exception& e) {
             QCOMPARE(QString::fromUtf8(e.what()),

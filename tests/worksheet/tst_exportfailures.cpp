@@ -46,7 +46,8 @@ ProbeResultSet numbered(std::size_t rows) {
 // The text of the error an export raises ("" when none).
 QString exportFailure(const QString& path, resultset::ResultSet& resultSet) {
     try {
-        worksheet::ExportToWorksheet(QFile::encodeName(path).toStdString(), true, resultSet);
+        worksheet::ExportToWorksheet(QFile::encodeName(path).toStdString(),
+                                     worksheet::ExportOptions{}, resultSet);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
@@ -247,7 +248,8 @@ void TestExportFailures::failedRunKeepsTheOldFile() {
     // The run ended at once: what it wrote up to the failure, and no EOF.
     ProbeResultSet again = make();
     testsupport::RecordingDevice device;
-    QVERIFY_THROWS_EXCEPTION(std::exception, worksheet::exportToDevice(device, true, again));
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             worksheet::exportToDevice(device, worksheet::ExportOptions{}, again));
     const auto records = testsupport::splitRecords(device.joined());
     QCOMPARE(records.size(), 1 + 2 + cells);  // BOF, the heading, the cells before the failure
     QCOMPARE(int(records.last().type), 0x027E);
@@ -276,7 +278,7 @@ void TestExportFailures::failingDevice() {
     testsupport::RecordingDevice device;
     device.failOnWrite = failOnWrite;
     try {
-        worksheet::exportToDevice(device, true, rs);
+        worksheet::exportToDevice(device, worksheet::ExportOptions{}, rs);
         QFAIL("the failing write went unnoticed");
     } catch (const worksheet::WorksheetError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), QString("写流出错"));
@@ -294,7 +296,7 @@ void TestExportFailures::failedCompletionStopsTheRun() {
     rs.moveTo(1);
     UncompletableDevice device;
     try {
-        worksheet::exportToDevice(device, true, rs);
+        worksheet::exportToDevice(device, worksheet::ExportOptions{}, rs);
         QFAIL("the failed completion went unnoticed");
     } catch (const worksheet::WorksheetError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), QString("不能创建文件 x.xls"));

@@ -84,7 +84,8 @@ void TestRecords::recordBytes() {
     stream.cursor().column = static_cast<std::uint16_t>(column);
     if (op == "bof") stream.WriteBof();
     if (op == "eof") stream.WriteEof();
-    if (op == "text") stream.PutTextCell(std::string_view(text.constData(), text.size()));
+    if (op == "text")
+        stream.PutTextCell(std::string_view(text.constData(), std::size_t(text.size())));
     if (op == "int") stream.PutIntegerCell(static_cast<std::int32_t>(integer));
     if (op == "float") stream.PutFloatCell(real);
 

@@ -46,7 +46,8 @@ ProbeResultSet numbered(int rows) {
 
 QString exportFailure(const QString& path, resultset::ResultSet& resultSet) {
     try {
-        worksheet::ExportToWorksheet(QFile::encodeName(path).toStdString(), true, resultSet);
+        worksheet::ExportToWorksheet(QFile::encodeName(path).toStdString(),
+                                     worksheet::ExportOptions{}, resultSet);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }

@@ -30,6 +30,13 @@ using testsupport::LabelRecord;
 using testsupport::NumberRecord;
 using testsupport::RkRecord;
 
+// The options of an export with or without the heading row.
+worksheet::ExportOptions headings(bool withHeadings) {
+    worksheet::ExportOptions options;
+    options.withHeadings = withHeadings;
+    return options;
+}
+
 Column column(const char* utf8Name, DataType type) {
     return Column{resultset::toCp936(utf8Name), type};
 }
@@ -75,13 +82,13 @@ class TestResultExport : public QObject {
 void TestResultExport::init() { QFile::remove(path()); }
 
 QByteArray TestResultExport::exportBytes(resultset::ResultSet& resultSet, bool withHeadings) {
-    worksheet::ExportToWorksheet(path().toStdString(), withHeadings, resultSet);
+    worksheet::ExportToWorksheet(path().toStdString(), headings(withHeadings), resultSet);
     return testsupport::readWholeFile(path());
 }
 
 QString TestResultExport::exportFailure(resultset::ResultSet& resultSet, bool withHeadings) {
     try {
-        worksheet::ExportToWorksheet(path().toStdString(), withHeadings, resultSet);
+        worksheet::ExportToWorksheet(path().toStdString(), headings(withHeadings), resultSet);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
@@ -202,7 +209,8 @@ void TestResultExport::categoryByDataType() {
         QCOMPARE(exportFailure(rs, false), error);
         QVERIFY(testsupport::folderEntries(dir_.path()).isEmpty());  // no part of a file left
         testsupport::RecordingDevice device;
-        QVERIFY_THROWS_EXCEPTION(std::exception, worksheet::exportToDevice(device, false, rs));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 worksheet::exportToDevice(device, headings(false), rs));
         QCOMPARE(device.writes.size(), 1);  // BOF only
         return;
     }
@@ -333,7 +341,7 @@ void TestResultExport::textTooLongNamesColumn() {
 
     testsupport::RecordingDevice device;
     QVERIFY_THROWS_EXCEPTION(worksheet::WorksheetError,
-                             worksheet::exportToDevice(device, true, rs));
+                             worksheet::exportToDevice(device, worksheet::ExportOptions{}, rs));
     const auto records = testsupport::splitRecords(device.joined());
     QCOMPARE(records.size(), 1 + 2 + 2 + 1);  // BOF, heading, the first row, 2 of row 2; no EOF
     QCOMPARE(records.last().type, RkRecord);
@@ -345,7 +353,7 @@ void TestResultExport::textTooLongNamesColumn() {
         {{Value::integer(1), Value::text("z")}});
     testsupport::RecordingDevice headings;
     try {
-        worksheet::exportToDevice(headings, true, wide);
+        worksheet::exportToDevice(headings, worksheet::ExportOptions{}, wide);
         QFAIL("a heading too long for a LABEL record was taken");
     } catch (const worksheet::WorksheetError& e) {
         QVERIFY(QString::fromUtf8(e.what()).startsWith("字段 'hhhh"));

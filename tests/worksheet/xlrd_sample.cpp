@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
             {Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value()},
         });
     try {
-        worksheet::ExportToWorksheet(argv[1], true, rs);
+        worksheet::ExportToWorksheet(argv[1], worksheet::ExportOptions{}, rs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
