@@ -100,9 +100,8 @@ GivenOptions readOptions(const std::vector<std::string>& arguments) {
             continue;
         }
         if (const std::optional<CommandLine::Mode> mode = passwordModeOf(name)) {
-            if (value)
-                fail(texts::optionTakesNoValue(name));
-            else if (given.passwordMode)
+            if (value) fail(texts::optionTakesNoValue(name));
+            if (given.passwordMode)
                 given.passwordModeRepeated = true;
             else
                 given.passwordMode = mode;

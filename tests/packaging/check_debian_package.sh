@@ -43,7 +43,7 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for package in libqt6widgets6 libqt6gui6 libqt6core6 libmdb3 libc6 fonts-arphic-uming \
-    qt6-translations-l10n; do
+    qt6-translations-l10n libqt6keychain1 libsecret-1-0; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = raceexport ] || fail "the package is not named raceexport"

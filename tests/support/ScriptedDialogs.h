@@ -29,6 +29,7 @@ class ScriptedDialogs : public Dialogs {
     struct DialogRun {
         QString directory;
         QStringList selected;
+        QStringList nameFilters;
     };
 
     // Takes the place of the real dialogs for its lifetime.
@@ -62,7 +63,8 @@ class ScriptedDialogs : public Dialogs {
         show({true, caption, text, parent});
     }
     std::optional<QString> saveFileName(QFileDialog& dialog) override {
-        dialogRuns.append({dialog.directory().absolutePath(), dialog.selectedFiles()});
+        dialogRuns.append(
+            {dialog.directory().absolutePath(), dialog.selectedFiles(), dialog.nameFilters()});
         if (nextFileNames.isEmpty()) return std::nullopt;
         return nextFileNames.takeFirst();
     }

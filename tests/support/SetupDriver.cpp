@@ -32,7 +32,13 @@ void fillSetup(TSetupDialog& dialog, const std::optional<QString>& path,
     }
     if (password) {
         QTest::mouseClick(dialog.PasswordEdit, Qt::LeftButton);
-        QTest::keyClicks(dialog.PasswordEdit, *password);
+        // Keys for what a keyboard types; the rest as an input method gives it.
+        for (const QChar c : *password) {
+            if (c.unicode() > 0x20 && c.unicode() < 0x7f)
+                QTest::keyClick(dialog.PasswordEdit, char(c.unicode()));
+            else
+                dialog.PasswordEdit->insert(QString(c));
+        }
     }
 }
 
