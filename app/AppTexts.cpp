@@ -195,27 +195,95 @@ std::string optionProblem(std::string_view option, std::string_view what) {
 
 }  // namespace
 
-std::string optionTakesNoValue(std::string_view option) { return optionProblem(option, " 不带值"); }
-
-std::string optionNeedsValue(std::string_view option) { return optionProblem(option, " 缺少值"); }
-
-std::string optionRepeated(std::string_view option) { return optionProblem(option, repeated); }
-
-std::string unknownOption(std::string_view option) { return join({"未知选项 ", option}); }
-
-std::string extraArgument(std::string_view argument) { return join({"多余的参数 ", argument}); }
-
-std::string invalidKind(std::string_view value, int lastIndex, std::string_view kindNames) {
-    return join({"--kind 的值无效: ", value, " (应为 0–", std::to_string(lastIndex), " 或 ",
-                 kindNames, ")"});
+std::string appErrorText(AppErrorCode code, const std::vector<std::string>& arguments) {
+    const auto argument = [&arguments](std::size_t i) -> std::string_view {
+        return i < arguments.size() ? std::string_view(arguments[i]) : std::string_view();
+    };
+    switch (code) {
+        case AppErrorCode::OptionTakesNoValue:
+            return optionProblem(argument(0), " 不带值");
+        case AppErrorCode::OptionNeedsValue:
+            return optionProblem(argument(0), " 缺少值");
+        case AppErrorCode::OptionRepeated:
+            return optionProblem(argument(0), repeated);
+        case AppErrorCode::UnknownOption:
+            return join({"未知选项 ", argument(0)});
+        case AppErrorCode::ExtraArgument:
+            return join({"多余的参数 ", argument(0)});
+        case AppErrorCode::EmptyDatabaseOption:
+            return "--database 的值不能为空";
+        case AppErrorCode::OptionsNeedKind:
+            return "--race、--batch 和 --output 只能与 --kind 一起使用";
+        case AppErrorCode::InvalidKind:
+            return join({"--kind 的值无效: ", argument(0), " (应为 0–", argument(1), " 或 ",
+                         argument(2), ")"});
+        case AppErrorCode::InvalidRace:
+            return join({"--race 的值无效: ", argument(0), " (应为 0–10000)"});
+        case AppErrorCode::InvalidBatch:
+            return join({"--batch 的值无效: ", argument(0), " (应为 1–3)"});
+        case AppErrorCode::OutputMissing:
+            return "缺少 --output";
+        case AppErrorCode::SetupOptionsAlone:
+            return "--setup、--set-password 和 --forget-password 只能单独使用";
+        case AppErrorCode::PasswordNotAnArgument:
+            return "--setup、--set-password 和 --forget-password 不带参数;密码从终端或标准输入读取";
+        case AppErrorCode::NoFileName:
+            break;
+    }
+    return std::string(noFileName);
 }
 
-std::string invalidRace(std::string_view value) {
-    return join({"--race 的值无效: ", value, " (应为 0–10000)"});
+namespace {
+
+AppError withArgument(AppErrorCode code, std::string_view argument) {
+    return AppError(code, {std::string(argument)});
 }
 
-std::string invalidBatch(std::string_view value) {
-    return join({"--batch 的值无效: ", value, " (应为 1–3)"});
+}  // namespace
+
+AppError optionTakesNoValue(std::string_view option) {
+    return withArgument(AppErrorCode::OptionTakesNoValue, option);
 }
+
+AppError optionNeedsValue(std::string_view option) {
+    return withArgument(AppErrorCode::OptionNeedsValue, option);
+}
+
+AppError optionRepeated(std::string_view option) {
+    return withArgument(AppErrorCode::OptionRepeated, option);
+}
+
+AppError unknownOption(std::string_view option) {
+    return withArgument(AppErrorCode::UnknownOption, option);
+}
+
+AppError extraArgument(std::string_view argument) {
+    return withArgument(AppErrorCode::ExtraArgument, argument);
+}
+
+AppError emptyDatabaseOption() { return AppError(AppErrorCode::EmptyDatabaseOption); }
+
+AppError optionsNeedKind() { return AppError(AppErrorCode::OptionsNeedKind); }
+
+AppError invalidKind(std::string_view value, int lastIndex, std::string_view kindNames) {
+    return AppError(AppErrorCode::InvalidKind,
+                    {std::string(value), std::to_string(lastIndex), std::string(kindNames)});
+}
+
+AppError invalidRace(std::string_view value) {
+    return withArgument(AppErrorCode::InvalidRace, value);
+}
+
+AppError invalidBatch(std::string_view value) {
+    return withArgument(AppErrorCode::InvalidBatch, value);
+}
+
+AppError outputMissing() { return AppError(AppErrorCode::OutputMissing); }
+
+AppError blankFileName() { return AppError(AppErrorCode::NoFileName); }
+
+AppError setupOptionsAlone() { return AppError(AppErrorCode::SetupOptionsAlone); }
+
+AppError passwordNotAnArgument() { return AppError(AppErrorCode::PasswordNotAnArgument); }
 
 }  // namespace texts

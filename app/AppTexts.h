@@ -4,6 +4,7 @@
 // the export kinds' captions and names come from their table (data/connection/ExportKinds.h).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QString>
 
@@ -152,23 +153,60 @@ std::string helpBody();
 inline constexpr std::string_view seeHelp = "详见 raceexport --help\n";
 // The separator between the kind names in a list of them.
 inline constexpr std::string_view kindNameSeparator = "、";
-std::string optionTakesNoValue(std::string_view option);
-std::string optionNeedsValue(std::string_view option);
-std::string optionRepeated(std::string_view option);
-std::string unknownOption(std::string_view option);
-std::string extraArgument(std::string_view argument);
-inline constexpr std::string_view emptyDatabaseOption = "--database 的值不能为空";
-inline constexpr std::string_view optionsNeedKind =
-    "--race、--batch 和 --output 只能与 --kind 一起使用";
-// "--kind 的值无效: VALUE (应为 0–LAST 或 NAMES)".
-std::string invalidKind(std::string_view value, int lastIndex, std::string_view kindNames);
-std::string invalidRace(std::string_view value);
-std::string invalidBatch(std::string_view value);
-inline constexpr std::string_view outputMissing = "缺少 --output";
-inline constexpr std::string_view setupOptionsAlone =
-    "--setup、--set-password 和 --forget-password 只能单独使用";
-// Said in place of what was given, which may be the password itself.
-inline constexpr std::string_view passwordNotAnArgument =
-    "--setup、--set-password 和 --forget-password 不带参数;密码从终端或标准输入读取";
+
+// --- The program's own errors: what is wrong with a command line ---
+
+// The code of each; its text is worded by appErrorText.
+enum class AppErrorCode {
+    OptionTakesNoValue,   // "选项 OPTION 不带值"; argument: the option
+    OptionNeedsValue,     // "选项 OPTION 缺少值"; argument: the option
+    OptionRepeated,       // "选项 OPTION 重复"; argument: the option
+    UnknownOption,        // "未知选项 OPTION"; argument: the option
+    ExtraArgument,        // "多余的参数 ARGUMENT"; argument: the argument
+    EmptyDatabaseOption,  // "--database 的值不能为空"
+    OptionsNeedKind,      // "--race、--batch 和 --output 只能与 --kind 一起使用"
+    InvalidKind,  // "--kind 的值无效: VALUE (应为 0–LAST 或 NAMES)"; arguments: those three
+    InvalidRace,        // "--race 的值无效: VALUE (应为 0–10000)"; argument: the value
+    InvalidBatch,       // "--batch 的值无效: VALUE (应为 1–3)"; argument: the value
+    OutputMissing,      // "缺少 --output"
+    SetupOptionsAlone,  // "--setup、--set-password 和 --forget-password 只能单独使用"
+    // Said in place of what was given with them, which may be the password itself.
+    PasswordNotAnArgument,  // "--setup、--set-password 和 --forget-password 不带参数;…"
+    NoFileName,             // the window's own text for a file name of nothing but blanks
+};
+
+// The text of `code` with its arguments (as AppErrorCode lists them; missing ones are empty).
+std::string appErrorText(AppErrorCode code, const std::vector<std::string>& arguments = {});
+
+// One of the program's own errors: its code, the arguments its text names, and that text.
+class AppError {
+  public:
+    explicit AppError(AppErrorCode code, std::vector<std::string> arguments = {})
+        : code_(code), arguments_(std::move(arguments)), text_(appErrorText(code_, arguments_)) {}
+
+    AppErrorCode code() const { return code_; }
+    const std::vector<std::string>& arguments() const { return arguments_; }
+    const std::string& text() const { return text_; }
+
+  private:
+    AppErrorCode code_;
+    std::vector<std::string> arguments_;
+    std::string text_;
+};
+
+AppError optionTakesNoValue(std::string_view option);
+AppError optionNeedsValue(std::string_view option);
+AppError optionRepeated(std::string_view option);
+AppError unknownOption(std::string_view option);
+AppError extraArgument(std::string_view argument);
+AppError emptyDatabaseOption();
+AppError optionsNeedKind();
+AppError invalidKind(std::string_view value, int lastIndex, std::string_view kindNames);
+AppError invalidRace(std::string_view value);
+AppError invalidBatch(std::string_view value);
+AppError outputMissing();
+AppError blankFileName();
+AppError setupOptionsAlone();
+AppError passwordNotAnArgument();
 
 }  // namespace texts

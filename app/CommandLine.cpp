@@ -40,7 +40,7 @@ std::string absolute(const std::string& path) {
     return folder + (folder.back() == '/' ? "" : "/") + path;
 }
 
-CommandLine usageError(std::string error) {
+CommandLine usageError(texts::AppError error) {
     CommandLine command;
     command.mode = CommandLine::Mode::UsageError;
     command.error = std::move(error);
@@ -68,7 +68,7 @@ struct GivenOptions {
     bool version = false;
     std::optional<CommandLine::Mode> passwordMode;  // --setup, --set-password, --forget-password
     bool passwordModeRepeated = false;
-    std::optional<std::string> problem;  // the first thing wrong with them
+    std::optional<texts::AppError> problem;  // the first thing wrong with them
 };
 
 std::optional<CommandLine::Mode> passwordModeOf(const std::string& name) {
@@ -80,8 +80,8 @@ std::optional<CommandLine::Mode> passwordModeOf(const std::string& name) {
 
 GivenOptions readOptions(const std::vector<std::string>& arguments) {
     GivenOptions given;
-    const auto fail = [&given](std::string text) {
-        if (!given.problem) given.problem = std::move(text);
+    const auto fail = [&given](texts::AppError error) {
+        if (!given.problem) given.problem = std::move(error);
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -160,21 +160,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (given.passwordMode) {
         // Whatever else was given may be the password itself: it is not repeated.
-        if (given.problem) return usageError(std::string(texts::passwordNotAnArgument));
+        if (given.problem) return usageError(texts::passwordNotAnArgument());
         if (given.passwordModeRepeated || given.kind || given.race || given.batch || given.output ||
             given.database)
-            return usageError(std::string(texts::setupOptionsAlone));
+            return usageError(texts::setupOptionsAlone());
         command.mode = *given.passwordMode;
         return command;
     }
     if (given.problem) return usageError(*given.problem);
     if (given.database) {
-        if (given.database->empty()) return usageError(std::string(texts::emptyDatabaseOption));
+        if (given.database->empty()) return usageError(texts::emptyDatabaseOption());
         command.database = absolute(*given.database);
     }
     if (!given.kind) {
-        if (given.race || given.batch || given.output)
-            return usageError(std::string(texts::optionsNeedKind));
+        if (given.race || given.batch || given.output) return usageError(texts::optionsNeedKind());
         return command;
     }
     command.mode = CommandLine::Mode::Export;
@@ -194,11 +193,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         if (!number) return usageError(texts::invalidBatch(*given.batch));
         command.batch = *number - 1;
     }
-    if (!given.output) return usageError(std::string(texts::outputMissing));
+    if (!given.output) return usageError(texts::outputMissing());
     // The window refuses a name of nothing but spaces and control characters in the same words.
     if (std::all_of(given.output->begin(), given.output->end(),
                     [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
-        return usageError(std::string(texts::noFileName));
+        return usageError(texts::blankFileName());
     command.output = *given.output;
     return command;
 }
@@ -215,7 +214,7 @@ std::string versionText() {
     return std::string(texts::programName) + " " + RACEEXPORT_VERSION + "\n";
 }
 
-std::string usageErrorText(const std::string& error) {
-    return std::string(texts::diagnosticPrefix) + error + "\n" + std::string(texts::usage) +
+std::string usageErrorText(const texts::AppError& error) {
+    return std::string(texts::diagnosticPrefix) + error.text() + "\n" + std::string(texts::usage) +
            std::string(texts::seeHelp);
 }

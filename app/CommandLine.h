@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTexts.h"
+
 struct CommandLine {
     enum class Mode {
         Window,          // no --kind: the window
@@ -17,12 +19,12 @@ struct CommandLine {
         UsageError,      // `error` says what is wrong
     };
     Mode mode = Mode::Window;
-    std::optional<std::string> database;  // --database, made absolute (bytes as given)
-    int kind = 0;                         // the export kind's index (ExportKinds.h)
-    int race = 0;                         // 0..10000
-    int batch = 0;                        // the batch list's item index, 0..2
-    std::string output;                   // --output, exactly as given
-    std::string error;                    // for a usage error (UTF-8)
+    std::optional<std::string> database;   // --database, made absolute (bytes as given)
+    int kind = 0;                          // the export kind's index (ExportKinds.h)
+    int race = 0;                          // 0..10000
+    int batch = 0;                         // the batch list's item index, 0..2
+    std::string output;                    // --output, exactly as given
+    std::optional<texts::AppError> error;  // for a usage error
 };
 
 // The names --kind takes, in the order of the radio group (the table of export kinds).
@@ -37,4 +39,4 @@ std::string helpText();
 // The program's name and version (for --version).
 std::string versionText();
 // The lines for a usage error: what is wrong, then a short usage.
-std::string usageErrorText(const std::string& error);
+std::string usageErrorText(const texts::AppError& error);

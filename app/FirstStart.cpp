@@ -6,12 +6,12 @@
 #include "app/PasswordStore.h"
 #include "app/TSetupDialog.h"
 
-using data::connection::OpenCause;
+using data::errors::ErrorCode;
 
 bool isFirstStart(const OpenAttempt& attempt) {
     if (!attempt.failure) return false;
-    const OpenCause cause = attempt.failure->cause;
-    if (cause != OpenCause::FileNotFound && cause != OpenCause::PasswordMissing) return false;
+    const ErrorCode cause = attempt.failure->code;
+    if (cause != ErrorCode::FileMissing && cause != ErrorCode::PasswordMissing) return false;
     const PasswordSetting& setting = attempt.setting;
     // A settings file that is there but ignored was written by someone: not a first start.
     return placeOf(setting) == PasswordPlace::None &&

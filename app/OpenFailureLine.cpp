@@ -4,8 +4,8 @@
 
 namespace {
 
-using data::connection::OpenCause;
 using data::connection::OpenFailure;
+using data::errors::ErrorCode;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -16,7 +16,7 @@ std::string pathPart(const OpenFailure& failure) {
         text = texts::viaWinePrefix(failure.dataSource, failure.localPath);
     else
         text = failure.localPath;
-    if (failure.cause == OpenCause::FileNotFound) {
+    if (failure.code == ErrorCode::FileMissing) {
         text += texts::lookupStopped(failure.stop.reached, failure.stop.reachedIsFolder,
                                      failure.stop.missing);
     }
@@ -40,10 +40,10 @@ std::string missingPassword(const PasswordSetting& setting) {
 }
 
 std::string causePart(const OpenFailure& failure, const PasswordSetting& setting) {
-    switch (failure.cause) {
-        case OpenCause::FileNotFound:
+    switch (failure.code) {
+        case ErrorCode::FileMissing:
             return std::string(texts::fileNotFound);
-        case OpenCause::PasswordWrong:
+        case ErrorCode::WrongPassword:
             switch (setting.source) {
                 case PasswordSetting::Source::Keyring:
                     return std::string(texts::passwordWrongFromKeyring);
@@ -53,10 +53,9 @@ std::string causePart(const OpenFailure& failure, const PasswordSetting& setting
                     break;
             }
             return texts::passwordWrong(utf8(setting.path));
-        case OpenCause::PasswordMissing:
+        case ErrorCode::PasswordMissing:
             return missingPassword(setting);
-        case OpenCause::ConnectionString:
-        case OpenCause::FileRefused:
+        default:
             break;
     }
     return failure.detail;
@@ -84,10 +83,10 @@ void mask(std::string& text, const std::string& secret) {
 std::string openFailureLine(const OpenFailure& failure, const PasswordSetting& setting) {
     std::string line =
         std::string(texts::diagnosticPrefix) + std::string(texts::cannotOpenDatabase);
-    if (failure.cause != OpenCause::ConnectionString) line += " " + pathPart(failure);
+    if (!data::errors::refusesConnectionString(failure.code)) line += " " + pathPart(failure);
     line += ": " + causePart(failure, setting);
     if (setting.state == PasswordSetting::State::Ignored &&
-        failure.cause != OpenCause::PasswordMissing)
+        failure.code != ErrorCode::PasswordMissing)
         line += texts::alsoSettingsIgnored(ignoredSettingsText(setting));
     for (char& c : line)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';

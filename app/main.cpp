@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
             std::cout << versionText() << std::flush;
             return 0;
         case CommandLine::Mode::UsageError:
-            std::cerr << usageErrorText(command.error) << std::flush;
+            std::cerr << usageErrorText(*command.error) << std::flush;
             return 2;
         case CommandLine::Mode::Export: {
             const QCoreApplication application(toolkitArgc, toolkitArgv);

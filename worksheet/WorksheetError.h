@@ -1,15 +1,36 @@
 #pragma once
-// The error every failure of the worksheet layer raises, and the one place its texts are worded.
-// The texts are UTF-8 and meant for the user.
+// The error every failure of the worksheet layer raises: its code, the arguments its text names
+// and that text, UTF-8 and meant for the user, worded once for each code by worksheetErrorText.
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace worksheet {
 
+enum class ErrorCode {
+    CannotCreateFile,  // the file cannot be made or replaced; argument: its name as passed
+    WriteFailed,       // the output did not take a write, or could not be flushed and closed
+    TextTooLong,       // a text too long for a LABEL record; argument: the column's name
+    TooManyRows,       // the rows, with the heading row, do not fit a worksheet
+};
+
+// The text of `code` with its arguments (as ErrorCode lists them; missing ones are empty).
+std::string worksheetErrorText(ErrorCode code, const std::vector<std::string>& arguments = {});
+
 class WorksheetError : public std::runtime_error {
   public:
-    explicit WorksheetError(const std::string& message) : std::runtime_error(message) {}
+    explicit WorksheetError(ErrorCode code, std::vector<std::string> arguments = {})
+        : std::runtime_error(worksheetErrorText(code, arguments)),
+          code_(code),
+          arguments_(std::move(arguments)) {}
+
+    ErrorCode code() const { return code_; }
+    const std::vector<std::string>& arguments() const { return arguments_; }
+
+  private:
+    ErrorCode code_;
+    std::vector<std::string> arguments_;
 };
 
 // The worksheet file `fileName` (exactly as the caller passed it) cannot be made or replaced.

@@ -3,21 +3,16 @@
 #include <string>
 
 #include "data/connection/WinePath.h"
+#include "data/errors/DataError.h"
 
 namespace data::connection {
 
 struct ConnectionOptions;
 
-enum class OpenCause {
-    ConnectionString,  // the connection string was refused before any file was looked at
-    FileNotFound,      // the lookup of the file stopped before reaching it
-    FileRefused,       // not a Jet 4.0 file, unreadable or damaged; `detail` says which
-    PasswordMissing,   // the database has a password and the string gives none
-    PasswordWrong,     // the string gives a password other than the database's
-};
-
 struct OpenFailure {
-    OpenCause cause = OpenCause::FileRefused;
+    // The cause: the code of the error the open raised, as the open itself decided it
+    // (errors::refusesConnectionString(code) when no file was looked at).
+    errors::ErrorCode code = errors::ErrorCode::CannotOpenDatabase;
     std::string dataSource;      // the Data Source as the string gives it (empty when unknown)
     bool viaWinePrefix = false;  // a drive path, looked up under the Wine prefix
     std::string localPath;       // the file's path on this machine
@@ -25,12 +20,13 @@ struct OpenFailure {
     std::string detail;          // the error's own text; never holds the password
 };
 
-// The failure of a connection string that was refused; `detail` is the refusal's text.
-OpenFailure refusedConnectionString(std::string detail);
+// The failure of a connection string that the error `refusal` refused.
+OpenFailure refusedConnectionString(const errors::DataError& refusal);
 
-// Looks at the file at `localPath` once more (reading only) to say why opening it with
-// `options` failed with the error text `detail`.
-OpenFailure diagnoseOpenFailure(const ConnectionOptions& options, const std::string& localPath,
-                                std::string detail);
+// The failure of opening the file at `localPath` with `options`, for the error `raised` that
+// the open raised: its cause is that error's code. The path is walked (folders only) to say
+// where its lookup stopped; the file itself is not read again.
+OpenFailure openFailureOf(const errors::DataError& raised, const ConnectionOptions& options,
+                          const std::string& localPath);
 
 }  // namespace data::connection

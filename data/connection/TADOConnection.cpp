@@ -19,13 +19,14 @@ bool holds(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
 }
 
-// The error to raise for a failed open: the reader's own text, unless it would reveal the
+// The error to raise for a failed open: the reader's own, unless its text would reveal the
 // password or the connection string; then a plain one of two texts without a common character,
 // so that one of them never holds the password.
-DataError openFailure(const std::string& text, const ConnectionOptions& options,
+DataError openFailure(const DataError& raised, const ConnectionOptions& options,
                       const std::string& connectionString) {
+    const std::string text = raised.what();
     if (!text.empty() && !holds(text, options.password) && !holds(text, connectionString))
-        return DataError(text);
+        return raised;
     DataError plain = errors::cannotOpenDatabase();
     return holds(plain.what(), options.password) ? errors::connectionFailed() : plain;
 }
@@ -60,19 +61,20 @@ void TADOConnection::open() {
     try {
         options = parseConnectionString(connectionString_);
     } catch (const DataError& e) {
-        report(refusedConnectionString(e.what()));
+        report(refusedConnectionString(e));
         throw;
     }
     const std::string path = resolveWindowsPath(options.dataSource);
     try {
         database_ = openJetDatabase(path, options.password);
     } catch (const DataError& e) {
-        const DataError failure = openFailure(e.what(), options, connectionString_);
-        report(diagnoseOpenFailure(options, path, failure.what()));
+        // The cause reported is the one the open decided: the code of the error it raises.
+        const DataError failure = openFailure(e, options, connectionString_);
+        report(openFailureOf(failure, options, path));
         throw failure;
     } catch (const std::exception&) {
         const DataError failure = errors::cannotOpenDatabase();
-        report(diagnoseOpenFailure(options, path, failure.what()));
+        report(openFailureOf(failure, options, path));
         throw failure;
     }
 }

@@ -1,11 +1,18 @@
 #pragma once
-// Every error the data layer raises, each worded here once. Names, values and SQL passed in
+// Every error the data layer raises, each worded here once: the text of each code, and one
+// function for each error that makes it with its arguments. Names, values and SQL passed in
 // are UTF-8, like the texts made of them.
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/errors/DataError.h"
+#include "data/errors/ErrorCode.h"
 
 namespace data::errors {
+
+// The text of `code` with its arguments (as ErrorCode lists them; missing ones are empty).
+std::string errorText(ErrorCode code, const std::vector<std::string>& arguments = {});
 
 // --- The database file ---
 
@@ -13,15 +20,16 @@ namespace data::errors {
 DataError databaseFileMissing();
 // The file is there but cannot be read.
 DataError databaseFileUnreadable();
-
-// What a file that is not a Jet 4.0 database is instead.
-enum class NotJet4 { Folder, NotRegularFile, EmptyFile, UnknownFormat, AceDatabase, Jet3Database };
-DataError notJet4Database(NotJet4 what);
+// A file that is not a Jet 4.0 database; `what` is one of the NotJet4 codes, which says what
+// it is instead.
+DataError notJet4Database(ErrorCode what);
 
 // A file whose contents do not hold together; names the table when one is given.
 DataError databaseDamaged(std::string_view table = {});
 // The password given is not the one the file stores.
 DataError wrongPassword();
+// The file stores a password and none was given; worded as a wrong one.
+DataError passwordMissing();
 // A table scan started while another is running on the same file.
 DataError nestedScan();
 

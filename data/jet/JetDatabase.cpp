@@ -13,7 +13,8 @@ std::unique_ptr<values::TableSource> openJetDatabase(const std::string& path,
     // A creation date no file can have is a damaged header, whatever its password bytes say.
     if (!jet::plausibleCreationDate(header.page.data())) throw errors::databaseDamaged();
     const std::optional<std::string> stored = jet::storedPassword(header.page.data());
-    if (stored && *stored != password) throw errors::wrongPassword();
+    if (stored && *stored != password)
+        throw password.empty() ? errors::passwordMissing() : errors::wrongPassword();
     return std::make_unique<jet::JetTableSource>(path, header.pageCount,
                                                  jet::pageKey(header.page.data()));
 }

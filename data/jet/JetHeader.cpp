@@ -27,9 +27,13 @@ constexpr std::size_t kVersionOffset = 0x14;
 constexpr std::size_t kPageKeyOffset = 0x3E;
 constexpr double kLastJetDay = 2958466;  // 10000-01-01
 
-using errors::NotJet4;
+using errors::ErrorCode;
 
-[[noreturn]] void notJet4(NotJet4 what) { throw errors::notJet4Database(what); }
+[[noreturn]] void notJet4(ErrorCode what) { throw errors::notJet4Database(what); }
+
+// The version byte of a file signed "Standard Jet DB".
+constexpr unsigned kJet3Version = 0;
+constexpr unsigned kJet4Version = 1;
 
 // Closes a descriptor when it goes out of scope.
 struct FileCloser {
@@ -84,21 +88,23 @@ JetHeader readJetHeader(const std::string& path) {
     FileCloser closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw errors::databaseFileUnreadable();
-    if (S_ISDIR(st.st_mode)) notJet4(NotJet4::Folder);
-    if (!S_ISREG(st.st_mode)) notJet4(NotJet4::NotRegularFile);
+    if (S_ISDIR(st.st_mode)) notJet4(ErrorCode::NotJet4Folder);
+    if (!S_ISREG(st.st_mode)) notJet4(ErrorCode::NotJet4NotRegularFile);
 
     JetHeader header;
     const std::size_t got = readFully(fd, header.page.data(), kPageSize);
-    if (got == 0) notJet4(NotJet4::EmptyFile);
+    if (got == 0) notJet4(ErrorCode::NotJet4EmptyFile);
     const unsigned char* p = header.page.data();
     // Bytes 0..3 are 00 01 00 00; the engine name follows from byte 4.
     const bool jetMagic = got > kVersionOffset && p[0] == 0 && p[1] == 1 && p[2] == 0 && p[3] == 0;
-    if (!jetMagic) notJet4(NotJet4::UnknownFormat);
-    if (startsWith(p + 4, got - 4, "Standard ACE DB")) notJet4(NotJet4::AceDatabase);
-    if (!startsWith(p + 4, got - 4, "Standard Jet DB")) notJet4(NotJet4::UnknownFormat);
+    if (!jetMagic) notJet4(ErrorCode::NotJet4UnknownFormat);
+    // ACE is named by its own signature, whatever its version byte; a Jet file's version byte
+    // is Jet 3 or Jet 4, and any other is a format this reader does not know.
+    if (startsWith(p + 4, got - 4, "Standard ACE DB")) notJet4(ErrorCode::NotJet4Ace);
+    if (!startsWith(p + 4, got - 4, "Standard Jet DB")) notJet4(ErrorCode::NotJet4UnknownFormat);
     const unsigned version = p[kVersionOffset];
-    if (version == 0) notJet4(NotJet4::Jet3Database);
-    if (version >= 2) notJet4(NotJet4::AceDatabase);
+    if (version == kJet3Version) notJet4(ErrorCode::NotJet4Jet3);
+    if (version != kJet4Version) notJet4(ErrorCode::NotJet4UnknownFormat);
     // A Jet 4.0 file is made of whole pages, at least the header, a map and the catalog.
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (got < kPageSize || size % kPageSize != 0 || size < 3 * kPageSize)

@@ -1,10 +1,19 @@
 // The program's texts are worded in one place: no source of app/ outside the catalogue holds a
-// text of its own, and the catalogue words no text twice.
+// text of its own, and the catalogue words no text twice; and the text of each of the program's
+// own error codes, checked here once (the other suites compare codes).
 #include <QtTest>
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include "app/AppTexts.h"
+
+using texts::AppError;
+using texts::AppErrorCode;
+
+Q_DECLARE_METATYPE(texts::AppErrorCode)
+Q_DECLARE_METATYPE(texts::AppError)
 
 namespace {
 
@@ -89,6 +98,42 @@ class TstAppTexts : public QObject {
         for (qsizetype i = 0; i < texts.size(); ++i)
             if (texts.indexOf(texts[i], i + 1) > 0) twice << texts[i];
         QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral(" | "))));
+    }
+
+    void errorTextOfEachCode_data() {
+        QTest::addColumn<AppError>("error");
+        QTest::addColumn<AppErrorCode>("code");
+        QTest::addColumn<QString>("text");
+        using C = AppErrorCode;
+        const auto row = [](const char* name, const AppError& error, C code, const char* text) {
+            QTest::newRow(name) << error << code << QString::fromUtf8(text);
+        };
+        row("takes no value", texts::optionTakesNoValue("--help"), C::OptionTakesNoValue,
+            "选项 --help 不带值");
+        row("needs a value", texts::optionNeedsValue("--output"), C::OptionNeedsValue,
+            "选项 --output 缺少值");
+        row("repeated", texts::optionRepeated("--kind"), C::OptionRepeated, "选项 --kind 重复");
+        row("unknown", texts::unknownOption("--colour"), C::UnknownOption, "未知选项 --colour");
+        row("extra", texts::extraArgument("extra"), C::ExtraArgument, "多余的参数 extra");
+        row("empty database", texts::emptyDatabaseOption(), C::EmptyDatabaseOption,
+            "--database 的值不能为空");
+        row("options need a kind", texts::optionsNeedKind(), C::OptionsNeedKind,
+            "--race、--batch 和 --output 只能与 --kind 一起使用");
+        row("kind", texts::invalidKind("6", 5, "训放成绩、比赛成绩"), C::InvalidKind,
+            "--kind 的值无效: 6 (应为 0–5 或 训放成绩、比赛成绩)");
+        row("race", texts::invalidRace("10001"), C::InvalidRace,
+            "--race 的值无效: 10001 (应为 0–10000)");
+        row("batch", texts::invalidBatch("4"), C::InvalidBatch, "--batch 的值无效: 4 (应为 1–3)");
+        row("output missing", texts::outputMissing(), C::OutputMissing, "缺少 --output");
+        row("blank file name", texts::blankFileName(), C::NoFileName, "请输入你要保存的文件名!");
+    }
+    void errorTextOfEachCode() {
+        QFETCH(AppError, error);
+        QFETCH(AppErrorCode, code);
+        QFETCH(QString, text);
+        QCOMPARE(error.code(), code);
+        QCOMPARE(QString::fromStdString(error.text()), text);
+        QCOMPARE(QString::fromStdString(texts::appErrorText(code, error.arguments())), text);
     }
 };
 

@@ -12,7 +12,10 @@ using testsupport::ClubPrefix;
 using testsupport::ProgramRun;
 using testsupport::runProgram;
 
+using texts::AppErrorCode;
+
 Q_DECLARE_METATYPE(CommandLine::Mode)
+Q_DECLARE_METATYPE(texts::AppErrorCode)
 
 namespace {
 
@@ -51,102 +54,111 @@ class TstCommandLine : public QObject {
         QTest::addColumn<int>("batch");  // the list's item index
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("database");  // empty: none
-        QTest::addColumn<QString>("error");     // a part of the usage error's text
         using M = CommandLine::Mode;
         const QString here = QString::fromStdString(currentFolder());
         QTest::newRow("nothing") << QStringList() << M::Window << 0 << 0 << 0 << ""
-                                 << ""
                                  << "";
         QTest::newRow("window on a file")
             << QStringList{"--database", "/d/r.mdb"} << M::Window << 0 << 0 << 0 << ""
-            << "/d/r.mdb"
-            << "";
+            << "/d/r.mdb";
         QTest::newRow("database left without its file by a launcher")
             << QStringList{"--database"} << M::Window << 0 << 0 << 0 << ""
-            << ""
             << "";
         QTest::newRow("relative database") << QStringList{"--database=俱乐部/r.mdb"} << M::Window
-                                           << 0 << 0 << 0 << "" << here + "/俱乐部/r.mdb"
-                                           << "";
+                                           << 0 << 0 << 0 << "" << here + "/俱乐部/r.mdb";
         QTest::newRow("defaults") << QStringList{"--kind", "0", "--output", "a.xls"} << M::Export
                                   << 0 << 0 << 0 << "a.xls"
-                                  << ""
                                   << "";
         QTest::newRow("everything")
             << QStringList{"--database", "/x y/r.mdb", "--kind", "1",        "--race",
                            "3",          "--batch",    "2",      "--output", "第3场.xls"}
             << M::Export << 1 << 3 << 1 << "第3场.xls"
-            << "/x y/r.mdb"
-            << "";
+            << "/x y/r.mdb";
         QTest::newRow("with equals signs")
             << QStringList{"--kind=5", "--race=10000", "--batch=3", "--output=a=b"} << M::Export
             << 5 << 10000 << 2 << "a=b"
-            << ""
             << "";
         QTest::newRow("kind by name")
             << QStringList{"--kind", "赛鸽资料", "--output", "o"} << M::Export << 3 << 0 << 0 << "o"
-            << ""
             << "";
         QTest::newRow("last kind by name")
             << QStringList{"--output", "o", "--kind", "关赛成绩"} << M::Export << 5 << 0 << 0 << "o"
-            << ""
             << "";
         QTest::newRow("output used as given") << QStringList{"--kind", "0", "--output", " list "}
                                               << M::Export << 0 << 0 << 0 << " list "
-                                              << ""
                                               << "";
         QTest::newRow("output that looks like an option")
             << QStringList{"--kind", "0", "--output", "--help"} << M::Export << 0 << 0 << 0
             << "--help"
-            << ""
             << "";
         QTest::newRow("help") << QStringList{"--help"} << M::Help << 0 << 0 << 0 << ""
-                              << ""
                               << "";
         QTest::newRow("help wins")
             << QStringList{"--kind", "9", "--help"} << M::Help << 0 << 0 << 0 << ""
-            << ""
             << "";
         QTest::newRow("version") << QStringList{"--version"} << M::Version << 0 << 0 << 0 << ""
-                                 << ""
                                  << "";
+    }
 
-        const auto usage = [](const char* name, const QStringList& arguments, const char* error) {
-            QTest::newRow(name) << arguments << M::UsageError << 0 << 0 << 0 << ""
-                                << "" << QString::fromUtf8(error);
+    // Each usage error by its code and the argument its text names; the texts themselves are
+    // checked once against the catalogue in tst_apptexts.
+    void usageErrorCodes_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<AppErrorCode>("code");
+        QTest::addColumn<QStringList>("named");  // the error's first argument, if any
+        const auto usage = [](const char* name, const QStringList& arguments, AppErrorCode code,
+                              const QStringList& named) {
+            QTest::newRow(name) << arguments << code << named;
         };
         usage("unknown option", {"--kind", "0", "--output", "o", "--colour", "red"},
-              "未知选项 --colour");
-        usage("short option", {"-k", "0"}, "未知选项 -k");
-        usage("toolkit option", {"-platform", "xcb"}, "未知选项 -platform");
-        usage("stray argument", {"--kind", "0", "--output", "o", "extra"}, "多余的参数 extra");
-        usage("kind too large", {"--kind", "6", "--output", "o"}, "--kind 的值无效: 6");
-        usage("kind negative", {"--kind", "-1", "--output", "o"}, "--kind 的值无效: -1");
-        usage("kind unknown name", {"--kind", "训放", "--output", "o"}, "--kind 的值无效: 训放");
-        usage("kind empty", {"--kind=", "--output", "o"}, "--kind 的值无效");
+              AppErrorCode::UnknownOption, {"--colour"});
+        usage("short option", {"-k", "0"}, AppErrorCode::UnknownOption, {"-k"});
+        usage("toolkit option", {"-platform", "xcb"}, AppErrorCode::UnknownOption, {"-platform"});
+        usage("stray argument", {"--kind", "0", "--output", "o", "extra"},
+              AppErrorCode::ExtraArgument, {"extra"});
+        usage("kind too large", {"--kind", "6", "--output", "o"}, AppErrorCode::InvalidKind, {"6"});
+        usage("kind negative", {"--kind", "-1", "--output", "o"}, AppErrorCode::InvalidKind,
+              {"-1"});
+        usage("kind unknown name", {"--kind", "训放", "--output", "o"}, AppErrorCode::InvalidKind,
+              {"训放"});
+        usage("kind empty", {"--kind=", "--output", "o"}, AppErrorCode::InvalidKind, {""});
         usage("race too large", {"--kind", "1", "--race", "10001", "--output", "o"},
-              "--race 的值无效: 10001");
+              AppErrorCode::InvalidRace, {"10001"});
         usage("race negative", {"--kind", "1", "--race", "-1", "--output", "o"},
-              "--race 的值无效: -1");
+              AppErrorCode::InvalidRace, {"-1"});
         usage("race not a number", {"--kind", "1", "--race", "3a", "--output", "o"},
-              "--race 的值无效: 3a");
+              AppErrorCode::InvalidRace, {"3a"});
         usage("race huge", {"--kind", "1", "--race", "99999999999", "--output", "o"},
-              "--race 的值无效");
+              AppErrorCode::InvalidRace, {"99999999999"});
         usage("batch zero", {"--kind", "3", "--batch", "0", "--output", "o"},
-              "--batch 的值无效: 0");
+              AppErrorCode::InvalidBatch, {"0"});
         usage("batch four", {"--kind", "3", "--batch", "4", "--output", "o"},
-              "--batch 的值无效: 4");
-        usage("no output", {"--kind", "0"}, "缺少 --output");
-        usage("blank output", {"--kind", "0", "--output", " \t"}, "请输入你要保存的文件名!");
-        usage("missing value", {"--kind", "0", "--output"}, "选项 --output 缺少值");
+              AppErrorCode::InvalidBatch, {"4"});
+        usage("no output", {"--kind", "0"}, AppErrorCode::OutputMissing, {});
+        usage("blank output", {"--kind", "0", "--output", " \t"}, AppErrorCode::NoFileName, {});
+        usage("missing value", {"--kind", "0", "--output"}, AppErrorCode::OptionNeedsValue,
+              {"--output"});
         usage("repeated option", {"--kind", "0", "--kind", "1", "--output", "o"},
-              "选项 --kind 重复");
-        usage("race without kind", {"--race", "3"}, "只能与 --kind 一起使用");
-        usage("output without kind", {"--output", "o"}, "只能与 --kind 一起使用");
-        usage("empty database", {"--database", ""}, "--database");
+              AppErrorCode::OptionRepeated, {"--kind"});
+        usage("race without kind", {"--race", "3"}, AppErrorCode::OptionsNeedKind, {});
+        usage("output without kind", {"--output", "o"}, AppErrorCode::OptionsNeedKind, {});
+        usage("empty database", {"--database", ""}, AppErrorCode::EmptyDatabaseOption, {});
         usage("database without its file after other options",
-              {"--kind", "0", "--output", "o", "--database"}, "选项 --database 缺少值");
-        usage("help with a value", {"--help=1"}, "--help");
+              {"--kind", "0", "--output", "o", "--database"}, AppErrorCode::OptionNeedsValue,
+              {"--database"});
+        usage("help with a value", {"--help=1"}, AppErrorCode::OptionTakesNoValue, {"--help"});
+    }
+
+    void usageErrorCodes() {
+        QFETCH(QStringList, arguments);
+        QFETCH(AppErrorCode, code);
+        QFETCH(QStringList, named);
+        const CommandLine command = parse(arguments);
+        QCOMPARE(command.mode, CommandLine::Mode::UsageError);
+        QVERIFY(command.error);
+        QCOMPARE(command.error->code(), code);
+        if (!named.isEmpty())
+            QCOMPARE(QString::fromStdString(command.error->arguments().at(0)), named.first());
     }
 
     void parses() {
@@ -157,11 +169,9 @@ class TstCommandLine : public QObject {
         QFETCH(int, batch);
         QFETCH(QString, output);
         QFETCH(QString, database);
-        QFETCH(QString, error);
         const CommandLine command = parse(arguments);
         QCOMPARE(command.mode, mode);
-        QVERIFY2(QString::fromStdString(command.error).contains(error), command.error.c_str());
-        if (mode == CommandLine::Mode::UsageError) return;
+        QVERIFY(!command.error);
         QCOMPARE(command.kind, kind);
         QCOMPARE(command.race, race);
         QCOMPARE(command.batch, batch);

@@ -81,7 +81,7 @@ class TstOpenFailureLines : public testsupport::WindowTest {
         QTest::addColumn<QStringList>("parts");  // what the line holds, in this order
         const QByteArray right = "[General]\nDatabasePassword=" + password + "\n";
         QByteArray ace = club_;
-        ace[0x14] = 2;
+        ace.replace(4, 15, "Standard ACE DB");
         QByteArray jet3 = club_;
         jet3[0x14] = 0;
         QByteArray noCatalog = club_;

@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "data/errors/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetDatabase.h"
 #include "support/Files.h"
 #include "support/Dump.h"
@@ -21,6 +23,9 @@
 #include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
+using data::errors::ErrorCode;
+
+Q_DECLARE_METATYPE(data::errors::ErrorCode)
 
 namespace {
 
@@ -30,6 +35,7 @@ constexpr int kPage = 4096;
 // What opening and reading every table, every column, gave.
 struct Outcome {
     bool failed = false;
+    ErrorCode code = ErrorCode::CannotOpenDatabase;
     QString message;
     std::size_t tables = 0;
     std::size_t rows = 0;
@@ -50,6 +56,7 @@ Outcome openAndReadAll(const QString& path, const std::string& password) {
         }
     } catch (const data::errors::DataError& e) {
         o.failed = true;
+        o.code = e.code();
         o.message = QString::fromUtf8(e.what());
     }
     return o;
@@ -62,11 +69,21 @@ std::size_t dumpRows(const QString& dump) {
     return rows;
 }
 
-// The messages the reader may give for a damaged or foreign file.
-bool isKnownMessage(const QString& m) {
-    return m == QString::fromUtf8("数据库密码错误") ||
-           m.startsWith(QString::fromUtf8("数据库文件已损坏")) ||
-           m.startsWith(QString::fromUtf8("不是 Jet 4.0 数据库文件："));
+// The errors the reader may raise for a damaged or foreign file.
+bool isKnownCause(ErrorCode code) {
+    switch (code) {
+        case ErrorCode::WrongPassword:
+        case ErrorCode::Damaged:
+        case ErrorCode::NotJet4Folder:
+        case ErrorCode::NotJet4NotRegularFile:
+        case ErrorCode::NotJet4EmptyFile:
+        case ErrorCode::NotJet4UnknownFormat:
+        case ErrorCode::NotJet4Ace:
+        case ErrorCode::NotJet4Jet3:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // A copy of `bytes` with a few pages damaged in one of several ways, chosen by `seed`.
@@ -169,55 +186,43 @@ class TestJetBadFiles : public QObject {
 
     void cleanup() { fixtures_.check(); }
 
-    // What the file is gets named; the password given never shows.
+    // What the file is gets named; the password given never shows. (Changed header fields of
+    // a club file, versions and signatures among them, are the header cases of
+    // tst_openfailure.)
     void foreignFile_data() {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("message");
-        QByteArray jet3 = club_;
-        jet3[0x14] = 0;
-        QByteArray ace2 = club_;
-        ace2[0x14] = 2;
-        QByteArray ace5 = club_;
-        ace5[0x14] = 5;
-        QByteArray aceMagic = club_;
-        aceMagic.replace(4, 15, "Standard ACE DB");
-        aceMagic[0x14] = 2;
-        QTest::newRow("empty") << QByteArray() << "不是 Jet 4.0 数据库文件：空文件";
+        QTest::addColumn<ErrorCode>("cause");
+        QTest::newRow("empty") << QByteArray() << ErrorCode::NotJet4EmptyFile;
         QTest::newRow("text") << QByteArray("hostid,name\r\n1,王强\r\n")
-                              << "不是 Jet 4.0 数据库文件：未知格式";
-        QTest::newRow("one zero byte")
-            << QByteArray(1, '\0') << "不是 Jet 4.0 数据库文件：未知格式";
-        QTest::newRow("Jet 3") << jet3 << "不是 Jet 4.0 数据库文件：Jet 3 数据库";
-        QTest::newRow("ACE version 2") << ace2 << "不是 Jet 4.0 数据库文件：ACE (.accdb) 数据库";
-        QTest::newRow("ACE version 5") << ace5 << "不是 Jet 4.0 数据库文件：ACE (.accdb) 数据库";
-        QTest::newRow("ACE engine name")
-            << aceMagic << "不是 Jet 4.0 数据库文件：ACE (.accdb) 数据库";
-        QTest::newRow("only the header page") << club_.left(kPage) << "数据库文件已损坏";
-        QTest::newRow("cut inside a page") << club_.left(club_.size() - 100) << "数据库文件已损坏";
+                              << ErrorCode::NotJet4UnknownFormat;
+        QTest::newRow("one zero byte") << QByteArray(1, '\0') << ErrorCode::NotJet4UnknownFormat;
+        QTest::newRow("only the header page") << club_.left(kPage) << ErrorCode::Damaged;
+        QTest::newRow("cut inside a page") << club_.left(club_.size() - 100) << ErrorCode::Damaged;
     }
     void foreignFile() {
         QFETCH(QByteArray, content);
-        QFETCH(QString, message);
+        QFETCH(ErrorCode, cause);
         const QString path = temp("foreign.mdb");
         QVERIFY(testsupport::writeWholeFile(path, content));
         const Outcome o = openAndReadAll(path, kClubPassword);
         QVERIFY(o.failed);
-        QCOMPARE(o.message, message);
+        QCOMPARE(o.code, cause);
+        QCOMPARE(o.message, QString::fromStdString(data::errors::errorText(cause)));
         QVERIFY(!o.message.contains(kClubPassword));
     }
 
     void missingFile() {
         const Outcome o = openAndReadAll(temp("no such file.mdb"), "Geheim-77");
         QVERIFY(o.failed);
-        QCOMPARE(o.message, QString::fromUtf8("数据库文件不存在"));
+        QCOMPARE(o.code, ErrorCode::FileMissing);
         const Outcome inMissingFolder = openAndReadAll(temp("no folder/club.mdb"), "Geheim-77");
-        QCOMPARE(inMissingFolder.message, QString::fromUtf8("数据库文件不存在"));
+        QCOMPARE(inMissingFolder.code, ErrorCode::FileMissing);
     }
 
     void folderIsNotADatabase() {
         const Outcome o = openAndReadAll(dir_.path(), "");
         QVERIFY(o.failed);
-        QVERIFY(o.message.startsWith(QString::fromUtf8("不是 Jet 4.0 数据库文件：")));
+        QCOMPARE(o.code, ErrorCode::NotJet4Folder);
     }
 
     // A file cut short either fails with a clear error or still gives every row: never a
@@ -235,7 +240,7 @@ class TestJetBadFiles : public QObject {
         QVERIFY(testsupport::writeWholeFile(path, club_.left(length)));
         const Outcome o = openAndReadAll(path, kClubPassword);
         if (o.failed) {
-            QVERIFY2(isKnownMessage(o.message), qPrintable(o.message));
+            QVERIFY2(isKnownCause(o.code), qPrintable(o.message));
         } else {
             QCOMPARE(o.tables, std::size_t(7));
             QCOMPARE(o.rows, dumpRows("club.json"));
@@ -269,14 +274,17 @@ class TestJetBadFiles : public QObject {
         UnchangedFixtures files;
         files.watch(path);
         auto db = data::jet::openJetDatabase(path.toStdString(), kClubPassword);
-        QString message;
+        std::optional<ErrorCode> code;
+        std::vector<std::string> arguments;
         std::size_t seen = 0;
         try {
             db->scan(*db->findTable("handp"), [&](data::values::RowView&) { ++seen; });
         } catch (const data::errors::DataError& e) {
-            message = QString::fromUtf8(e.what());
+            code = e.code();
+            arguments = e.arguments();
         }
-        QCOMPARE(message, QString::fromUtf8("数据库文件已损坏（表 handp）"));
+        QCOMPARE(code, std::optional<ErrorCode>(ErrorCode::Damaged));
+        QCOMPARE(arguments, std::vector<std::string>{"handp"});
         QCOMPARE(readAllRows(*db, *db->findTable("host")).size(), std::size_t(13));
     }
 
@@ -330,7 +338,7 @@ class TestJetBadFiles : public QObject {
         const QString path = temp("corrupted.mdb");
         QVERIFY(testsupport::writeWholeFile(path, corrupted(original, seed)));
         const Outcome o = openAndReadAll(path, kClubPassword);
-        if (o.failed) QVERIFY2(isKnownMessage(o.message), qPrintable(o.message));
+        if (o.failed) QVERIFY2(isKnownCause(o.code), qPrintable(o.message));
         QVERIFY(!o.message.contains(kClubPassword));
     }
 

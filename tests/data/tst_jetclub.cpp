@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "data/errors/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetDatabase.h"
 #include "support/Dump.h"
 #include "support/TableRows.h"
@@ -172,9 +172,10 @@ class TestJetClub : public QObject {
         auto db = open("club.mdb");
         const data::values::TableDef* handp = db->findTable("handp");
         QVERIFY(handp);
-        QVERIFY_THROWS_EXCEPTION(
-            data::errors::DataError,
-            db->scan(*handp, [](data::values::RowView&) { throw data::errors::DataError("x"); }));
+        QVERIFY_THROWS_EXCEPTION(data::errors::DataError,
+                                 db->scan(*handp, [](data::values::RowView&) {
+                                     throw data::errors::noCurrentRecord();
+                                 }));
         QCOMPARE(readAllRows(*db, *handp).size(), std::size_t(36));
     }
 

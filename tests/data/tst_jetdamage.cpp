@@ -809,12 +809,14 @@ class TestJetDamage : public QObject {
         UnchangedFixtures files;
         files.watch(path);
         QString message;
+        bool damaged = false;
         try {
             data::jet::openJetDatabase(path.toStdString(), kClubPassword);
         } catch (const data::errors::DataError& e) {
             message = QString::fromUtf8(e.what());
+            damaged = e.code() == data::errors::ErrorCode::Damaged;
         }
-        QVERIFY2(message.startsWith(QString::fromUtf8("数据库文件已损坏")), qPrintable(message));
+        QVERIFY2(damaged, qPrintable(message));
     }
 
     // One bit of the header's creation date flipped: the password's mask changes with it, so

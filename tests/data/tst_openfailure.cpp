@@ -12,15 +12,19 @@
 #include "data/connection/OpenFailure.h"
 #include "data/connection/TADOConnection.h"
 #include "data/connection/WinePath.h"
+#include "data/jet/JetDatabase.h"
 #include "support/Files.h"
 #include "support/Fixtures.h"
+#include "support/HeaderCases.h"
 #include "support/UnchangedFixtures.h"
 
 using namespace data;
 using data::errors::DataError;
 using namespace data::connection;
 
-Q_DECLARE_METATYPE(data::connection::OpenCause)
+using data::errors::ErrorCode;
+
+Q_DECLARE_METATYPE(data::errors::ErrorCode)
 
 namespace {
 
@@ -33,6 +37,7 @@ std::string local(const QString& path) { return QFile::encodeName(path).toStdStr
 struct Attempt {
     std::vector<OpenFailure> reported;
     std::optional<std::string> error;
+    std::optional<ErrorCode> code;  // the thrown error's
 };
 
 Attempt attemptOpen(const std::string& connectionString) {
@@ -45,6 +50,7 @@ Attempt attemptOpen(const std::string& connectionString) {
         connection.open();
     } catch (const DataError& e) {
         attempt.error = e.what();
+        attempt.code = e.code();
     }
     return attempt;
 }
@@ -131,34 +137,31 @@ class TestOpenFailure : public QObject {
     void causes_data() {
         QTest::addColumn<QByteArray>("content");  // empty: no file is written
         QTest::addColumn<QString>("password");
-        QTest::addColumn<OpenCause>("cause");
-        QTest::addColumn<QString>("detail");  // a part of the detail; empty: not checked
+        QTest::addColumn<ErrorCode>("cause");
         QByteArray ace = club_;
-        ace[0x14] = 2;
+        ace.replace(4, 15, "Standard ACE DB");
         QByteArray jet3 = club_;
         jet3[0x14] = 0;
         QByteArray noCatalog = club_;
         noCatalog.replace(2 * kPage, kPage, QByteArray(kPage, '\0'));
-        QTest::newRow("no file") << QByteArray() << kClubPassword << OpenCause::FileNotFound << "";
+        QTest::newRow("no file") << QByteArray() << kClubPassword << ErrorCode::FileMissing;
         QTest::newRow("text file") << QByteArray("hostid,name\n1,王强\n") << kClubPassword
-                                   << OpenCause::FileRefused << "不是 Jet 4.0";
-        QTest::newRow("ACE file") << ace << kClubPassword << OpenCause::FileRefused << "ACE";
-        QTest::newRow("Jet 3 file") << jet3 << kClubPassword << OpenCause::FileRefused << "Jet 3";
+                                   << ErrorCode::NotJet4UnknownFormat;
+        QTest::newRow("ACE file") << ace << kClubPassword << ErrorCode::NotJet4Ace;
+        QTest::newRow("Jet 3 file") << jet3 << kClubPassword << ErrorCode::NotJet4Jet3;
         QTest::newRow("cut short")
-            << club_.left(club_.size() - 100) << kClubPassword << OpenCause::FileRefused << "损坏";
-        QTest::newRow("catalog page wiped")
-            << noCatalog << kClubPassword << OpenCause::FileRefused << "损坏";
-        QTest::newRow("wrong password") << club_ << "gezi2010" << OpenCause::PasswordWrong << "";
+            << club_.left(club_.size() - 100) << kClubPassword << ErrorCode::Damaged;
+        QTest::newRow("catalog page wiped") << noCatalog << kClubPassword << ErrorCode::Damaged;
+        QTest::newRow("wrong password") << club_ << "gezi2010" << ErrorCode::WrongPassword;
         QTest::newRow("password in another case")
-            << club_ << "GEZI2009" << OpenCause::PasswordWrong << "";
-        QTest::newRow("no password") << club_ << "" << OpenCause::PasswordMissing << "";
+            << club_ << "GEZI2009" << ErrorCode::WrongPassword;
+        QTest::newRow("no password") << club_ << "" << ErrorCode::PasswordMissing;
     }
 
     void causes() {
         QFETCH(QByteArray, content);
         QFETCH(QString, password);
-        QFETCH(OpenCause, cause);
-        QFETCH(QString, detail);
+        QFETCH(ErrorCode, cause);
         const QString file = path(QStringLiteral("causes/rova.mdb"));
         QFile::remove(file);
         QVERIFY(QDir().mkpath(path(QStringLiteral("causes"))));
@@ -170,22 +173,59 @@ class TestOpenFailure : public QObject {
         QVERIFY(attempt.error);
         QCOMPARE(attempt.reported.size(), std::size_t{1});
         const OpenFailure& failure = attempt.reported.front();
-        QCOMPARE(failure.cause, cause);
+        // The cause is the code of the error the caller gets.
+        QCOMPARE(attempt.code, std::optional<ErrorCode>(cause));
+        QCOMPARE(failure.code, cause);
         QCOMPARE(failure.dataSource, local(file));
         QCOMPARE(failure.localPath, local(file));
         QVERIFY(!failure.viaWinePrefix);
         // The detail is the error the caller gets.
         QCOMPARE(failure.detail, *attempt.error);
-        QVERIFY(QString::fromStdString(failure.detail).contains(detail));
         if (!password.isEmpty())
             QVERIFY(failure.detail.find(password.toStdString()) == std::string::npos);
-        if (cause == OpenCause::FileNotFound) {
+        if (cause == ErrorCode::FileMissing) {
             QCOMPARE(failure.stop.reached, local(path(QStringLiteral("causes"))));
             QCOMPARE(failure.stop.missing, std::string("rova.mdb"));
         } else {
             QCOMPARE(failure.stop.reached, local(file));
             QCOMPARE(failure.stop.missing, std::string());
         }
+    }
+
+    // One changed header field each: the cause the open decides is the code of the error it
+    // raises, and the connection reports that same code, for the reader's open and the
+    // connection's alike. An impossible creation date is damage, never a password.
+    void headerCauses_data() {
+        QTest::addColumn<int>("index");
+        const auto& cases = testsupport::headerCases();
+        for (std::size_t i = 0; i < cases.size(); ++i) QTest::newRow(cases[i].name) << int(i);
+    }
+
+    void headerCauses() {
+        QFETCH(int, index);
+        const testsupport::HeaderCase& c = testsupport::headerCases()[std::size_t(index)];
+        QByteArray bytes =
+            testsupport::readWholeFile(testsupport::fixturePath(QString::fromLatin1(c.fixture)));
+        c.change(bytes);
+        const QString file = path(QStringLiteral("header/rova.mdb"));
+        QVERIFY(testsupport::writeWholeFile(file, bytes));
+        testsupport::UnchangedFixtures files;
+        files.watch(file);
+
+        std::optional<ErrorCode> opened;
+        try {
+            data::jet::openJetDatabase(local(file), c.password);
+        } catch (const DataError& e) {
+            opened = e.code();
+        }
+        QCOMPARE(opened, c.cause);
+
+        const Attempt attempt = attemptOpen(buildConnectionString(c.password, local(file)));
+        QCOMPARE(attempt.code, c.cause);
+        QCOMPARE(attempt.reported.size(), c.cause ? std::size_t{1} : std::size_t{0});
+        if (!c.cause) return;
+        QCOMPARE(attempt.reported.front().code, *c.cause);
+        QCOMPARE(attempt.reported.front().detail, *attempt.error);
     }
 
     // The built-in path under a Wine prefix: the Windows path, the local one, and where the
@@ -234,7 +274,7 @@ class TestOpenFailure : public QObject {
         QVERIFY(attempt.error);
         QCOMPARE(attempt.reported.size(), std::size_t{1});
         const OpenFailure& failure = attempt.reported.front();
-        QCOMPARE(failure.cause, OpenCause::FileNotFound);
+        QCOMPARE(failure.code, ErrorCode::FileMissing);
         QCOMPARE(failure.dataSource, std::string(builtInDataSource));
         QVERIFY(failure.viaWinePrefix);
         QCOMPARE(failure.localPath, resolveWindowsPath(std::string(builtInDataSource)));
@@ -250,7 +290,8 @@ class TestOpenFailure : public QObject {
         const Attempt attempt = attemptOpen("Provider=SQLOLEDB;Data Source=/x.mdb");
         QVERIFY(attempt.error);
         QCOMPARE(attempt.reported.size(), std::size_t{1});
-        QCOMPARE(attempt.reported.front().cause, OpenCause::ConnectionString);
+        QCOMPARE(attempt.reported.front().code, ErrorCode::UnsupportedProvider);
+        QVERIFY(data::errors::refusesConnectionString(attempt.reported.front().code));
         QCOMPARE(attempt.reported.front().detail, *attempt.error);
         QCOMPARE(attempt.reported.front().dataSource, std::string());
     }

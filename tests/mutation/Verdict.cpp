@@ -2,8 +2,12 @@
 
 #include <sstream>
 
+#include "mutation/OutcomeCode.h"
+
 namespace mutation {
 namespace {
+
+using data::errors::ErrorCode;
 
 bool startsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -15,30 +19,68 @@ bool hasNonAscii(const std::string& s) {
     return false;
 }
 
-// Whether a damaged file may give this message: a damage or format message; a table the
-// catalogue no longer names; the password message only where the stored password was changed;
-// a column not found, or a name now in two tables, where characters of column names changed;
-// a field that cannot be read as the query wants where a column's type changed (a column
-// entry that still holds together is a column of the other type, as a good file may have).
-bool fitsDamage(const std::string& text, const std::string& label, bool renamed) {
-    return startsWith(text, "数据库文件已损坏") || startsWith(text, "不是 Jet 4.0 数据库文件") ||
-           startsWith(text, "找不到表") ||
-           (text == "数据库密码错误" && startsWith(label, "header.password")) ||
+bool is(const std::string& code, ErrorCode expected) { return code == outcomeCode(expected); }
+
+// Whether a damaged file may give an error of this code: damage or a file of another format;
+// a table the catalogue no longer names; a password wrong or missing only where the stored
+// password was changed; a column not found, or a name now in two tables, where characters of
+// column names changed; a field that cannot be read as the query wants where a column's type
+// changed (a column entry that still holds together is a column of the other type, as a good
+// file may have).
+bool fitsDamage(const std::string& code, const std::string& label, bool renamed) {
+    return is(code, ErrorCode::Damaged) || is(code, ErrorCode::NotJet4Folder) ||
+           is(code, ErrorCode::NotJet4NotRegularFile) || is(code, ErrorCode::NotJet4EmptyFile) ||
+           is(code, ErrorCode::NotJet4UnknownFormat) || is(code, ErrorCode::NotJet4Ace) ||
+           is(code, ErrorCode::NotJet4Jet3) || is(code, ErrorCode::UnknownTable) ||
+           ((is(code, ErrorCode::WrongPassword) || is(code, ErrorCode::PasswordMissing)) &&
+            startsWith(label, "header.password")) ||
            (renamed &&
-            (startsWith(text, "找不到字段") || text.find("不明确") != std::string::npos)) ||
-           (startsWith(label, "column.type") && startsWith(text, "无法将字段"));
+            (is(code, ErrorCode::UnknownColumn) || is(code, ErrorCode::AmbiguousColumn))) ||
+           (startsWith(label, "column.type") && is(code, ErrorCode::CannotAccessField));
+}
+
+// The code of an "error:CODE:TEXT" outcome.
+std::string codeOf(const std::string& outcome) {
+    const std::size_t start = outcome.find(':') + 1;
+    return outcome.substr(start, outcome.find(':', start) - start);
+}
+
+// The text of an "error:CODE:TEXT" outcome.
+std::string textOf(const std::string& outcome) {
+    return outcome.substr(outcome.find(':', outcome.find(':') + 1) + 1);
 }
 
 // Checks an item that ended in a message; the message goes to `verdict`.
 void judgeMessage(const std::string& key, const std::string& outcome, const std::string& label,
                   bool renamed, Verdict& verdict) {
-    const std::string text = outcome.substr(outcome.find(':') + 1);
+    const std::string text = textOf(outcome);
     verdict.messages.push_back(text);
     ++verdict.errorItems;
     if (!hasNonAscii(text))
         verdict.problems.push_back("message not Chinese: " + key + " " + text);
-    else if (!fitsDamage(text, label, renamed))
+    else if (!fitsDamage(codeOf(outcome), label, renamed))
         verdict.problems.push_back("wrong message: " + key + " " + text);
+}
+
+// Checks that the cause the connection reported for a failed open, which the diagnostics line
+// states, is the code of the error the open raised; and that an open that succeeded reported
+// none.
+void judgeStatedCause(const std::map<std::string, std::string>& items, Verdict& verdict) {
+    const auto open = items.find("open");
+    const auto cause = items.find("cause");
+    const bool failed = startsWith(open->second, "error:");
+    if (!failed) {
+        if (cause != items.end())
+            verdict.problems.push_back("stated cause: " + cause->second +
+                                       " for an open that "
+                                       "succeeded");
+        return;
+    }
+    if (cause == items.end())
+        verdict.problems.push_back("stated cause: none for " + codeOf(open->second));
+    else if (cause->second != codeOf(open->second))
+        verdict.problems.push_back("stated cause: " + cause->second + ", the open's " +
+                                   codeOf(open->second));
 }
 
 }  // namespace
@@ -88,16 +130,18 @@ Verdict judge(const std::map<std::string, std::string>& baseline, const RunRecor
         v.problems.push_back("no open outcome");
         return v;
     }
+    judgeStatedCause(items, v);
     if (startsWith(open->second, "error:")) {
         judgeMessage("open", open->second, label, renamed, v);
         // Every export or scan of a file that does not open ends in that message.
         v.errorItems = 0;
         for (const auto& item : baseline)
-            if (item.first != "RESULT" && item.first != "open") ++v.errorItems;
+            if (item.first != "RESULT" && item.first != "open" && item.first != "cause")
+                ++v.errorItems;
         return v;
     }
     for (const auto& [key, expected] : baseline) {
-        if (key == "RESULT" || key == "open") continue;
+        if (key == "RESULT" || key == "open" || key == "cause") continue;
         const auto found = items.find(key);
         // A table the damaged catalogue no longer lists: the program says it cannot find it.
         if (found == items.end()) {

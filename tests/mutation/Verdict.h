@@ -2,7 +2,9 @@
 // The verdict on one run of the driver over a damaged file, against its run over the undamaged
 // file: a damage or format message, output identical to the undamaged file's, or a success with
 // other output only where nothing but row data was changed. Anything else is a problem, and so
-// is a message that blames something else than the file (a column, a wrong password).
+// are a message that blames something else than the file (a column, a wrong password) and a
+// failed open whose reported cause is not the code of the error it raised. Outcomes are told
+// apart by their error codes, never by their texts.
 #include <map>
 #include <string>
 #include <vector>

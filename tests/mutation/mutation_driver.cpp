@@ -2,7 +2,9 @@
 // either runs every export kind to a worksheet in OUTDIR ("exports") or reads every table whole
 // ("scan"), and prints one line: "RESULT", then tab-separated `key:outcome` items, where the
 // outcome is "ok:HASH" (of the worksheet or of the values read), "empty" (no rows) or
-// "error:TEXT" (the message the user would see). The password is read from standard input.
+// "error:CODE:TEXT" (the error's code, as OutcomeCode.h writes it, and the message the user
+// would see). When the open fails, the item "cause:CODE" is the cause the connection reported
+// for it, from which the diagnostics line is made. The password is read from standard input.
 //
 //   mutation_driver exports|scan OUTDIR < password
 #include <cstdint>
@@ -15,10 +17,12 @@
 
 #include "command/ExportCommand.h"
 #include "data/errors/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/connection/BuiltInConnectionString.h"
 #include "data/connection/ExportKinds.h"
 #include "data/connection/TADOConnection.h"
 #include "data/connection/TADOQuery.h"
+#include "mutation/OutcomeCode.h"
 #include "worksheet/WorksheetError.h"
 
 namespace {
@@ -60,9 +64,11 @@ std::string keyOf(std::string name) {
 }
 
 std::string failure(const std::exception& e) {
-    if (dynamic_cast<const data::errors::DataError*>(&e) != nullptr ||
-        dynamic_cast<const worksheet::WorksheetError*>(&e) != nullptr)
-        return "error:" + oneLine(e.what());
+    if (const auto* d = dynamic_cast<const data::errors::DataError*>(&e))
+        return "error:" + mutation::outcomeCode(d->code()) + ":" + oneLine(e.what());
+    if (const auto* w = dynamic_cast<const worksheet::WorksheetError*>(&e))
+        return "error:" + mutation::worksheetOutcomeCode(static_cast<int>(w->code())) + ":" +
+               oneLine(e.what());
     return "exception:" + oneLine(e.what());
 }
 
@@ -144,7 +150,7 @@ void addValue(Hash& h, const Value& v) {
 std::string scanTable(data::values::TableSource& tables, const std::string& name) {
     try {
         const data::values::TableDef* def = tables.findTable(name);
-        if (def == nullptr) return "error:找不到表 " + oneLine(name);
+        if (def == nullptr) return failure(data::errors::unknownTable(name));
         Hash h;
         std::uint64_t rows = 0;
         for (const auto& c : def->columns) h.add(c.name);
@@ -173,6 +179,9 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> items;
     TADOConnection connection;
+    connection.setOpenFailureHandler([&items](const data::connection::OpenFailure& failure) {
+        items.push_back("cause:" + mutation::outcomeCode(failure.code));
+    });
     try {
         connection.setConnectionString(data::connection::buildConnectionString(password));
         connection.open();

@@ -1,7 +1,7 @@
 #include "support/MemoryTableSource.h"
 
 #include "data/values/CaseFold.h"
-#include "data/errors/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 
 namespace testsupport {
 namespace {
@@ -13,7 +13,7 @@ class MemoryRow : public data::values::RowView {
         : values_(values), table_(std::move(table)), row_(row), calls_(calls) {}
 
     data::values::Value value(std::size_t column) override {
-        if (column >= values_.size()) throw data::errors::DataError("no such column");
+        if (column >= values_.size()) throw data::errors::columnOutOfRange();
         ++calls_[std::make_tuple(table_, row_, column)];
         return values_[column];
     }
@@ -65,7 +65,7 @@ void MemoryTableSource::scan(const data::values::TableDef& table,
         }
         return;
     }
-    throw data::errors::DataError("unknown table");
+    throw data::errors::unknownTable(table.name);
 }
 
 int MemoryTableSource::valueCalls(std::string_view table, std::size_t row,

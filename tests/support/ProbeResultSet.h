@@ -2,7 +2,7 @@
 // An in-memory result set that records how an export treats it, and can refuse bookmarks.
 #include <stdexcept>
 
-#include "data/errors/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "data/values/MemoryResultSet.h"
 
 namespace testsupport {
@@ -36,11 +36,11 @@ class ProbeResultSet : public data::values::MemoryResultSet {
         return MemoryResultSet::bookmark();
     }
     bool bookmarkValid(const resultset::Bookmark& mark) const override {
-        if (bookmarks == Bookmarks::Refused) throw data::errors::DataError("书签被拒绝");
+        if (bookmarks == Bookmarks::Refused) throw data::errors::invalidBookmark();
         return MemoryResultSet::bookmarkValid(mark);
     }
     void gotoBookmark(const resultset::Bookmark& mark) override {
-        if (bookmarks == Bookmarks::BrokenGo) throw data::errors::DataError("无法移到书签");
+        if (bookmarks == Bookmarks::BrokenGo) throw data::errors::invalidBookmark();
         MemoryResultSet::gotoBookmark(mark);
     }
     std::int32_t valueAsInteger(int column) const override {

@@ -16,8 +16,7 @@ class RecordingDevice : public worksheet::OutputDevice {
     int failOnWrite = 0;  // 1-based number of the write that fails; 0 never
 
     void write(const unsigned char* data, std::size_t size) override {
-        if (failOnWrite != 0 && writes.size() + 1 == failOnWrite)
-            throw worksheet::WorksheetError("写流出错");
+        if (failOnWrite != 0 && writes.size() + 1 == failOnWrite) throw worksheet::writeFailed();
         writes.append(QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)));
     }
     void close() noexcept override { ++closes; }

@@ -281,7 +281,7 @@ void TestExportFailures::failingDevice() {
         worksheet::exportToDevice(device, worksheet::ExportOptions{}, rs);
         QFAIL("the failing write went unnoticed");
     } catch (const worksheet::WorksheetError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QString("写流出错"));
+        QCOMPARE(e.code(), worksheet::ErrorCode::WriteFailed);
     }
     QCOMPARE(device.writes.size(), failOnWrite - 1);
     QCOMPARE(device.closes, 1);
@@ -299,7 +299,8 @@ void TestExportFailures::failedCompletionStopsTheRun() {
         worksheet::exportToDevice(device, worksheet::ExportOptions{}, rs);
         QFAIL("the failed completion went unnoticed");
     } catch (const worksheet::WorksheetError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QString("不能创建文件 x.xls"));
+        QCOMPARE(e.code(), worksheet::ErrorCode::CannotCreateFile);
+        QCOMPARE(e.arguments(), std::vector<std::string>{"x.xls"});
     }
     QCOMPARE(device.writes.size(), 1 + 2 + 2 * 3 + 1);  // everything up to EOF was written
     QCOMPARE(device.closes, 1);

@@ -148,9 +148,9 @@ void TestRecords::textTooLongForLabel() {
         stream.PutTextCell(std::string(65528, 'x'));
         QFAIL("a text too long for a LABEL record was taken");
     } catch (const worksheet::WorksheetError& e) {
-        // The message names the column the cell was meant for.
-        QCOMPARE(QString::fromUtf8(e.what()),
-                 QStringLiteral("字段 '列1' 的文本超过 65527 字节,无法写入工作表"));
+        // The error names the column the cell was meant for.
+        QCOMPARE(e.code(), worksheet::ErrorCode::TextTooLong);
+        QCOMPARE(e.arguments(), std::vector<std::string>{"列1"});
     }
     QCOMPARE(device.writes.size(), 2);  // nothing of the refused cell was written
     QCOMPARE(int(stream.cursor().column), 1);

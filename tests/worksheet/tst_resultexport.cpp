@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "resultset/Cp936.h"
-#include "data/errors/DataError.h"
+#include "data/errors/ErrorCatalogue.h"
 #include "worksheet/ExportRun.h"
 #include "worksheet/ExportToWorksheet.h"
 #include "support/FileSnapshot.h"
@@ -264,7 +264,7 @@ void TestResultExport::errorMovingBackComesAfterCompleteFile() {
     ProbeResultSet rs = numbered(3);
     rs.bookmarks = ProbeResultSet::Bookmarks::BrokenGo;
     rs.moveTo(1);
-    QCOMPARE(exportFailure(rs), QString("无法移到书签"));
+    QCOMPARE(exportFailure(rs), QString::fromUtf8(data::errors::invalidBookmark().what()));
     const auto records = testsupport::splitRecords(testsupport::readWholeFile(path()));
     QCOMPARE(records.size(), 1 + 1 + 3 + 1);
     QCOMPARE(records.last().type, EofRecord);
@@ -356,8 +356,8 @@ void TestResultExport::textTooLongNamesColumn() {
         worksheet::exportToDevice(headings, worksheet::ExportOptions{}, wide);
         QFAIL("a heading too long for a LABEL record was taken");
     } catch (const worksheet::WorksheetError& e) {
-        QVERIFY(QString::fromUtf8(e.what()).startsWith("字段 'hhhh"));
-        QVERIFY(QString::fromUtf8(e.what()).endsWith("' 的文本超过 65527 字节,无法写入工作表"));
+        QCOMPARE(e.code(), worksheet::ErrorCode::TextTooLong);
+        QCOMPARE(e.arguments(), std::vector<std::string>{std::string(65528, 'h')});
     }
     QCOMPARE(headings.writes.size(), 1 + 2);  // BOF and the first heading
 }

@@ -1,0 +1,106 @@
+#include "support/HeaderCases.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "data/jet/JetHeader.h"
+
+namespace testsupport {
+namespace {
+
+using data::errors::ErrorCode;
+
+constexpr int kCreationDate = 0x72;
+constexpr int kVersion = 0x14;
+constexpr int kPassword = 0x42;
+constexpr char kRight[] = "gezi2009";
+
+// A change of the creation date to `day`.
+std::function<void(QByteArray&)> date(double day) {
+    return [day](QByteArray& b) { setCreationDate(b, day); };
+}
+
+std::function<void(QByteArray&)> version(int value) {
+    return [value](QByteArray& b) { b[kVersion] = char(value); };
+}
+
+// The engine name after the four leading bytes, with the version byte `value`.
+std::function<void(QByteArray&)> signature(const char* name, int value) {
+    return [name, value](QByteArray& b) {
+        b.replace(4, int(std::strlen(name)), name);
+        b[kVersion] = char(value);
+    };
+}
+
+std::function<void(QByteArray&)> passwordByte(int offset, int xorValue) {
+    return [offset, xorValue](QByteArray& b) {
+        b[kPassword + offset] = char(b[kPassword + offset] ^ xorValue);
+    };
+}
+
+}  // namespace
+
+void setCreationDate(QByteArray& bytes, double day) {
+    // The header's mask is a plain XOR: the stored bytes change as the unmasked ones do.
+    std::array<unsigned char, data::jet::kPageSize> page{};
+    std::memcpy(page.data(), bytes.constData(), page.size());
+    data::jet::unmaskHeader(page.data());
+    unsigned char wanted[8];
+    std::memcpy(wanted, &day, sizeof wanted);
+    for (int i = 0; i < 8; ++i)
+        bytes[kCreationDate + i] =
+            char(bytes[kCreationDate + i] ^ page[std::size_t(kCreationDate + i)] ^ wanted[i]);
+}
+
+const std::vector<HeaderCase>& headerCases() {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    static const std::vector<HeaderCase> cases = {
+        // Creation dates no file can have: damage, whatever the password bytes then decode to
+        // and whatever password is given.
+        {"date +inf", "club.mdb", kRight, date(inf), ErrorCode::Damaged},
+        {"date +inf, wrong password", "club.mdb", "gezi2010", date(inf), ErrorCode::Damaged},
+        {"date -inf", "club.mdb", kRight, date(-inf), ErrorCode::Damaged},
+        {"date NaN", "club.mdb", "", date(nan), ErrorCode::Damaged},
+        {"date 1e9", "club.mdb", kRight, date(1e9), ErrorCode::Damaged},
+        {"date 1e9, no password given", "club.mdb", "", date(1e9), ErrorCode::Damaged},
+        {"date 10000-01-01", "club.mdb", kRight, date(2958466), ErrorCode::Damaged},
+        {"date before 1899-12-30", "club.mdb", kRight, date(-1), ErrorCode::Damaged},
+        {"no password, date +inf", "club-nopass.mdb", "", date(inf), ErrorCode::Damaged},
+        {"no password, date 1e9", "club-nopass.mdb", "", date(1e9), ErrorCode::Damaged},
+        {"no password, date 10000-01-01, a password given", "club-nopass.mdb", kRight,
+         date(2958466), ErrorCode::Damaged},
+        // Version bytes of a file signed "Standard Jet DB".
+        {"version Jet 3", "club.mdb", kRight, version(0), ErrorCode::NotJet4Jet3},
+        {"version Jet 4", "club.mdb", kRight, version(1), std::nullopt},
+        {"version 2", "club.mdb", kRight, version(2), ErrorCode::NotJet4UnknownFormat},
+        {"version 3", "club-nopass.mdb", "", version(3), ErrorCode::NotJet4UnknownFormat},
+        {"version 5", "club.mdb", kRight, version(5), ErrorCode::NotJet4UnknownFormat},
+        {"version 0x80", "club.mdb", "", version(0x80), ErrorCode::NotJet4UnknownFormat},
+        {"version 0xff", "club.mdb", kRight, version(0xff), ErrorCode::NotJet4UnknownFormat},
+        // Signatures: ACE only where the file is signed so.
+        {"ACE signature, version 2", "club.mdb", kRight, signature("Standard ACE DB", 2),
+         ErrorCode::NotJet4Ace},
+        {"ACE signature, version 1", "club-nopass.mdb", "", signature("Standard ACE DB", 1),
+         ErrorCode::NotJet4Ace},
+        {"other engine name", "club.mdb", kRight, signature("Standard Jet DX", 1),
+         ErrorCode::NotJet4UnknownFormat},
+        {"leading bytes changed", "club.mdb", kRight, [](QByteArray& b) { b[1] = char(2); },
+         ErrorCode::NotJet4UnknownFormat},
+        // Password bytes no password can have are damage, never a wrong password.
+        {"byte after the password's end", "club.mdb", kRight, passwordByte(30, 0x41),
+         ErrorCode::Damaged},
+        {"control character in the password", "club-nopass.mdb", "", passwordByte(0, 0x07),
+         ErrorCode::Damaged},
+        // What a good header gives.
+        {"right password", "club.mdb", kRight, [](QByteArray&) {}, std::nullopt},
+        {"wrong password", "club.mdb", "gezi2010", [](QByteArray&) {}, ErrorCode::WrongPassword},
+        {"no password given", "club.mdb", "", [](QByteArray&) {}, ErrorCode::PasswordMissing},
+        {"no password, any given", "club-nopass.mdb", "x", [](QByteArray&) {}, std::nullopt},
+    };
+    return cases;
+}
+
+}  // namespace testsupport
