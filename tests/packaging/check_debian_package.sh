@@ -112,6 +112,12 @@ for word in "${words[@]:1}"; do
 done
 window_stays_up "started from the menu" "$menu_home" "${plain[@]}"
 window_stays_up "opened with a database file" "$file_home" "${with_file[@]}"
+# The entry's action "数据库和密码设置": the set-up dialog, up until it is answered.
+entry="$root/usr/share/applications/raceexport.desktop"
+grep -qxF 'Actions=setup;' "$entry" || fail "the entry has no set-up action"
+action_exec=$(sed -n '/^\[Desktop Action setup\]/,/^\[/s/^Exec=//p' "$entry")
+[ "$action_exec" = "raceexport --setup" ] || fail "the set-up action runs: $action_exec"
+window_stays_up "the set-up action" "$menu_home" --setup
 
 # The command line answers and ends: the version, and a help whose every option the manual
 # page describes.
