@@ -12,6 +12,7 @@
 #include <string>
 
 #include "data/jet/JetDatabase.h"
+#include "support/FixturePasswords.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::close(fd);
     if (done == size) {
         openAndScan(path, "");
-        openAndScan(path, "gezi2009");
+        openAndScan(path, testsupport::kClubPassword);
     }
     ::unlink(path.c_str());
     return 0;

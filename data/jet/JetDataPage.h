@@ -1,6 +1,10 @@
 #pragma once
-// A Jet 4.0 data page (table rows or long-value rows): its owner and its row slots.
+// A Jet data page (table rows or long-value rows): its owner and its row slots. Where they lie
+// on the page is the format's; the page type, the long-value owner and the slot flags are the
+// same in every version.
 #include <cstdint>
+
+#include "data/jet/JetFormat.h"
 
 namespace data::jet {
 
@@ -21,19 +25,20 @@ struct RowSlot {
 };
 
 // The table page (or kLongValueOwner) the data page belongs to, or 0 for another page type.
-std::uint32_t dataPageOwner(const unsigned char* page);
+std::uint32_t dataPageOwner(const JetFormat& format, const unsigned char* page);
 
 // The number of row slots of a data page; -1 when its slot table does not fit the page.
-int rowSlotCount(const unsigned char* page);
+int rowSlotCount(const JetFormat& format, const unsigned char* page);
 
 // Slot `index` (below rowSlotCount) of the page; false when a row it marks live lies outside
 // the page's row area. A deleted slot is returned with both flags and no bytes.
-bool rowSlot(const unsigned char* page, int count, int index, RowSlot& out);
+bool rowSlot(const JetFormat& format, const unsigned char* page, int count, int index,
+             RowSlot& out);
 
 // The row a pointer leads to: slot `index` of a page owned by `owner`, live and marked with
 // exactly `flags`. False when the page belongs to another owner, has no such slot, or the slot
 // is marked otherwise or lies outside the row area.
-bool linkedRow(const unsigned char* page, std::uint32_t owner, int index, unsigned flags,
-               RowSlot& out);
+bool linkedRow(const JetFormat& format, const unsigned char* page, std::uint32_t owner, int index,
+               unsigned flags, RowSlot& out);
 
 }  // namespace data::jet

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
 
 namespace data::jet {
@@ -74,7 +73,7 @@ std::optional<JetType> jetTypeOf(int mdbType) {
     }
 }
 
-std::optional<ColumnPlace> placeOf(const MdbColumn& c, JetType type) {
+std::optional<ColumnPlace> placeOf(const JetFormat& format, const MdbColumn& c, JetType type) {
     ColumnPlace place;
     place.fixed = c.is_fixed != 0;
     place.number = static_cast<unsigned>(c.col_num);
@@ -96,7 +95,7 @@ std::optional<ColumnPlace> placeOf(const MdbColumn& c, JetType type) {
         // Jet writes a BOOLEAN with a length of 1 and no place in the fixed area; one that
         // claims fixed bytes was another type.
         if (type == JetType::Boolean && (size > 1 || c.fixed_offset != 0)) return std::nullopt;
-        if (place.offset + place.size > kPageSize) return std::nullopt;
+        if (place.offset + place.size > format.pageSize) return std::nullopt;
     } else {
         if (type == JetType::Boolean) return std::nullopt;
         // A fixed-size type may be stored as a variable column: each value has its size.
@@ -120,66 +119,79 @@ bool plausibleName(const char* name) {
 
 namespace {
 
-constexpr std::size_t kIndexRootOffset = 38;  // within a real index's section
+// The real-index count of the definition's first page.
+std::size_t realIndexCount(const JetFormat& format, const unsigned char* definition) {
+    return readU32(definition + format.definition.realIndexCountOffset);
+}
 
 // Where the column names start on the definition's first page.
-std::size_t namesStart(const unsigned char* definition, unsigned columns) {
-    return kColumnsStart + kRealIndexEntrySize * readU32(definition + kRealIndexCountOffset) +
-           kColumnEntrySize * columns;
+std::size_t namesStart(const JetFormat& format, const unsigned char* definition, unsigned columns) {
+    const JetFormat::Definition& d = format.definition;
+    return d.columnsStart + d.realIndexEntrySize * realIndexCount(format, definition) +
+           d.columnEntrySize * columns;
 }
 
 // Where the column names end on the definition's first page; none when they run on to a
 // continuation page.
-std::optional<std::size_t> namesEnd(const unsigned char* definition, unsigned columns) {
-    std::size_t at = namesStart(definition, columns);
+std::optional<std::size_t> namesEnd(const JetFormat& format, const unsigned char* definition,
+                                    unsigned columns) {
+    const std::size_t lengthSize = format.definition.nameLengthSize;
+    std::size_t at = namesStart(format, definition, columns);
     for (unsigned i = 0; i < columns; ++i) {
-        if (at + 2 > kPageSize) return std::nullopt;
-        at += 2 + readU16(definition + at);
+        if (at + lengthSize > format.pageSize) return std::nullopt;
+        at += lengthSize + readU8OrU16(definition + at, lengthSize);
     }
-    if (at > kPageSize) return std::nullopt;
+    if (at > format.pageSize) return std::nullopt;
     return at;
 }
 
 }  // namespace
 
-std::vector<std::uint32_t> indexRoots(const unsigned char* definition, unsigned columns) {
+std::vector<std::uint32_t> indexRoots(const JetFormat& format, const unsigned char* definition,
+                                      unsigned columns) {
+    const JetFormat::Definition& d = format.definition;
     std::vector<std::uint32_t> roots;
-    const std::optional<std::size_t> end = namesEnd(definition, columns);
+    const std::optional<std::size_t> end = namesEnd(format, definition, columns);
     if (!end) return roots;
-    const std::size_t realIndexes = readU32(definition + kRealIndexCountOffset);
+    const std::size_t realIndexes = realIndexCount(format, definition);
     for (std::size_t i = 0; i < realIndexes; ++i) {
-        const std::size_t at = *end + kRealIndexSectionSize * i;
-        if (at + kRealIndexSectionSize > kPageSize) break;
-        roots.push_back(readU32(definition + at + kIndexRootOffset));
+        const std::size_t at = *end + d.realIndexSectionSize * i;
+        if (at + d.realIndexSectionSize > format.pageSize) break;
+        roots.push_back(readU32(definition + at + d.indexRootOffset));
     }
     return roots;
 }
 
-bool nameLengthsPlausible(const unsigned char* definition, unsigned columns) {
-    const std::size_t realIndexes = readU32(definition + kRealIndexCountOffset);
-    std::size_t at = namesStart(definition, columns);
+bool nameLengthsPlausible(const JetFormat& format, const unsigned char* definition,
+                          unsigned columns) {
+    const JetFormat::Definition& d = format.definition;
+    const std::size_t realIndexes = realIndexCount(format, definition);
+    std::size_t at = namesStart(format, definition, columns);
     for (unsigned i = 0; i < columns; ++i) {
-        if (at + 2 > kPageSize) return true;  // on a continuation page: libmdb's reading alone
-        const unsigned length = readU16(definition + at);
-        if (length == 0 || length % 2 != 0 || length > 128) return false;
-        at += 2 + length;
+        // On a continuation page: libmdb's reading alone.
+        if (at + d.nameLengthSize > format.pageSize) return true;
+        const std::size_t length = readU8OrU16(definition + at, d.nameLengthSize);
+        if (length == 0 || length % d.nameUnitSize != 0 || length > d.longestName) return false;
+        at += d.nameLengthSize + length;
     }
     // The index sections follow the names, each index with at least a one-character name;
     // all of it lies within the definition's length.
-    const std::size_t indexes = readU32(definition + kIndexCountOffset);
-    const std::size_t end = at + kRealIndexSectionSize * realIndexes +
-                            (kIndexSectionSize + kShortestIndexName) * indexes;
-    return end <= readU32(definition + kDefinitionLengthOffset);
+    const std::size_t indexes = readU32(definition + d.indexCountOffset);
+    const std::size_t end = at + d.realIndexSectionSize * realIndexes +
+                            (d.indexSectionSize + d.shortestIndexName) * indexes;
+    return end <= readU32(definition + d.lengthOffset);
 }
 
-bool entriesAgreeWithTypes(const unsigned char* definition, unsigned columns) {
+bool entriesAgreeWithTypes(const JetFormat& format, const unsigned char* definition,
+                           unsigned columns) {
+    const JetFormat::Definition& d = format.definition;
     const std::size_t start =
-        kColumnsStart + kRealIndexEntrySize * readU32(definition + kRealIndexCountOffset);
+        d.columnsStart + d.realIndexEntrySize * realIndexCount(format, definition);
     for (unsigned i = 0; i < columns; ++i) {
-        const std::size_t at = start + kColumnEntrySize * i;
-        if (at + kColumnEntrySize > kPageSize) break;
+        const std::size_t at = start + d.columnEntrySize * i;
+        if (at + d.columnEntrySize > format.pageSize) break;
         const unsigned type = definition[at];
-        const bool compressed = (definition[at + kEntryExtraFlags] & kCompressedText) != 0;
+        const bool compressed = (definition[at + d.entryFlagsOffset] & kCompressedText) != 0;
         if (compressed && type != MDB_TEXT && type != MDB_MEMO) return false;
     }
     return true;

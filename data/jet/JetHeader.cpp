@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetKeyStream.h"
@@ -18,22 +19,16 @@ namespace data::jet {
 
 namespace {
 
-constexpr std::size_t kMaskedStart = 0x18;
-constexpr std::size_t kMaskedLength = 128;
-constexpr std::size_t kPasswordOffset = 0x42;
-constexpr std::size_t kPasswordLength = 40;
-constexpr std::size_t kCreationDateOffset = 0x72;
+// The byte that tells the versions apart; it lies at the same place in all of them.
 constexpr std::size_t kVersionOffset = 0x14;
-constexpr std::size_t kPageKeyOffset = 0x3E;
 constexpr double kLastJetDay = 2958466;  // 10000-01-01
 
 using errors::ErrorCode;
 
 [[noreturn]] void notJet4(ErrorCode what) { throw errors::notJet4Database(what); }
 
-// The version byte of a file signed "Standard Jet DB".
+// The version byte of a Jet 3 file signed "Standard Jet DB"; Jet 4's is its format's.
 constexpr unsigned kJet3Version = 0;
-constexpr unsigned kJet4Version = 1;
 
 // Closes a descriptor when it goes out of scope.
 struct FileCloser {
@@ -41,7 +36,7 @@ struct FileCloser {
     ~FileCloser() { ::close(fd); }
 };
 
-// Reads up to `length` bytes from the start of the file; returns how many were read.
+// Reads up to `length` bytes from where the file stands; returns how many were read.
 std::size_t readFully(int fd, unsigned char* buffer, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
@@ -53,11 +48,11 @@ std::size_t readFully(int fd, unsigned char* buffer, std::size_t length) {
     return done;
 }
 
-// True when the decoded password bytes, `units` characters before the end mark, can be a
-// password someone typed: printable characters, surrogates in pairs, and only zeros after
+// True when the `length` decoded password bytes, `units` characters before the end mark, can be
+// a password someone typed: printable characters, surrogates in pairs, and only zeros after
 // the end mark. A damaged creation date or password field decodes to something else.
-bool wellFormedPassword(const unsigned char* bytes, std::size_t units) {
-    for (std::size_t i = units * 2; i < kPasswordLength; ++i)
+bool wellFormedPassword(const unsigned char* bytes, std::size_t length, std::size_t units) {
+    for (std::size_t i = units * 2; i < length; ++i)
         if (bytes[i] != 0) return false;
     for (std::size_t k = 0; k < units; ++k) {
         const unsigned u = readU16(bytes + 2 * k);
@@ -91,10 +86,12 @@ JetHeader readJetHeader(const std::string& path) {
     if (S_ISDIR(st.st_mode)) notJet4(ErrorCode::NotJet4Folder);
     if (!S_ISREG(st.st_mode)) notJet4(ErrorCode::NotJet4NotRegularFile);
 
-    JetHeader header;
-    const std::size_t got = readFully(fd, header.page.data(), kPageSize);
+    // The version byte tells the format and with it the page size: the bytes up to it first,
+    // the rest of page 0 after.
+    unsigned char identity[kVersionOffset + 1];
+    const std::size_t got = readFully(fd, identity, sizeof identity);
     if (got == 0) notJet4(ErrorCode::NotJet4EmptyFile);
-    const unsigned char* p = header.page.data();
+    const unsigned char* p = identity;
     // Bytes 0..3 are 00 01 00 00; the engine name follows from byte 4.
     const bool jetMagic = got > kVersionOffset && p[0] == 0 && p[1] == 1 && p[2] == 0 && p[3] == 0;
     if (!jetMagic) notJet4(ErrorCode::NotJet4UnknownFormat);
@@ -103,33 +100,39 @@ JetHeader readJetHeader(const std::string& path) {
     if (startsWith(p + 4, got - 4, "Standard ACE DB")) notJet4(ErrorCode::NotJet4Ace);
     if (!startsWith(p + 4, got - 4, "Standard Jet DB")) notJet4(ErrorCode::NotJet4UnknownFormat);
     const unsigned version = p[kVersionOffset];
-    if (version == kJet3Version) notJet4(ErrorCode::NotJet4Jet3);
-    if (version != kJet4Version) notJet4(ErrorCode::NotJet4UnknownFormat);
-    // A Jet 4.0 file is made of whole pages, at least the header, a map and the catalog.
+    JetHeader header;
+    header.format = jetFormatOf(version);
+    if (header.format == nullptr)
+        notJet4(version == kJet3Version ? ErrorCode::NotJet4Jet3 : ErrorCode::NotJet4UnknownFormat);
+    const std::size_t pageSize = header.format->pageSize;
+    header.page.assign(pageSize, 0);
+    std::memcpy(header.page.data(), identity, got);
+    const std::size_t rest = readFully(fd, header.page.data() + got, pageSize - got);
+    // A Jet file is made of whole pages, at least the header, a map and the catalog.
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (got < kPageSize || size % kPageSize != 0 || size < 3 * kPageSize)
+    if (got + rest < pageSize || size % pageSize != 0 || size < 3 * pageSize)
         throw errors::databaseDamaged();
-    header.pageCount = size / kPageSize;
+    header.pageCount = size / pageSize;
     return header;
 }
 
-void unmaskHeader(unsigned char* page0) {
+void unmaskHeader(const JetFormat& format, unsigned char* page0) {
     static const unsigned char key[4] = {0xC7, 0xDA, 0x39, 0x6B};
-    applyKeyStream(key, page0 + kMaskedStart, kMaskedLength);
+    applyKeyStream(key, page0 + format.header.maskedStart, format.header.maskedLength);
 }
 
-std::uint32_t pageKey(const unsigned char* unmaskedPage0) {
-    return readU32(unmaskedPage0 + kPageKeyOffset);
+std::uint32_t pageKey(const JetFormat& format, const unsigned char* unmaskedPage0) {
+    return readU32(unmaskedPage0 + format.header.pageKeyOffset);
 }
 
-bool plausibleCreationDate(const unsigned char* unmaskedPage0) {
-    const double created = readDouble(unmaskedPage0 + kCreationDateOffset);
+bool plausibleCreationDate(const JetFormat& format, const unsigned char* unmaskedPage0) {
+    const double created = readDouble(unmaskedPage0 + format.header.creationDateOffset);
     return std::isfinite(created) && created >= 0 && created < kLastJetDay;
 }
 
-std::optional<std::string> storedPassword(const unsigned char* page0) {
+std::optional<std::string> storedPassword(const JetFormat& format, const unsigned char* page0) {
     // The mask is the integer part of the creation date, clamped as a 32-bit integer.
-    const double created = readDouble(page0 + kCreationDateOffset);
+    const double created = readDouble(page0 + format.header.creationDateOffset);
     std::int32_t maskValue = 0;
     if (std::isnan(created))
         maskValue = 0;
@@ -143,24 +146,26 @@ std::optional<std::string> storedPassword(const unsigned char* page0) {
     const unsigned char mask[4] = {
         static_cast<unsigned char>(m), static_cast<unsigned char>(m >> 8),
         static_cast<unsigned char>(m >> 16), static_cast<unsigned char>(m >> 24)};
-    unsigned char bytes[kPasswordLength];
+    const std::size_t length = format.header.passwordLength;
+    std::vector<unsigned char> bytes(length);
     std::size_t units = 0;
     bool ended = false;
     bool any = false;
-    for (std::size_t i = 0; i < kPasswordLength; ++i) {
-        bytes[i] = page0[kPasswordOffset + i] ^ mask[i % 4];
+    for (std::size_t i = 0; i < length; ++i) {
+        bytes[i] = page0[format.header.passwordOffset + i] ^ mask[i % 4];
         if (bytes[i] != 0) any = true;
     }
     if (!any) return std::nullopt;
-    for (std::size_t i = 0; i + 1 < kPasswordLength && !ended; i += 2) {
+    // Jet 4.0 stores the password as UTF-16LE, ended by a zero code unit or by its field's end.
+    for (std::size_t i = 0; i + 1 < length && !ended; i += 2) {
         if (bytes[i] == 0 && bytes[i + 1] == 0)
             ended = true;
         else
             ++units;
     }
-    if (!wellFormedPassword(bytes, units)) throw errors::databaseDamaged();
+    if (!wellFormedPassword(bytes.data(), length, units)) throw errors::databaseDamaged();
     std::string utf8;
-    appendUtf16LeAsUtf8(bytes, units * 2, utf8);
+    appendUtf16LeAsUtf8(bytes.data(), units * 2, utf8);
     return utf8;
 }
 

@@ -3,12 +3,12 @@
 #include <unordered_set>
 
 #include "data/jet/JetDataPage.h"
-#include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
 
 namespace data::jet {
 
 namespace {
+// The field's header, the same in every version: kind and length, then a pointer.
 constexpr std::size_t kHeaderSize = 12;
 constexpr std::uint32_t kInline = 0x80;
 constexpr std::uint32_t kOneRow = 0x40;
@@ -16,7 +16,7 @@ constexpr std::uint32_t kChain = 0x00;
 constexpr std::size_t kLinkSize = 4;
 }  // namespace
 
-JetLongValues::JetLongValues(const JetPages& pages) : pages_(pages), page_(kPageSize) {}
+JetLongValues::JetLongValues(const JetPages& pages) : pages_(pages), page_(pages.pageSize()) {}
 
 bool JetLongValues::row(std::uint32_t pointer, const unsigned char*& bytes, std::size_t& length) {
     const std::uint32_t page = pointer >> 8;
@@ -27,7 +27,7 @@ bool JetLongValues::row(std::uint32_t pointer, const unsigned char*& bytes, std:
         loaded_ = page;
     }
     RowSlot s;
-    if (!linkedRow(page_.data(), kLongValueOwner, slot, 0, s)) return false;
+    if (!linkedRow(pages_.format(), page_.data(), kLongValueOwner, slot, 0, s)) return false;
     bytes = page_.data() + s.start;
     length = s.length;
     return true;

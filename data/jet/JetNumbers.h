@@ -1,5 +1,6 @@
 #pragma once
-// Fixed-size Jet 4.0 values read from their little-endian stored bytes.
+// Fixed-size Jet values read from their little-endian stored bytes.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,6 +10,12 @@ namespace data::jet {
 // The unsigned 16-bit little-endian integer at p.
 inline std::uint16_t readU16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+// The unsigned little-endian integer of `size` bytes, 1 or 2, at p: a count, length or offset
+// whose width the format gives.
+inline unsigned readU8OrU16(const unsigned char* p, std::size_t size) {
+    return size == 1 ? p[0] : readU16(p);
 }
 
 // The unsigned 32-bit little-endian integer at p.

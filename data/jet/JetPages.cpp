@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "data/errors/ErrorCatalogue.h"
-#include "data/jet/JetHeader.h"
 #include "data/jet/JetKeyStream.h"
 
 namespace data::jet {
 
-JetPages::JetPages(const std::string& path, std::uint64_t pageCount, std::uint32_t pageKey)
-    : count_(pageCount), key_(pageKey) {
+JetPages::JetPages(const std::string& path, const JetFormat& format, std::uint64_t pageCount,
+                   std::uint32_t pageKey)
+    : format_(format), count_(pageCount), key_(pageKey) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) throw errors::databaseFileUnreadable();
 }
@@ -42,10 +42,12 @@ bool JetPages::fill(std::uint32_t number) const {
     blockPages_ = 0;
     blockFirst_ = number;
     const std::uint64_t wanted = std::min<std::uint64_t>(kBlockPages, count_ - number);
-    if (block_.size() < kBlockPages * kPageSize) block_.resize(kBlockPages * kPageSize);
-    const std::size_t done = readAt(block_.data(), static_cast<std::size_t>(wanted) * kPageSize,
-                                    std::uint64_t{number} * kPageSize);
-    blockPages_ = static_cast<std::uint32_t>(done / kPageSize);
+    if (block_.size() < kBlockPages * format_.pageSize)
+        block_.resize(kBlockPages * format_.pageSize);
+    const std::size_t done =
+        readAt(block_.data(), static_cast<std::size_t>(wanted) * format_.pageSize,
+               std::uint64_t{number} * format_.pageSize);
+    blockPages_ = static_cast<std::uint32_t>(done / format_.pageSize);
     return blockPages_ > 0;
 }
 
@@ -55,13 +57,14 @@ void JetPages::unmask(std::uint32_t number, unsigned char* page) const {
     const unsigned char key[4] = {static_cast<unsigned char>(k), static_cast<unsigned char>(k >> 8),
                                   static_cast<unsigned char>(k >> 16),
                                   static_cast<unsigned char>(k >> 24)};
-    applyKeyStream(key, page, kPageSize);
+    applyKeyStream(key, page, format_.pageSize);
 }
 
 bool JetPages::read(std::uint32_t number, unsigned char* out) const {
     if (number == 0 || number >= count_) return false;
     if (!inBlock(number) && !fill(number)) return false;
-    std::memcpy(out, block_.data() + std::size_t{number - blockFirst_} * kPageSize, kPageSize);
+    std::memcpy(out, block_.data() + std::size_t{number - blockFirst_} * format_.pageSize,
+                format_.pageSize);
     unmask(number, out);
     return true;
 }
@@ -69,8 +72,10 @@ bool JetPages::read(std::uint32_t number, unsigned char* out) const {
 bool JetPages::readAside(std::uint32_t number, unsigned char* out) const {
     if (number == 0 || number >= count_) return false;
     if (inBlock(number)) {
-        std::memcpy(out, block_.data() + std::size_t{number - blockFirst_} * kPageSize, kPageSize);
-    } else if (readAt(out, kPageSize, std::uint64_t{number} * kPageSize) != kPageSize) {
+        std::memcpy(out, block_.data() + std::size_t{number - blockFirst_} * format_.pageSize,
+                    format_.pageSize);
+    } else if (readAt(out, format_.pageSize, std::uint64_t{number} * format_.pageSize) !=
+               format_.pageSize) {
         return false;
     }
     unmask(number, out);

@@ -1,24 +1,30 @@
 #pragma once
-// Whole pages of an open Jet 4.0 file, read with plain reads and unmasked with the file's
-// page key; the one place the row reader gets its bytes from.
+// Whole pages of an open Jet file, read with plain reads and unmasked with the file's page key;
+// the one place the row reader gets its bytes from, and the holder of the file's format.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "data/jet/JetFormat.h"
+
 namespace data::jet {
 
 class JetPages {
   public:
-    // Opens the file read-only; `pageCount` whole pages, masked with `pageKey` (0: none).
-    // Throws DataError when the file cannot be opened.
-    JetPages(const std::string& path, std::uint64_t pageCount, std::uint32_t pageKey);
+    // Opens the file read-only; `pageCount` whole pages of `format`, masked with `pageKey`
+    // (0: none). Throws DataError when the file cannot be opened.
+    JetPages(const std::string& path, const JetFormat& format, std::uint64_t pageCount,
+             std::uint32_t pageKey);
     ~JetPages();
     JetPages(const JetPages&) = delete;
     JetPages& operator=(const JetPages&) = delete;
 
+    // The format the file's header chose; every page follows it.
+    const JetFormat& format() const { return format_; }
+    std::size_t pageSize() const { return format_.pageSize; }
     std::uint64_t count() const { return count_; }
-    // Reads page `number` (a page after page 0) into `out` (kPageSize bytes); false when the
+    // Reads page `number` (a page after page 0) into `out` (pageSize() bytes); false when the
     // page lies outside the file or cannot be read whole. A page outside the run read last
     // brings in the run from it on.
     bool read(std::uint32_t number, unsigned char* out) const;
@@ -37,6 +43,7 @@ class JetPages {
     // Unmasks page `number` read into `page`.
     void unmask(std::uint32_t number, unsigned char* page) const;
 
+    const JetFormat& format_;
     int fd_ = -1;
     // Pages are read a run at a time, as a scan walks them mostly in order.
     mutable std::vector<unsigned char> block_;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/jet/JetFormat.h"
+
 namespace data::jet {
 
 // Where one column's value lies in a stored row.
@@ -30,10 +32,10 @@ struct JetField {
     bool null = true;
 };
 
-// Decodes the row of `length` bytes at `row` into one field per layout column; false when
-// the row's own structure does not hold together (column count, null mask, offset table,
-// fixed columns outside the fixed area), so nothing is read outside the row.
-bool decodeRow(const unsigned char* row, std::size_t length, const RowLayout& layout,
-               JetField* fields);
+// Decodes the row of `length` bytes at `row`, stored as `format` stores rows, into one field per
+// layout column; false when the row's own structure does not hold together (column count, null
+// mask, offset table, fixed columns outside the fixed area), so nothing is read outside the row.
+bool decodeRow(const JetFormat& format, const unsigned char* row, std::size_t length,
+               const RowLayout& layout, JetField* fields);
 
 }  // namespace data::jet

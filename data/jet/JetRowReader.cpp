@@ -5,7 +5,6 @@
 
 #include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetDataPage.h"
-#include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
 #include "data/jet/JetText.h"
 
@@ -21,16 +20,17 @@ constexpr unsigned kPointerSize = 4;
 
 JetRowReader::JetRowReader(const JetPages& pages, JetTable& table)
     : pages_(pages),
+      format_(pages.format()),
       table_(table),
-      page_(kPageSize),
-      moved_(kPageSize),
+      page_(format_.pageSize),
+      moved_(format_.pageSize),
       fields_(table.layout.columns.size()),
       longValues_(pages) {}
 
 void JetRowReader::damaged() const { throw errors::databaseDamaged(table_.table.name); }
 
 void JetRowReader::decode(const unsigned char* row, unsigned length) {
-    if (!decodeRow(row, length, table_.layout, fields_.data())) damaged();
+    if (!decodeRow(format_, row, length, table_.layout, fields_.data())) damaged();
     row_ = row;
 }
 
@@ -48,14 +48,14 @@ void JetRowReader::followPointer(const unsigned char* pointer, unsigned length) 
     // The moved row lies on a page of this table, in a slot marked as a moved row's, and
     // only one pointer leads to it: no chains of pointers, no loops.
     RowSlot target;
-    if (!linkedRow(moved_.data(), table_.page, slot, kMovedFlag, target)) damaged();
+    if (!linkedRow(format_, moved_.data(), table_.page, slot, kMovedFlag, target)) damaged();
     if (!movedRows_.insert(link).second) damaged();
     decode(moved_.data() + target.start, target.length);
 }
 
 bool JetRowReader::load(int count, int slot) {
     RowSlot s;
-    if (!rowSlot(page_.data(), count, slot, s)) damaged();
+    if (!rowSlot(format_, page_.data(), count, slot, s)) damaged();
     if (s.flags == kSlotFlags) return false;  // deleted
     if (s.flags == kMovedFlag) return false;  // a moved row: read at the slot pointing to it
     if (s.flags == kPointerFlag)
@@ -75,10 +75,10 @@ void JetRowReader::run(const std::function<void(RowView&)>& onRow) {
         // A page the map marks may belong to the table's other structures (its indexes, its
         // long values); one holding another table's rows means the map is damaged.
         if (page_[0] != kDataPageType) continue;
-        const std::uint32_t owner = dataPageOwner(page_.data());
+        const std::uint32_t owner = dataPageOwner(format_, page_.data());
         if (owner == kLongValueOwner) continue;
         if (owner != table_.page) damaged();
-        const int count = rowSlotCount(page_.data());
+        const int count = rowSlotCount(format_, page_.data());
         if (count < 0) damaged();
         for (int slot = 0; slot < count; ++slot) {
             if (!load(count, slot)) continue;

@@ -1,5 +1,5 @@
 #pragma once
-// The row loop over one table of an open Jet 4.0 file, and the view of its current row.
+// The row loop over one table of an open Jet file, and the view of its current row.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,6 +39,7 @@ class JetRowReader final : public values::RowView {
     [[noreturn]] void damaged() const;
 
     const JetPages& pages_;
+    const JetFormat& format_;  // the file's, held here for the row loop
     JetTable& table_;
     std::vector<unsigned char> page_;              // the data page being scanned
     std::vector<unsigned char> moved_;             // the page of the last moved row read

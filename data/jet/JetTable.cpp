@@ -4,7 +4,6 @@
 
 #include "data/jet/JetDataPage.h"
 #include "data/jet/JetDefinition.h"
-#include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
 #include "data/jet/JetUsageMap.h"
 
@@ -15,20 +14,20 @@ using values::TableColumn;
 
 namespace {
 
+// Index page types, the same in every version.
 constexpr unsigned char kIndexNodePage = 0x03;
 constexpr unsigned char kIndexLeafPage = 0x04;
-constexpr std::size_t kPageOwnerOffset = 4;
 
 // True when the first page among `mapped` that holds table rows names the definition at `page`
 // as its owner. A map that marks another table's rows is not this definition's: the definition
 // page was moved or overwritten. The scan checks every other page as it reads it.
 bool rowsOwnedBy(const JetPages& pages, const std::vector<std::uint32_t>& mapped,
                  std::uint32_t page) {
-    std::vector<unsigned char> data(kPageSize);
+    std::vector<unsigned char> data(pages.pageSize());
     for (const std::uint32_t p : mapped) {
         if (!pages.read(p, data.data())) return false;
         if (data[0] != kDataPageType) continue;  // the table's index pages
-        const std::uint32_t owner = dataPageOwner(data.data());
+        const std::uint32_t owner = dataPageOwner(pages.format(), data.data());
         if (owner == kLongValueOwner) continue;
         return owner == page;
     }
@@ -39,11 +38,11 @@ bool rowsOwnedBy(const JetPages& pages, const std::vector<std::uint32_t>& mapped
 // as its table.
 bool indexesOwnedBy(const JetPages& pages, const std::vector<std::uint32_t>& roots,
                     std::uint32_t page) {
-    std::vector<unsigned char> index(kPageSize);
+    std::vector<unsigned char> index(pages.pageSize());
     for (const std::uint32_t root : roots) {
         if (!pages.read(root, index.data())) return false;
         if (index[0] != kIndexNodePage && index[0] != kIndexLeafPage) return false;
-        if (readU32(index.data() + kPageOwnerOffset) != page) return false;
+        if (readU32(index.data() + pages.format().indexOwnerOffset) != page) return false;
     }
     return true;
 }
@@ -63,9 +62,10 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
     g_strlcpy(t->entry.object_name, name.c_str(), sizeof t->entry.object_name);
     t->entry.object_type = MDB_TABLE;
     t->entry.table_pg = page;
-    std::vector<unsigned char> definition(kPageSize);
+    const JetFormat& format = pages.format();
+    std::vector<unsigned char> definition(format.pageSize);
     if (!pages.read(page, definition.data()) || definition[0] != kDefinitionPageType) return t;
-    const unsigned maxColumns = readU16(definition.data() + kMaxColumnsOffset);
+    const unsigned maxColumns = readU16(definition.data() + format.definition.maxColumnsOffset);
 
     {
         QuietOutput quiet;
@@ -80,15 +80,15 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
         if (mdb_read_columns(def) == nullptr || def->columns->len != def->num_cols) return t;
     }
     MdbTableDef* def = t->def;
-    if (readU32(definition.data() + kRealIndexCountOffset) != def->num_real_idxs ||
-        !nameLengthsPlausible(definition.data(), def->num_cols) ||
-        !entriesAgreeWithTypes(definition.data(), def->num_cols))
+    if (readU32(definition.data() + format.definition.realIndexCountOffset) != def->num_real_idxs ||
+        !nameLengthsPlausible(format, definition.data(), def->num_cols) ||
+        !entriesAgreeWithTypes(format, definition.data(), def->num_cols))
         return t;
     const std::optional<std::vector<std::uint32_t>> mapped =
         mappedPages(def->usage_map, def->map_sz, pages);
     if (!mapped) return t;
     if (!rowsOwnedBy(pages, *mapped, page) ||
-        !indexesOwnedBy(pages, indexRoots(definition.data(), def->num_cols), page)) {
+        !indexesOwnedBy(pages, indexRoots(format, definition.data(), def->num_cols), page)) {
         t->misplaced = true;
         return t;
     }
@@ -110,7 +110,7 @@ std::unique_ptr<JetTable> loadJetTable(MdbHandle* mdb, const JetPages& pages,
         // A table of the file's user has no column types beyond those read.
         const std::optional<JetType> type = jetTypeOf(c->col_type);
         if (!type) return t;
-        const std::optional<ColumnPlace> place = placeOf(*c, *type);
+        const std::optional<ColumnPlace> place = placeOf(format, *c, *type);
         if (!place) return t;
         TableColumn column;
         column.name = c->name;

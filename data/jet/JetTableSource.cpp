@@ -43,8 +43,9 @@ struct JetFile {
     MdbHandle* mdb = nullptr;
     std::vector<std::unique_ptr<JetTable>> tables;
 
-    JetFile(const std::string& path, std::uint64_t pageCount, std::uint32_t pageKey)
-        : pages(path, pageCount, pageKey) {}
+    JetFile(const std::string& path, const JetFormat& format, std::uint64_t pageCount,
+            std::uint32_t pageKey)
+        : pages(path, format, pageCount, pageKey) {}
     JetFile(const JetFile&) = delete;
     JetFile& operator=(const JetFile&) = delete;
     ~JetFile() {
@@ -100,16 +101,18 @@ std::vector<CatalogEntry> readCatalog(JetFile& file) {
 
 }  // namespace
 
-JetTableSource::JetTableSource(const std::string& path, std::uint64_t pageCount,
-                               std::uint32_t pageKey)
-    : file_(std::make_unique<JetFile>(path, pageCount, pageKey)) {
+JetTableSource::JetTableSource(const std::string& path, const JetFormat& format,
+                               std::uint64_t pageCount, std::uint32_t pageKey)
+    : file_(std::make_unique<JetFile>(path, format, pageCount, pageKey)) {
     prepareMdbEnvironment();
     {
         QuietOutput quiet;
         file_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
     }
-    if (file_->mdb == nullptr || file_->mdb->f->jet_version != MDB_VER_JET4 ||
-        file_->mdb->fmt->pg_size != 4096)
+    // libmdb reads the same version byte as the header check did; it must have seen the same
+    // format, or its definitions would be laid out otherwise than ours.
+    if (file_->mdb == nullptr || file_->mdb->f->jet_version != format.version ||
+        file_->mdb->fmt->pg_size != static_cast<ssize_t>(format.pageSize))
         throw errors::databaseDamaged();
     // A table the catalog lists but whose definition cannot be read makes the file damaged
     // before anything looks up its columns.

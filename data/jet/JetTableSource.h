@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/jet/JetFormat.h"
 #include "data/values/TableSource.h"
 
 namespace data::jet {
@@ -14,9 +15,10 @@ struct JetFile;
 
 class JetTableSource final : public values::TableSource {
   public:
-    // Opens the file (whose page 0 has been checked; `pageKey` from it) and reads its catalog
-    // and table definitions; throws DataError when the file is damaged.
-    JetTableSource(const std::string& path, std::uint64_t pageCount, std::uint32_t pageKey);
+    // Opens the file (whose page 0 has been checked and chose `format`; `pageKey` from it) and
+    // reads its catalog and table definitions; throws DataError when the file is damaged.
+    JetTableSource(const std::string& path, const JetFormat& format, std::uint64_t pageCount,
+                   std::uint32_t pageKey);
     ~JetTableSource() override;
 
     std::vector<std::string> tableNames() const override;

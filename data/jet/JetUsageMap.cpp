@@ -1,18 +1,14 @@
 #include "data/jet/JetUsageMap.h"
 
-#include <array>
-
-#include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
 
 namespace data::jet {
 
 namespace {
 
+// The map's first byte, the same in every version: the bitmap follows, or a list of map pages.
 constexpr unsigned char kInlineMap = 0;
 constexpr unsigned char kMapOfPages = 1;
-constexpr std::size_t kMapPageHeader = 4;
-constexpr std::uint64_t kBitsPerMapPage = (kPageSize - kMapPageHeader) * 8;
 
 // Appends first + i for every bit i set in the bitmap; false when one lies outside the file.
 bool appendMarked(const unsigned char* bitmap, std::size_t bytes, std::uint64_t first,
@@ -42,14 +38,17 @@ std::optional<std::vector<std::uint32_t>> mappedPages(const unsigned char* map, 
         return out;
     }
     if (map[0] != kMapOfPages) return std::nullopt;
-    std::array<unsigned char, kPageSize> page{};
+    const std::size_t pageSize = pages.pageSize();
+    const std::size_t header = pages.format().mapPageHeader;
+    const std::uint64_t bitsPerMapPage = (pageSize - header) * 8;
+    std::vector<unsigned char> page(pageSize);
     const std::size_t entries = (size - 1) / 4;
     for (std::size_t i = 0; i < entries; ++i) {
         const std::uint32_t mapPage = readU32(map + 1 + 4 * i);
         if (mapPage == 0) continue;
         if (!pages.read(mapPage, page.data())) return std::nullopt;
-        if (!appendMarked(page.data() + kMapPageHeader, kPageSize - kMapPageHeader,
-                          i * kBitsPerMapPage, pages.count(), out))
+        if (!appendMarked(page.data() + header, pageSize - header, i * bitsPerMapPage,
+                          pages.count(), out))
             return std::nullopt;
     }
     return out;

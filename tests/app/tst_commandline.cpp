@@ -5,10 +5,12 @@
 #include "app/CommandLine.h"
 #include "support/Files.h"
 #include "support/ClubPrefix.h"
+#include "support/FixturePasswords.h"
 #include "support/ProgramRun.h"
 #include "support/WorksheetCells.h"
 
 using testsupport::ClubPrefix;
+using testsupport::kClubPassword;
 using testsupport::ProgramRun;
 using testsupport::runProgram;
 
@@ -221,7 +223,7 @@ class TstCommandLine : public QObject {
         QFETCH(QStringList, arguments);
         QFETCH(QString, said);
         QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(prefix_->writePassword(kClubPassword));
         const QString file = prefix_->outputPath(QStringLiteral("usage.xls"));
         arguments.replaceInStrings(QStringLiteral("@"), file);
         const ProgramRun run = runProgram(arguments);
@@ -265,7 +267,7 @@ class TstCommandLine : public QObject {
         QFETCH(QString, said);
         QFETCH(bool, written);
         if (!fixture.isEmpty()) QVERIFY(prefix_->installDatabase(fixture));
-        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(prefix_->writePassword(kClubPassword));
         // An old file of that name is replaced by an export, and left alone otherwise.
         const QString file = prefix_->outputPath(QStringLiteral("list.xls"));
         QVERIFY(testsupport::writeWholeFile(file, "the old file"));
@@ -290,7 +292,7 @@ class TstCommandLine : public QObject {
     // The output name is used as given: nothing is appended, spaces stay.
     void outputNameAsGiven() {
         QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(prefix_->writePassword(kClubPassword));
         const QString file = prefix_->outputPath(QStringLiteral(" 鸽主 "));
         const ProgramRun run = runProgram({"--kind", "鸽主资料", "--output", file});
         QCOMPARE(run.status, 0);
@@ -310,7 +312,7 @@ class TstCommandLine : public QObject {
     void runsWithoutADisplay() {
         QFETCH(QString, platform);
         QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(prefix_->writePassword(kClubPassword));
         QProcessEnvironment environment = testsupport::environmentWithoutDisplay();
         if (!platform.isEmpty()) {
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -329,7 +331,7 @@ class TstCommandLine : public QObject {
     // toolkit's abort; a platform named in QT_QPA_PLATFORM is still left to the toolkit.
     void windowWithoutADisplay() {
         QVERIFY(prefix_->installDatabase());
-        QVERIFY(prefix_->writePassword("gezi2009"));
+        QVERIFY(prefix_->writePassword(kClubPassword));
         for (const QStringList& arguments : {QStringList{}, QStringList{"--database", "x.mdb"}}) {
             const ProgramRun run = runProgram(arguments, testsupport::environmentWithoutDisplay());
             QVERIFY(run.finished);

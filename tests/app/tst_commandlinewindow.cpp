@@ -17,11 +17,13 @@
 #include "app/TRadioGroup.h"
 #include "app/Unit1.h"
 #include "support/Files.h"
+#include "support/FixturePasswords.h"
 #include "support/ProgramRun.h"
 #include "support/UnchangedFixtures.h"
 #include "support/WindowTest.h"
 #include "support/WorksheetCells.h"
 
+using testsupport::kClubPassword;
 using testsupport::ProgramRun;
 using testsupport::runProgram;
 using testsupport::UnchangedFixtures;
@@ -81,7 +83,7 @@ class TstCommandLineWindow : public testsupport::WindowTest {
         QFETCH(int, kind);
         QFETCH(QString, output);
         QVERIFY(prefix().installDatabase(fixture));
-        QVERIFY(prefix().writePassword("gezi2009"));
+        QVERIFY(prefix().writePassword(kClubPassword));
         QVERIFY(openWindow());
         const QString file = prefix().outputPath(output);
         exportInWindow(kind, 0, 0, file);
@@ -114,7 +116,7 @@ class TstCommandLineWindow : public testsupport::WindowTest {
         QFETCH(int, race);
         QFETCH(int, batch);
         QVERIFY(prefix().installDatabase());
-        QVERIFY(prefix().writePassword("gezi2009"));
+        QVERIFY(prefix().writePassword(kClubPassword));
         QVERIFY(openWindow());
         const QString byWindow = prefix().outputPath(QStringLiteral("window.xls"));
         QCOMPARE(exportInWindow(kind, race, batch, byWindow), QStringList{exported});
@@ -146,7 +148,7 @@ class TstCommandLineWindow : public testsupport::WindowTest {
     // An outcome without rows says what the window's box says.
     void noRowsSaysWhatTheWindowSays() {
         QVERIFY(prefix().installDatabase());
-        QVERIFY(prefix().writePassword("gezi2009"));
+        QVERIFY(prefix().writePassword(kClubPassword));
         QVERIFY(openWindow());
         const QString file = prefix().outputPath(QStringLiteral("empty.xls"));
         const QStringList window = exportInWindow(2, 7, 0, file);
@@ -175,7 +177,7 @@ class TstCommandLineWindow : public testsupport::WindowTest {
         QVERIFY(QDir(home.path()).mkpath(folder));
         const QString database = home.filePath(folder + QStringLiteral("/rova.mdb"));
         QVERIFY(files.copy(QStringLiteral("club.mdb"), database));
-        QVERIFY(prefix().writePassword("gezi2009"));
+        QVERIFY(prefix().writePassword(kClubPassword));
         // No database in the prefix.
         QVERIFY(!QFile::exists(prefix().databasePath()));
         const QString file = prefix().outputPath(QStringLiteral("hosts.xls"));
@@ -223,7 +225,7 @@ class TstCommandLineWindow : public testsupport::WindowTest {
         QVERIFY(QDir(home.path()).mkpath(QStringLiteral("俱乐部;\"2009\"")));
         const QString database = home.filePath(QStringLiteral("俱乐部;\"2009\"/rova.mdb"));
         QVERIFY(files.copy(QStringLiteral("club.mdb"), database));
-        QVERIFY(prefix().writePassword("gezi2009"));
+        QVERIFY(prefix().writePassword(kClubPassword));
         const CommandLine command = parseCommandLine({"--database", database.toStdString()});
         QCOMPARE(command.mode, CommandLine::Mode::Window);
         setChosenDatabaseFile(command.database);

@@ -16,12 +16,14 @@
 
 #include "support/ClubPrefix.h"
 #include "app/Dialogs.h"
+#include "support/FixturePasswords.h"
 #include "support/ModalWindows.h"
 #include "support/ScriptedDialogs.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 
 using testsupport::ClubPrefix;
+using testsupport::kClubPassword;
 using testsupport::ScriptedDialogs;
 using testsupport::whenModalOpens;
 
@@ -133,7 +135,7 @@ class TstErrorBox : public QObject {
     void realMessageBox() {
         ClubPrefix prefix;
         QVERIFY(prefix.installDatabase());
-        QVERIFY(prefix.writePassword("gezi2009"));
+        QVERIFY(prefix.writePassword(kClubPassword));
         QPointer<TForm1> form;
         {
             ScriptedDialogs startUp;  // the start-up must not open a real box here
@@ -211,7 +213,7 @@ class TstErrorBox : public QObject {
     void realSaveDialog() {
         ClubPrefix prefix;
         QVERIFY(prefix.installDatabase());
-        QVERIFY(prefix.writePassword("gezi2009"));
+        QVERIFY(prefix.writePassword(kClubPassword));
         {
             QFile existing(prefix.outputPath(QStringLiteral("report.xls")));
             QVERIFY(existing.open(QIODevice::WriteOnly));

@@ -15,9 +15,12 @@
 
 #include "app/Unit1.h"
 #include "support/Dump.h"
+#include "support/FixturePasswords.h"
+#include "support/QueryOracle.h"
 #include "support/WindowTest.h"
 #include "support/WorksheetCells.h"
 
+using testsupport::kClubPassword;
 using testsupport::ScriptedDialogs;
 using testsupport::WorksheetCells;
 
@@ -35,7 +38,6 @@ QStringList poolGroups() {
     return names;
 }
 
-using data::values::Value;
 using testsupport::DumpTable;
 
 // One table of the club database's dump.
@@ -43,56 +45,9 @@ const DumpTable& dumpTable(const QString& name) {
     return testsupport::fixtureDump(QStringLiteral("club.json")).table(name);
 }
 
-// The number of rows each kind selects, counted in the dump by the kind's conditions.
+// The number of rows each kind selects, as the query oracle works them out from the dump.
 int expectedRowCount(int kind, int race, int batch) {
-    switch (kind) {
-        case 0: {
-            const DumpTable& xldj = dumpTable(QStringLiteral("xldj"));
-            int count = 0;
-            for (int r = 0; r < int(xldj.rows.size()); ++r) {
-                const Value& arrive = xldj.value(r, QStringLiteral("arrive"));
-                const Value& mc = xldj.value(r, QStringLiteral("MC"));
-                // Jet compares text without regard to case: "NO" and "No" are "no" too.
-                if (!arrive.isNull() &&
-                    testsupport::dumpText(arrive).compare(QLatin1String("no"),
-                                                          Qt::CaseInsensitive) != 0 &&
-                    !mc.isNull() && mc.number() != 0)
-                    ++count;
-            }
-            return count;
-        }
-        case 1:
-        case 2: {
-            const DumpTable& handp = dumpTable(QStringLiteral("handp"));
-            int count = 0;
-            for (int r = 0; r < int(handp.rows.size()); ++r) {
-                const Value& rid = handp.value(r, QStringLiteral("rid"));
-                if (rid.isNull() || rid.number() != race) continue;
-                const Value& mc = handp.value(r, QStringLiteral("mc"));
-                if (kind == 2 || (!mc.isNull() && mc.number() != 0)) ++count;
-            }
-            return count;
-        }
-        case 3: {
-            const DumpTable& pigeons = dumpTable(
-                batch == 0 ? QStringLiteral("pigeon") : QStringLiteral("pigeon%1").arg(batch + 1));
-            const DumpTable& hosts = dumpTable(QStringLiteral("host"));
-            QSet<qint64> hostIds;
-            for (int r = 0; r < int(hosts.rows.size()); ++r)
-                hostIds.insert(hosts.value(r, QStringLiteral("hostid")).number());
-            int count = 0;
-            for (int r = 0; r < int(pigeons.rows.size()); ++r) {
-                const Value& id = pigeons.value(r, QStringLiteral("hostid"));
-                if (!id.isNull() && hostIds.contains(id.number())) ++count;
-            }
-            return count;
-        }
-        case 4:
-            return static_cast<int>(dumpTable(QStringLiteral("host")).rows.size());
-        case 5:
-            return static_cast<int>(dumpTable(QStringLiteral("gsresult")).rows.size());
-    }
-    return -1;
+    return static_cast<int>(testsupport::expectedList(kind, race, batch).rows.size());
 }
 
 }  // namespace
@@ -271,7 +226,7 @@ class TstExport : public testsupport::WindowTest {
     }
 
     void databaseMissingAtStartUpThenPresent() {
-        QVERIFY(prefix().writePassword("gezi2009"));
+        QVERIFY(prefix().writePassword(kClubPassword));
         QVERIFY(openWindow());
         QCOMPARE(dialogs().texts(), QStringList{databaseMissing});
         QVERIFY(!dialogs().boxes.first().error);
@@ -293,7 +248,7 @@ class TstExport : public testsupport::WindowTest {
         QCOMPARE(box.caption, QStringLiteral("tst_export"));
         QVERIFY(!box.text.isEmpty());
         QVERIFY(box.text.back() <= QLatin1Char('.'));
-        QVERIFY(!box.text.contains(QStringLiteral("gezi2009")));
+        QVERIFY(!box.text.contains(QString(kClubPassword)));
         QVERIFY(!box.text.contains(QStringLiteral("Jet OLEDB"), Qt::CaseInsensitive));
         QVERIFY(!QFile::exists(file));
         QVERIFY(!form_->ADOQuery1.active());
@@ -328,7 +283,8 @@ class TstExport : public testsupport::WindowTest {
 
     void wrongPasswordIsLikeAMissingFile_data() {
         QTest::addColumn<QByteArray>("settings");
-        QTest::newRow("wrong password") << QByteArray("[General]\nDatabasePassword=gezi2010\n");
+        QTest::newRow("wrong password")
+            << QByteArray("[General]\nDatabasePassword=") + testsupport::kWrongClubPassword + "\n";
         QTest::newRow("no password stored") << QByteArray("[General]\n");
         QTest::newRow("empty file") << QByteArray();
     }
@@ -351,7 +307,7 @@ class TstExport : public testsupport::WindowTest {
 
     void settingsOpenToOthersAreIgnored() {
         QVERIFY(prefix().installDatabase());
-        QVERIFY(prefix().writePassword("gezi2009", 0644));
+        QVERIFY(prefix().writePassword(kClubPassword, 0644));
         std::ostringstream captured;
         std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
         const bool opened = openWindow();
@@ -361,7 +317,7 @@ class TstExport : public testsupport::WindowTest {
         const QString said = QString::fromStdString(captured.str());
         QCOMPARE(said.count(QLatin1Char('\n')), 1);
         QVERIFY(said.contains(prefix().settingsPath()));
-        QVERIFY(!said.contains(QStringLiteral("gezi2009")));
+        QVERIFY(!said.contains(QString(kClubPassword)));
     }
 
     void exitButtonClosesTheConnection() {

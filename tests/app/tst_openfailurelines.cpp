@@ -11,6 +11,7 @@
 #include "app/OpenDatabase.h"
 #include "app/Unit1.h"
 #include "support/Files.h"
+#include "support/FixturePasswords.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/WindowTest.h"
@@ -22,7 +23,7 @@ namespace {
 
 const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
 const QString builtInPath = QStringLiteral("c:\\program files\\zelt\\data\\rova.mdb");
-const QByteArray password = "gezi2009";
+const QByteArray password = testsupport::kClubPassword;
 constexpr int kPage = 4096;
 
 // Captures what is written to std::cerr while it lives.
@@ -109,7 +110,9 @@ class TstOpenFailureLines : public testsupport::WindowTest {
         QTest::newRow("catalog wiped")
             << noCatalog << "" << right << 0600u << QStringList{prefixFile, "损坏"};
         QTest::newRow("wrong password")
-            << club_ << "" << QByteArray("[General]\nDatabasePassword=gezi2010\n") << 0600u
+            << club_ << ""
+            << QByteArray("[General]\nDatabasePassword=") + testsupport::kWrongClubPassword + "\n"
+            << 0600u
             << QStringList{prefixFile, "数据库密码错误", "{dir}/config/raceexport/raceexport.conf"};
         QTest::newRow("no settings file")
             << club_ << chosenFile << QByteArray() << 0600u
@@ -166,7 +169,7 @@ class TstOpenFailureLines : public testsupport::WindowTest {
             at = found + 1;
         }
         QVERIFY(!line.contains(QString::fromLatin1(password)));
-        QVERIFY(!line.contains(QStringLiteral("gezi2010")));
+        QVERIFY(!line.contains(QString(testsupport::kWrongClubPassword)));
 
         // On the command line: the same line, then the outcome.
         const ProgramRun run =

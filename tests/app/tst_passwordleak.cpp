@@ -45,7 +45,7 @@ constexpr int kPageSize = 4096;
 bool storePassword(QByteArray& file, const QString& password) {
     if (file.size() < kPageSize || password.size() > int(kPasswordBytes / 2)) return false;
     auto* page = reinterpret_cast<unsigned char*>(file.data());
-    data::jet::unmaskHeader(page);
+    data::jet::unmaskHeader(data::jet::kJet4Format, page);
     double created = 0;
     std::memcpy(&created, page + kCreationDateOffset, sizeof created);
     const auto mask = static_cast<std::uint32_t>(static_cast<std::int32_t>(created));
@@ -55,8 +55,9 @@ bool storePassword(QByteArray& file, const QString& password) {
         const auto plain = static_cast<unsigned char>(i % 2 == 0 ? c & 0xFF : c >> 8);
         page[kPasswordOffset + i] = plain ^ static_cast<unsigned char>(mask >> (8 * (i % 4)));
     }
-    const std::optional<std::string> stored = data::jet::storedPassword(page);
-    data::jet::unmaskHeader(page);
+    const std::optional<std::string> stored =
+        data::jet::storedPassword(data::jet::kJet4Format, page);
+    data::jet::unmaskHeader(data::jet::kJet4Format, page);
     return stored && QString::fromStdString(*stored) == password;
 }
 

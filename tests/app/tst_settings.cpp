@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include "support/ClubPrefix.h"
+#include "support/FixturePasswords.h"
 #include "app/Settings.h"
 
 using testsupport::ClubPrefix;
+using testsupport::kClubPassword;
 
 class TstSettings : public QObject {
     Q_OBJECT
@@ -20,9 +22,9 @@ class TstSettings : public QObject {
         QTest::addColumn<uint>("mode");
         QTest::addColumn<QByteArray>("password");
         QTest::addColumn<int>("warnings");
-        const QByteArray plain = "[General]\nDatabasePassword=gezi2009\n";
-        QTest::newRow("owner only") << plain << 0600u << QByteArray("gezi2009") << 0;
-        QTest::newRow("owner read only") << plain << 0400u << QByteArray("gezi2009") << 0;
+        const QByteArray plain = QByteArray("[General]\nDatabasePassword=") + kClubPassword + "\n";
+        QTest::newRow("owner only") << plain << 0600u << QByteArray(kClubPassword) << 0;
+        QTest::newRow("owner read only") << plain << 0400u << QByteArray(kClubPassword) << 0;
         QTest::newRow("readable by all") << plain << 0644u << QByteArray() << 1;
         QTest::newRow("readable by group") << plain << 0640u << QByteArray() << 1;
         QTest::newRow("writable by group") << plain << 0620u << QByteArray() << 1;
@@ -52,7 +54,7 @@ class TstSettings : public QObject {
         QCOMPARE(QByteArray::fromStdString(databasePassword(said)), password);
         const QString text = QString::fromStdString(said.str());
         QCOMPARE(text.count(QLatin1Char('\n')), warnings);
-        QVERIFY(!text.contains(QStringLiteral("gezi2009")));
+        QVERIFY(!text.contains(QString(kClubPassword)));
         if (warnings) QVERIFY(text.contains(prefix.settingsPath()));
     }
 
@@ -70,7 +72,7 @@ class TstSettings : public QObject {
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("because");
         using S = PasswordSetting::State;
-        const QByteArray plain = "[General]\nDatabasePassword=gezi2009\n";
+        const QByteArray plain = QByteArray("[General]\nDatabasePassword=") + kClubPassword + "\n";
         QTest::newRow("read") << plain << 0600u << int(S::Read) << "";
         QTest::newRow("empty value")
             << QByteArray("[General]\nDatabasePassword=\n") << 0600u << int(S::Read) << "";
@@ -106,8 +108,8 @@ class TstSettings : public QObject {
             QVERIFY(text.contains(because));
             QCOMPARE(setting.password, std::string());
         }
-        QVERIFY(!text.contains(QStringLiteral("gezi2009")));
-        QCOMPARE(setting.password.empty(), !content.contains("gezi2009") || !because.isEmpty());
+        QVERIFY(!text.contains(QString(kClubPassword)));
+        QCOMPARE(setting.password.empty(), !content.contains(kClubPassword) || !because.isEmpty());
     }
 
     // What the file's reader takes and what it refuses, and the reason it gives: one case per

@@ -1,6 +1,6 @@
 // The race box and the six kinds driven through the window as a user would, every exported cell
-// checked against the club database's JSON dump: a race number above the maximum, an empty race
-// box, each kind cell by cell, and an arrow button held down.
+// checked against the query oracle's list (from the club database's JSON dump): a race number
+// above the maximum, an empty race box, each kind cell by cell, and an arrow button held down.
 #include <QtTest>
 
 #include <QAbstractButton>
@@ -10,11 +10,11 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <functional>
 
 #include "app/TFlatSpinEditInteger.h"
 #include "data/connection/ExportQueries.h"
 #include "support/Dump.h"
+#include "support/QueryOracle.h"
 #include "support/WindowTest.h"
 #include "support/WorksheetCells.h"
 
@@ -22,16 +22,6 @@ namespace {
 
 using data::values::JetType;
 using data::values::Value;
-
-// One table of the club database's dump.
-const testsupport::DumpTable& dumpTable(const QString& name) {
-    return testsupport::fixtureDump(QStringLiteral("club.json")).table(name);
-}
-
-// The declared type of column `name` of `table`.
-JetType columnType(const testsupport::DumpTable& table, const QString& name) {
-    return table.columns[static_cast<std::size_t>(table.column(name))].type;
-}
 
 // A Jet date-time as the C locale's short date and long time ("05/17/09 10:22:43"); the time is
 // left out at midnight.
@@ -83,97 +73,22 @@ QString cellText(const QVariant& cell) {
     }
 }
 
-// The rows a kind gives, each as its cells, worked out from the dump by the kind's conditions
-// (NULL satisfies no comparison; Jet compares text without regard to case).
+// The rows a kind gives, each as its cells, as the query oracle works them out from the dump.
 QList<QStringList> expectedRows(int kind, int race, int batch) {
+    const testsupport::Dump& dump = testsupport::fixtureDump(QStringLiteral("club.json"));
+    const testsupport::OracleList list = testsupport::expectedList(kind, race, batch, dump);
     QList<QStringList> rows;
-    const auto take = [](const testsupport::DumpTable& table, int row, const QStringList& columns) {
+    for (const QList<Value>& values : list.rows) {
         QStringList cells;
-        for (const QString& column : columns)
-            cells << expectedCell(columnType(table, column), table.value(row, column));
-        return cells;
-    };
-    const auto equals = [](const Value& v, qint64 number) {
-        return !v.isNull() && v.number() == number;
-    };
-    const auto nonZero = [](const Value& v) { return !v.isNull() && v.number() != 0; };
-    const QStringList pools = {"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"};
-    switch (kind) {
-        case 0: {
-            const testsupport::DumpTable& xldj = dumpTable(QStringLiteral("xldj"));
-            for (int r = 0; r < xldj.rowCount; ++r) {
-                const Value& arrive = xldj.value(r, QStringLiteral("arrive"));
-                if (arrive.isNull() ||
-                    QString::fromStdString(arrive.bytes())
-                            .compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ||
-                    !nonZero(xldj.value(r, QStringLiteral("MC"))))
-                    continue;
-                rows << take(
-                    xldj, r,
-                    {"MC", "area", "name", "foot", "color", "arrive", "speed", "ring", "pnumber"});
-            }
-            break;
-        }
-        case 1:
-        case 2: {
-            const testsupport::DumpTable& handp = dumpTable(QStringLiteral("handp"));
-            for (int r = 0; r < handp.rowCount; ++r) {
-                if (!equals(handp.value(r, QStringLiteral("rid")), race)) continue;
-                if (kind == 1 && !nonZero(handp.value(r, QStringLiteral("mc")))) continue;
-                if (kind == 1)
-                    rows << take(handp, r,
-                                 QStringList{"mc", "name", "area", "foot", "color", "arrive", "ms",
-                                             "speed", "ring"} +
-                                     pools + QStringList{"pnumber"});
-                else
-                    rows << take(
-                        handp, r,
-                        QStringList{"name", "area", "foot", "color", "ring", "hostid", "pnumber"} +
-                            pools + QStringList{"htime"});
-            }
-            break;
-        }
-        case 3: {
-            const testsupport::DumpTable& pigeons = dumpTable(
-                batch == 0 ? QStringLiteral("pigeon") : QStringLiteral("pigeon%1").arg(batch + 1));
-            const testsupport::DumpTable& host = dumpTable(QStringLiteral("host"));
-            for (int p = 0; p < pigeons.rowCount; ++p) {
-                const Value& id = pigeons.value(p, QStringLiteral("hostid"));
-                for (int h = 0; h < host.rowCount; ++h) {
-                    if (id.isNull() ||
-                        !equals(host.value(h, QStringLiteral("hostid")), id.number()))
-                        continue;
-                    rows << (take(host, h, {"name", "area"}) +
-                             take(pigeons, p,
-                                  QStringList{"foot", "color", "ring", "hostid", "pnumber", "htime",
-                                              "remark"} +
-                                      pools));
-                }
-            }
-            break;
-        }
-        case 4: {
-            const testsupport::DumpTable& host = dumpTable(QStringLiteral("host"));
-            for (int r = 0; r < host.rowCount; ++r)
-                rows << take(host, r,
-                             {"hostid", "area", "name", "address", "tel", "pcode", "remark"});
-            break;
-        }
-        case 5: {
-            const testsupport::DumpTable& series = dumpTable(QStringLiteral("gsresult"));
-            QStringList columns = {"mc", "name", "foot"};
-            for (int i = 1; i <= 6; ++i)
-                columns << QStringLiteral("mc%1").arg(i) << QStringLiteral("speed%1").arg(i);
-            columns << QStringLiteral("speed");
-            for (int r = 0; r < series.rowCount; ++r) rows << take(series, r, columns);
-            break;
-        }
+        for (int c = 0; c < values.size(); ++c)
+            cells << expectedCell(list.dumpColumn(dump, c).type, values[c]);
+        rows << cells;
     }
     return rows;
 }
 
 // Whether the kind's query orders its rows by the first column (名次).
-bool orderedByRank(int kind) { return kind == 0 || kind == 1 || kind == 5; }
+bool orderedByRank(int kind) { return testsupport::expectedList(kind, 0, 0).ordered; }
 
 }  // namespace
 

@@ -5,12 +5,14 @@
 #include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
 #include "data/connection/TADOConnection.h"
+#include "support/FixturePasswords.h"
 #include "support/UnchangedFixtures.h"
 
 using namespace data;
 using data::errors::DataError;
 using namespace data::connection;
 using namespace data::values;
+using testsupport::kClubPassword;
 
 class TestConnection : public QObject {
     Q_OBJECT
@@ -72,23 +74,20 @@ void TestConnection::password_data() {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("club, right password") << "club.mdb"
-                                          << "gezi2009" << true;
-    QTest::newRow("club, wrong password") << "club.mdb"
-                                          << "gezi2010" << false;
-    QTest::newRow("club, password in another case") << "club.mdb"
-                                                    << "GEZI2009" << false;
-    QTest::newRow("club, password with a trailing space") << "club.mdb"
-                                                          << "gezi2009 " << false;
-    QTest::newRow("club, right password inside a longer one") << "club.mdb"
-                                                              << "gezi20091" << false;
+    QTest::newRow("club, right password") << "club.mdb" << kClubPassword << true;
+    QTest::newRow("club, wrong password") << "club.mdb" << testsupport::kWrongClubPassword << false;
+    QTest::newRow("club, password in another case")
+        << "club.mdb" << QString(kClubPassword).toUpper() << false;
+    QTest::newRow("club, password with a trailing space")
+        << "club.mdb" << QString(kClubPassword) + " " << false;
+    QTest::newRow("club, right password inside a longer one")
+        << "club.mdb" << QString(kClubPassword) + "1" << false;
     QTest::newRow("club, no password") << "club.mdb"
                                        << "" << false;
     QTest::newRow("club, special characters") << "club.mdb"
                                               << "p;w\"d=1 x" << false;
     QTest::newRow("club, password smuggling another password")
-        << "club.mdb"
-        << "x;Jet OLEDB:Database Password=gezi2009" << false;
+        << "club.mdb" << QString("x;Jet OLEDB:Database Password=") + kClubPassword << false;
     // Passwords that are words of the error texts themselves.
     QTest::newRow("club, password is a word of the message") << "club.mdb"
                                                              << "密码" << false;
@@ -98,8 +97,7 @@ void TestConnection::password_data() {
                                                      << "错" << false;
     QTest::newRow("no-password file, no password") << "club-nopass.mdb"
                                                    << "" << true;
-    QTest::newRow("no-password file, any password") << "club-nopass.mdb"
-                                                    << "gezi2009" << true;
+    QTest::newRow("no-password file, any password") << "club-nopass.mdb" << kClubPassword << true;
     QTest::newRow("no-password file, special characters") << "club-nopass.mdb"
                                                           << "p;w\"d=1 x" << true;
 }
@@ -125,7 +123,7 @@ void TestConnection::password() {
         const std::string message = e.what();
         QVERIFY(!message.empty());
         if (!password.isEmpty()) QVERIFY(message.find(password.toStdString()) == std::string::npos);
-        QVERIFY(message.find("gezi2009") == std::string::npos);
+        QVERIFY(message.find(kClubPassword) == std::string::npos);
         QVERIFY(message.find("Password") == std::string::npos);
         QVERIFY(message.find("Data Source") == std::string::npos);
     }
@@ -133,7 +131,7 @@ void TestConnection::password() {
 
 void TestConnection::missingFile_data() {
     QTest::addColumn<QString>("password");
-    QTest::newRow("club password") << "gezi2009";
+    QTest::newRow("club password") << kClubPassword;
     QTest::newRow("password is a word of the message") << "文件";
     QTest::newRow("password is the whole message") << "数据库文件不存在";
 }
@@ -182,7 +180,7 @@ void TestConnection::smuggledDataSourceIsNotOpened() {
 void TestConnection::fileAppearingLaterIsOpened() {
     uninstall();
     TADOConnection connection;
-    connection.setConnectionString(buildConnectionString("gezi2009"));
+    connection.setConnectionString(buildConnectionString(kClubPassword));
     QVERIFY_THROWS_EXCEPTION(DataError, connection.open());
     install("club.mdb");
     connection.open();
@@ -197,7 +195,7 @@ void TestConnection::closeIsHarmless() {
     connection.close();
     connection.close();
     QVERIFY(!connection.connected());
-    connection.setConnectionString(buildConnectionString("gezi2009"));
+    connection.setConnectionString(buildConnectionString(kClubPassword));
     connection.open();
     connection.close();
     QVERIFY(!connection.connected());
@@ -213,7 +211,8 @@ void TestConnection::rejectedStringTouchesNothing_data() {
     QTest::addColumn<QString>("message");
     const QString tail =
         ";Data Source=c:\\program files\\zelt\\data\\rova.mdb;"
-        "Jet OLEDB:Database Password=gezi2009";
+        "Jet OLEDB:Database Password=" +
+        QString(kClubPassword);
     QTest::newRow("other provider") << "Provider=SQLOLEDB" + tail << "不支持的数据提供程序";
     QTest::newRow("other engine type")
         << "Jet OLEDB:Engine Type=6" + tail << "不支持的数据库引擎类型";
@@ -242,7 +241,7 @@ void TestConnection::directUnixPath() {
     TADOConnection connection;
     connection.setConnectionString(
         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fixtures_.path("club.mdb").toStdString() +
-        ";Mode=Read;Jet OLEDB:Database Password=gezi2009;Jet OLEDB:Engine Type=5");
+        ";Mode=Read;Jet OLEDB:Database Password=" + kClubPassword + ";Jet OLEDB:Engine Type=5");
     connection.open();
     QVERIFY(connection.tables().findTable("GSRESULT") != nullptr);
 }

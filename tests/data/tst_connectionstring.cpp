@@ -5,10 +5,12 @@
 #include "data/connection/ConnectionString.h"
 #include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
+#include "support/FixturePasswords.h"
 
 using namespace data;
 using data::errors::DataError;
 using namespace data::connection;
+using testsupport::kClubPassword;
 
 class TestConnectionString : public QObject {
     Q_OBJECT
@@ -114,10 +116,9 @@ void TestConnectionString::options_data() {
     QTest::addColumn<QString>("dataSource");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("built-in parts") << QString(kPlainPrefix) + "gezi2009;Jet OLEDB:Engine Type=5"
-                                    << "c:\\program files\\zelt\\data\\rova.mdb"
-                                    << "gezi2009"
-                                    << "Read";
+    QTest::newRow("built-in parts")
+        << QString(kPlainPrefix) + kClubPassword + ";Jet OLEDB:Engine Type=5"
+        << "c:\\program files\\zelt\\data\\rova.mdb" << kClubPassword << "Read";
     QTest::newRow("keys in any case")
         << "PROVIDER=microsoft.jet.oledb.4.0;data source=x.mdb;JET OLEDB:DATABASE PASSWORD=pw"
         << "x.mdb"
@@ -176,7 +177,7 @@ void TestConnectionString::rejected_data() {
     QTest::newRow("empty string") << ""
                                   << "连接字符串没有指定数据库文件";
     QTest::newRow("malformed, secret not echoed")
-        << "Data Source=d.mdb;Jet OLEDB:Database Password=\"gezi2009"
+        << QString("Data Source=d.mdb;Jet OLEDB:Database Password=\"") + kClubPassword
         << "连接字符串格式错误";
 }
 
@@ -194,8 +195,7 @@ void TestConnectionString::rejected() {
 void TestConnectionString::quoting_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("quoted");
-    QTest::newRow("plain") << "gezi2009"
-                           << "gezi2009";
+    QTest::newRow("plain") << kClubPassword << kClubPassword;
     QTest::newRow("empty") << ""
                            << "";
     QTest::newRow("inner space") << "a b"
@@ -227,7 +227,7 @@ void TestConnectionString::quoting() {
 
 void TestConnectionString::builtInStringForPlainPassword_data() {
     QTest::addColumn<QString>("password");
-    QTest::newRow("club password") << "gezi2009";
+    QTest::newRow("club password") << kClubPassword;
     QTest::newRow("no password") << "";
     QTest::newRow("inner space") << "my pass";
 }

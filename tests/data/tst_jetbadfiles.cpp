@@ -19,6 +19,7 @@
 #include "data/jet/JetDatabase.h"
 #include "support/Files.h"
 #include "support/Dump.h"
+#include "support/FixturePasswords.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
 
@@ -29,7 +30,6 @@ Q_DECLARE_METATYPE(data::errors::ErrorCode)
 
 namespace {
 
-const char kClubPassword[] = "gezi2009";
 constexpr int kPage = 4096;
 
 // What opening and reading every table, every column, gave.

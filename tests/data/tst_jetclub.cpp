@@ -7,14 +7,13 @@
 #include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetDatabase.h"
 #include "support/Dump.h"
+#include "support/FixturePasswords.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
 
 namespace {
-
-const char kPassword[] = "gezi2009";
 
 // The message of the error that opening raises, or empty when it opens.
 QString openError(const QString& path, const std::string& password) {
@@ -36,7 +35,7 @@ class TestJetClub : public QObject {
 
     // Opens the fixture `file`.
     std::unique_ptr<data::values::TableSource> open(const QString& file,
-                                                    const std::string& password = kPassword) {
+                                                    const std::string& password = kClubPassword) {
         return data::jet::openJetDatabase(fixtures_.path(file).toStdString(), password);
     }
 
@@ -87,7 +86,7 @@ class TestJetClub : public QObject {
     void anyPasswordOpensUnprotected_data() {
         QTest::addColumn<QString>("password");
         QTest::newRow("empty") << "";
-        QTest::newRow("club's") << kPassword;
+        QTest::newRow("club's") << kClubPassword;
         QTest::newRow("other") << "whatever";
         QTest::newRow("special") << "p;w\"d=1 x";
         QTest::newRow("chinese") << "鸽子";
@@ -102,12 +101,12 @@ class TestJetClub : public QObject {
     void password_data() {
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("right") << kPassword << true;
+        QTest::newRow("right") << kClubPassword << true;
         QTest::newRow("empty") << "" << false;
-        QTest::newRow("upper case") << "GEZI2009" << false;
-        QTest::newRow("prefix") << "gezi200" << false;
-        QTest::newRow("longer") << "gezi20090" << false;
-        QTest::newRow("trailing blank") << "gezi2009 " << false;
+        QTest::newRow("upper case") << QString(kClubPassword).toUpper() << false;
+        QTest::newRow("prefix") << QString(kClubPassword).chopped(1) << false;
+        QTest::newRow("longer") << QString(kClubPassword) + "0" << false;
+        QTest::newRow("trailing blank") << QString(kClubPassword) + " " << false;
         QTest::newRow("other") << "secret-77" << false;
     }
     void password() {
@@ -119,7 +118,7 @@ class TestJetClub : public QObject {
             return;
         }
         QCOMPARE(error, QString::fromUtf8("数据库密码错误"));
-        QVERIFY(!error.contains(kPassword));
+        QVERIFY(!error.contains(kClubPassword));
         if (!password.isEmpty()) QVERIFY(!error.contains(password));
     }
 

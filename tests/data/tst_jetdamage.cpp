@@ -11,6 +11,7 @@
 #include "data/jet/JetDatabase.h"
 #include "data/sql/ExecuteSelect.h"
 #include "support/Files.h"
+#include "support/FixturePasswords.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
 
@@ -19,7 +20,6 @@ using namespace testsupport;
 namespace {
 
 constexpr int kPage = 4096;
-const char kClubPassword[] = "gezi2009";
 
 // --- The file's structures, found the way the format lays them out --------------------------
 
@@ -895,7 +895,7 @@ class TestJetDamage : public QObject {
         std::size_t rows = 0;
         QCOMPARE(openAndReadAll(fixtures_.path(file), password.toStdString(), &rows), QString());
         if (!password.isEmpty())
-            QCOMPARE(openAndReadAll(fixtures_.path(file), "gezi2010", nullptr),
+            QCOMPARE(openAndReadAll(fixtures_.path(file), kWrongClubPassword, nullptr),
                      QString::fromUtf8("数据库密码错误"));
     }
 };

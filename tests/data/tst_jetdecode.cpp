@@ -9,6 +9,7 @@
 #include "data/jet/JetHeader.h"
 #include "data/jet/JetNumbers.h"
 #include "data/jet/JetText.h"
+#include "support/FixturePasswords.h"
 #include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
@@ -41,7 +42,7 @@ QByteArray numeric(bool negative, quint32 w3, quint32 w2, quint32 w1, quint32 w0
 
 // An unmasked page 0 holding a creation date and a password masked with that date.
 std::vector<unsigned char> headerWith(double created, const QString& password) {
-    std::vector<unsigned char> page(data::jet::kPageSize, 0);
+    std::vector<unsigned char> page(data::jet::kJet4Format.pageSize, 0);
     std::memcpy(page.data() + 0x72, &created, 8);
     double whole = std::isnan(created) ? 0 : std::trunc(created);
     if (whole > 2147483647.0) whole = 2147483647.0;
@@ -131,7 +132,7 @@ class TestJetDecode : public QObject {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("isProtected");
         QTest::addColumn<QString>("password");
-        QTest::newRow("club") << "club.mdb" << true << "gezi2009";
+        QTest::newRow("club") << "club.mdb" << true << kClubPassword;
         QTest::newRow("club-nopass") << "club-nopass.mdb" << false << "";
         QTest::newRow("types") << "types.mdb" << false << "";
     }
@@ -144,8 +145,8 @@ class TestJetDecode : public QObject {
         QByteArray page = f.read(4096);
         QCOMPARE(page.size(), 4096);
         auto* p = reinterpret_cast<unsigned char*>(page.data());
-        data::jet::unmaskHeader(p);
-        const auto stored = data::jet::storedPassword(p);
+        data::jet::unmaskHeader(data::jet::kJet4Format, p);
+        const auto stored = data::jet::storedPassword(data::jet::kJet4Format, p);
         QCOMPARE(stored.has_value(), isProtected);
         if (stored) QCOMPARE(QString::fromStdString(*stored), password);
     }
@@ -153,8 +154,8 @@ class TestJetDecode : public QObject {
     void maskFromCreationDate_data() {
         QTest::addColumn<double>("created");
         QTest::addColumn<QString>("password");
-        QTest::newRow("ordinary date") << 40123.75 << "gezi2009";
-        QTest::newRow("another date") << 36526.1 << "gezi2009";
+        QTest::newRow("ordinary date") << 40123.75 << kClubPassword;
+        QTest::newRow("another date") << 36526.1 << kClubPassword;
         QTest::newRow("before 1899") << -18187.27 << "Ab";
         QTest::newRow("beyond 32 bits") << 1e12 << "x";
         QTest::newRow("below 32 bits") << -1e12 << "x";
@@ -166,10 +167,11 @@ class TestJetDecode : public QObject {
         QFETCH(double, created);
         QFETCH(QString, password);
         const auto page = headerWith(created, password);
-        const auto stored = data::jet::storedPassword(page.data());
+        const auto stored = data::jet::storedPassword(data::jet::kJet4Format, page.data());
         QVERIFY(stored.has_value());
         QCOMPARE(QString::fromStdString(*stored), password);
-        QVERIFY(!data::jet::storedPassword(headerWith(created, "").data()).has_value());
+        QVERIFY(!data::jet::storedPassword(data::jet::kJet4Format, headerWith(created, "").data())
+                     .has_value());
     }
 };
 

@@ -14,6 +14,7 @@
 #include "data/connection/WinePath.h"
 #include "data/jet/JetDatabase.h"
 #include "support/Files.h"
+#include "support/FixturePasswords.h"
 #include "support/Fixtures.h"
 #include "support/HeaderCases.h"
 #include "support/UnchangedFixtures.h"
@@ -21,6 +22,7 @@
 using namespace data;
 using data::errors::DataError;
 using namespace data::connection;
+using testsupport::kClubPassword;
 
 using data::errors::ErrorCode;
 
@@ -29,7 +31,6 @@ Q_DECLARE_METATYPE(data::errors::ErrorCode)
 namespace {
 
 constexpr int kPage = 4096;
-const char* const kClubPassword = "gezi2009";
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -152,9 +153,10 @@ class TestOpenFailure : public QObject {
         QTest::newRow("cut short")
             << club_.left(club_.size() - 100) << kClubPassword << ErrorCode::Damaged;
         QTest::newRow("catalog page wiped") << noCatalog << kClubPassword << ErrorCode::Damaged;
-        QTest::newRow("wrong password") << club_ << "gezi2010" << ErrorCode::WrongPassword;
+        QTest::newRow("wrong password")
+            << club_ << testsupport::kWrongClubPassword << ErrorCode::WrongPassword;
         QTest::newRow("password in another case")
-            << club_ << "GEZI2009" << ErrorCode::WrongPassword;
+            << club_ << QString(kClubPassword).toUpper() << ErrorCode::WrongPassword;
         QTest::newRow("no password") << club_ << "" << ErrorCode::PasswordMissing;
     }
 

@@ -1,6 +1,6 @@
-// The six export queries run on club.mdb, checked against results worked out here from the
-// fixture's dump: filters, ordering, the join, column names and data types, and a database
-// file that no query changes.
+// The six export queries run on club.mdb, checked against the lists the query oracle works out
+// from the fixture's dump: filters, ordering, the join, column names and data types, and a
+// database file that no query changes.
 #include <QtTest>
 
 #include <algorithm>
@@ -8,11 +8,14 @@
 #include "resultset/Cp936.h"
 #include "data/errors/DataError.h"
 #include "data/connection/BuiltInConnectionString.h"
+#include "data/connection/ExportKinds.h"
 #include "data/connection/ExportQueries.h"
 #include "data/connection/TADOConnection.h"
 #include "data/connection/TADOQuery.h"
 #include "data/values/TextForms.h"
 #include "support/Dump.h"
+#include "support/FixturePasswords.h"
+#include "support/QueryOracle.h"
 #include "support/UnchangedFixtures.h"
 
 using namespace data;
@@ -22,140 +25,14 @@ using namespace resultset;
 using namespace data::values;
 using testsupport::DumpColumn;
 using testsupport::DumpTable;
+using testsupport::expectedList;
+using testsupport::OracleColumn;
+using testsupport::OracleList;
 
 namespace {
 
-using Row = std::vector<Value>;
-
-// A selected column: its alias and where its values come from.
-struct Selected {
-    QString alias;
-    QString table;
-    QString column;
-};
-
-// What a query should give: the columns and the rows (each row a value per column).
-struct Expected {
-    QList<Selected> columns;
-    QList<QList<Value>> rows;
-};
-
 const DumpTable& dumpTable(const QString& name) {
     return testsupport::fixtureDump("club.json").table(name);
-}
-
-QList<Selected> parseColumns(const QString& table, const QString& list) {
-    QList<Selected> out;
-    for (const QString& item : list.split(',')) {
-        const QStringList parts = item.split('=');
-        const QString source = parts[1];
-        if (source.contains('.'))
-            out << Selected{parts[0], source.section('.', 0, 0), source.section('.', 1)};
-        else
-            out << Selected{parts[0], table, source};
-    }
-    return out;
-}
-
-QList<Value> pick(const QList<Selected>& columns, const QHash<QString, const Row*>& rowOf) {
-    QList<Value> out;
-    for (const Selected& s : columns)
-        out << rowOf[s.table]->at(std::size_t(dumpTable(s.table).column(s.column)));
-    return out;
-}
-
-bool isNullOrZero(const Value& v) { return v.isNull() || v.number() == 0; }
-
-// Rows of `table` that `keep` accepts, stably ordered by `orderBy` (NULL first) when given.
-Expected selectFrom(const QString& table, const QString& columns,
-                    const std::function<bool(const DumpTable&, const Row&)>& keep,
-                    const QString& orderBy = QString()) {
-    const DumpTable& t = dumpTable(table);
-    QList<const Row*> rows;
-    for (const Row& r : t.rows)
-        if (keep(t, r)) rows << &r;
-    if (!orderBy.isEmpty()) {
-        const std::size_t k = std::size_t(t.column(orderBy));
-        std::stable_sort(rows.begin(), rows.end(), [k](const Row* a, const Row* b) {
-            if ((*a)[k].isNull()) return !(*b)[k].isNull();
-            return !(*b)[k].isNull() && (*a)[k].number() < (*b)[k].number();
-        });
-    }
-    Expected e;
-    e.columns = parseColumns(table, columns);
-    for (const Row* r : rows) e.rows << pick(e.columns, {{table, r}});
-    return e;
-}
-
-// The value of column `name` in row `r` of `t`.
-const Value& at(const DumpTable& t, const Row& r, const char* name) {
-    return r[std::size_t(t.column(QLatin1String(name)))];
-}
-
-const char* const kRaceColumns =
-    "名次=mc,姓名=name,所属地区=area,足环号码=foot,羽色=color,归巢时间=arrive,毫秒=ms,分速=speed,"
-    "电子环号=ring,插组1=c1,插组2=c2,插组3=c3,插组4=c4,插组5=c5,插组6=c6,插组7=c7,插组8=c8,"
-    "参赛卡号=pnumber";
-const char* const kHandInColumns =
-    "姓名=name,所属地区=area,足环号码=foot,羽色=color,电子足环=ring,鸽主编号=hostid,"
-    "参赛卡号=pnumber,插组1=c1,插组2=c2,插组3=c3,插组4=c4,插组5=c5,插组6=c6,插组7=c7,插组8=c8,"
-    "交鸽时间=htime";
-
-Expected expectedFor(int kind, int race, int batch) {
-    switch (kind) {
-        case 0:
-            return selectFrom(
-                "xldj",
-                "名次=MC,所属地区=area,鸽主姓名=name,足环号码=foot,羽色=color,归巢时间=arrive,"
-                "分速=speed,电子环号=ring,参赛卡号=pnumber",
-                [](const DumpTable& t, const Row& r) {
-                    const Value& arrive = at(t, r, "arrive");
-                    return !arrive.isNull() && testsupport::dumpText(arrive).toLower() != "no" &&
-                           !isNullOrZero(at(t, r, "mc"));
-                },
-                "mc");
-        case 1:
-            return selectFrom(
-                "handp", kRaceColumns,
-                [race](const DumpTable& t, const Row& r) {
-                    return at(t, r, "rid").number() == race && !isNullOrZero(at(t, r, "mc"));
-                },
-                "mc");
-        case 2:
-            return selectFrom("handp", kHandInColumns, [race](const DumpTable& t, const Row& r) {
-                return at(t, r, "rid").number() == race;
-            });
-        case 3: {
-            const QString pigeon = QStringList{"pigeon", "pigeon2", "pigeon3"}[batch];
-            Expected e;
-            e.columns = parseColumns(
-                pigeon,
-                "姓名=host.name,所属地区=host.area,足环号码=foot,羽色=color,电子足环=ring,"
-                "鸽主编号=hostid,参赛卡号=pnumber,交鸽时间=htime,备注=remark,插组1=c1,插组2=c2,"
-                "插组3=c3,插组4=c4,插组5=c5,插组6=c6,插组7=c7,插组8=c8");
-            const DumpTable &p = dumpTable(pigeon), &h = dumpTable("host");
-            for (const Row& pr : p.rows)
-                for (const Row& hr : h.rows) {
-                    const Value& key = at(p, pr, "hostid");
-                    if (!key.isNull() && key == at(h, hr, "hostid"))
-                        e.rows << pick(e.columns, {{pigeon, &pr}, {"host", &hr}});
-                }
-            return e;
-        }
-        case 4:
-            return selectFrom(
-                "host",
-                "鸽主编号=hostid,所属地区=area,鸽主姓名=name,家庭住址=address,联系电话=tel,"
-                "邮政编码=pcode,备注=remark",
-                [](const DumpTable&, const Row&) { return true; });
-        default:
-            return selectFrom(
-                "gsresult",
-                "名次=mc,会员姓名=name,足环号码=foot,名次1=mc1,分速1=speed1,名次2=mc2,分速2=speed2,"
-                "名次3=mc3,分速3=speed3,名次4=mc4,分速4=speed4,名次5=mc5,分速5=speed5,名次6=mc6,"
-                "分速6=speed6,累计分速=speed",
-                [](const DumpTable&, const Row&) { return true; }, "mc");
-    }
 }
 
 // The data type a column of the dump has in a result set.
@@ -245,7 +122,7 @@ void TestQueries::initTestCase() {
     hadPrefix_ = qEnvironmentVariableIsSet("WINEPREFIX");
     oldPrefix_ = qgetenv("WINEPREFIX");
     qputenv("WINEPREFIX", prefix_.path().toLocal8Bit());
-    connection_.setConnectionString(buildConnectionString("gezi2009"));
+    connection_.setConnectionString(buildConnectionString(testsupport::kClubPassword));
 }
 
 void TestQueries::cleanupTestCase() {
@@ -285,7 +162,7 @@ void TestQueries::queries() {
     QFETCH(int, race);
     QFETCH(int, batch);
     QFETCH(int, rows);
-    const Expected expected = expectedFor(kind, race, batch);
+    const OracleList expected = expectedList(kind, race, batch);
     QCOMPARE(expected.rows.size(), rows);  // the worked-out result matches the fixture's notes
 
     TADOQuery q(connection_);
@@ -296,7 +173,7 @@ void TestQueries::queries() {
     QCOMPARE(q.columnCount(), int(expected.columns.size()));
     QList<JetType> types;
     for (int c = 0; c < q.columnCount(); ++c) {
-        const Selected& s = expected.columns[c];
+        const OracleColumn& s = expected.columns[c];
         QCOMPARE(QByteArray::fromStdString(q.columnName(c)),
                  QByteArray::fromStdString(toCp936(s.alias.toStdString())));
         const DumpTable& t = dumpTable(s.table);
@@ -322,7 +199,7 @@ void TestQueries::queries() {
 
 void TestQueries::queryOpensTheConnection() {
     TADOConnection connection;
-    connection.setConnectionString(buildConnectionString("gezi2009"));
+    connection.setConnectionString(buildConnectionString(testsupport::kClubPassword));
     TADOQuery q(connection);
     QCOMPARE(q.recordCount(), 0);
     QVERIFY(q.eof());
@@ -399,7 +276,7 @@ void TestQueries::bookmarks() {
     TADOQuery q(connection_);
     SelectQuery(q, 4, 0, 0);
     q.open();
-    const Expected e = expectedFor(4, 0, 0);
+    const OracleList e = expectedList(4, 0, 0);
     q.next();
     q.next();
     const Bookmark third = q.bookmark();
@@ -440,9 +317,9 @@ void TestQueries::suspensionsOutliveAResult() {
 
 void TestQueries::databaseFileUnchanged() {
     TADOQuery q(connection_);
-    for (int kind = 0; kind < 6; ++kind) {
-        for (int batch = 0; batch < 3; ++batch) {
-            SelectQuery(q, kind, 1, batch);
+    for (const ExportKind& kind : exportKinds()) {
+        for (int batch = 0; batch < kBatchCount; ++batch) {
+            SelectQuery(q, kind.index, 1, batch);
             q.open();
             for (q.first(); !q.eof(); q.next())
                 for (int c = 0; c < q.columnCount(); ++c) q.valueAsText(c);

@@ -1,14 +1,12 @@
 // The six export queries run by the evaluator over the club's tables (from the fixture's dump),
-// checked against results worked out from the dump itself.
+// checked against the lists the query oracle works out from the dump itself.
 #include <QtTest>
-
-#include <algorithm>
-#include <functional>
 
 #include "data/connection/ExportQueries.h"
 #include "data/sql/ExecuteSelect.h"
 #include "support/Dump.h"
 #include "support/DumpTables.h"
+#include "support/QueryOracle.h"
 #include "support/QueryResultText.h"
 
 using namespace data;
@@ -17,35 +15,14 @@ using namespace data::sql;
 
 namespace {
 
-using data::values::Value;
-using Row = std::vector<Value>;
+using testsupport::expectedList;
+using testsupport::OracleList;
 
-// The rows of a dumped table, in physical order.
-QList<Row> dumpRows(const char* table) {
-    QList<Row> rows;
-    for (const Row& r : testsupport::fixtureDump("club.json").table(table).rows) rows << r;
-    return rows;
-}
-
-// The index of a column in a dumped table.
-std::size_t dumpColumn(const char* table, const char* name) {
-    return std::size_t(testsupport::fixtureDump("club.json").table(table).column(name));
-}
-
-// Rows stably sorted by an integer column, NULL first.
-void sortByInteger(QList<Row>& rows, std::size_t column) {
-    std::stable_sort(rows.begin(), rows.end(), [column](const Row& a, const Row& b) {
-        const qint64 x =
-            a[column].isNull() ? std::numeric_limits<qint64>::min() : a[column].number();
-        const qint64 y =
-            b[column].isNull() ? std::numeric_limits<qint64>::min() : b[column].number();
-        return x < y;
-    });
-}
-
-QString cells(const QList<Row>& rows, std::size_t column) {
+// Column `column` of the oracle's list, each value's text as the dump gives it.
+QString cells(const OracleList& list, int column) {
     QStringList out;
-    for (const Row& r : rows) out << testsupport::dumpText(r[column]);
+    for (const QList<data::values::Value>& row : list.rows)
+        out << testsupport::dumpText(row[column]);
     return out.join(QLatin1Char(';'));
 }
 
@@ -92,16 +69,9 @@ void TestSqlClub::trainingResults() {
     QCOMPARE(
         testsupport::columnNamesText(r),
         QStringLiteral("名次|所属地区|鸽主姓名|足环号码|羽色|归巢时间|分速|电子环号|参赛卡号"));
-    const std::size_t mc = dumpColumn("xldj", "MC"), arrive = dumpColumn("xldj", "arrive");
-    QList<Row> expected;
-    for (const Row& row : dumpRows("xldj"))
-        if (!row[arrive].isNull() &&
-            testsupport::dumpText(row[arrive]).toLower() != QLatin1String("no") &&
-            !row[mc].isNull() && row[mc].number() != 0)
-            expected << row;
-    sortByInteger(expected, mc);
+    const OracleList expected = expectedList(0, 0, 0);
     QCOMPARE(r.rows.size(), std::size_t(12));
-    QCOMPARE(resultColumn(r, 3), cells(expected, dumpColumn("xldj", "foot")));
+    QCOMPARE(resultColumn(r, 3), cells(expected, 3));  // 足环号码
     QCOMPARE(resultColumn(r, 0), QStringLiteral("1;2;3;4;5;6;7;8;9;10;11;12"));
 }
 
@@ -119,14 +89,8 @@ void TestSqlClub::raceResults() {
     QFETCH(int, rows);
     const QueryResult r = run(1, race, 0);
     QCOMPARE(r.columns.size(), std::size_t(18));
-    const std::size_t rid = dumpColumn("handp", "rid"), mc = dumpColumn("handp", "mc");
-    QList<Row> expected;
-    for (const Row& row : dumpRows("handp"))
-        if (row[rid].number() == race && !row[mc].isNull() && row[mc].number() != 0)
-            expected << row;
-    sortByInteger(expected, mc);
     QCOMPARE(int(r.rows.size()), rows);
-    QCOMPARE(resultColumn(r, 3), cells(expected, dumpColumn("handp", "foot")));
+    QCOMPARE(resultColumn(r, 3), cells(expectedList(1, race, 0), 3));  // 足环号码
 }
 
 void TestSqlClub::handedIn_data() {
@@ -141,12 +105,8 @@ void TestSqlClub::handedIn() {
     QFETCH(int, race);
     QFETCH(int, rows);
     const QueryResult r = run(2, race, 0);
-    const std::size_t rid = dumpColumn("handp", "rid");
-    QList<Row> expected;
-    for (const Row& row : dumpRows("handp"))
-        if (row[rid].number() == race) expected << row;
     QCOMPARE(int(r.rows.size()), rows);
-    QCOMPARE(resultColumn(r, 2), cells(expected, dumpColumn("handp", "foot")));
+    QCOMPARE(resultColumn(r, 2), cells(expectedList(2, race, 0), 2));  // 足环号码
 }
 
 void TestSqlClub::pigeonRegister_data() {
@@ -162,24 +122,19 @@ void TestSqlClub::pigeonRegister() {
     QFETCH(int, batch);
     QFETCH(QString, table);
     QFETCH(int, rows);
-    const QByteArray name = table.toLatin1();
     const QueryResult r = run(3, 0, batch);
     QCOMPARE(testsupport::columnNamesText(r),
              QStringLiteral("姓名|所属地区|足环号码|羽色|电子足环|鸽主编号|参赛卡号|交鸽时间|备注|"
                             "插组1|插组2|插组3|插组4|"
                             "插组5|插组6|插组7|插组8"));
-    // Owners by number: the name and area come from host.
-    QMap<qint64, QString> ownerName;
-    const std::size_t hostKey = dumpColumn("host", "hostid"), hostName = dumpColumn("host", "name");
-    for (const Row& h : dumpRows("host"))
-        ownerName[h[hostKey].number()] = testsupport::dumpText(h[hostName]);
-    const std::size_t key = dumpColumn(name.constData(), "hostid"),
-                      foot = dumpColumn(name.constData(), "foot");
+    // The owner's name comes from host, the leg ring from the batch's register.
+    const OracleList list = expectedList(3, 0, batch);
+    QCOMPARE(list.columns[0].table, QStringLiteral("host"));
+    QCOMPARE(list.columns[2].table, table);
     QStringList expected;
-    for (const Row& p : dumpRows(name.constData()))
-        if (!p[key].isNull() && ownerName.contains(p[key].number()))
-            expected << ownerName[p[key].number()] + QLatin1Char('|') +
-                            testsupport::dumpText(p[foot]);
+    for (const QList<data::values::Value>& row : list.rows)
+        expected << testsupport::dumpText(row[0]) + QLatin1Char('|') +
+                        testsupport::dumpText(row[2]);
     QStringList actual;
     for (const auto& row : r.rows)
         actual << testsupport::valueText(row[0]) + QLatin1Char('|') +
@@ -197,11 +152,9 @@ void TestSqlClub::owners() {
 
 void TestSqlClub::seriesResults() {
     const QueryResult r = run(5, 0, 0);
-    QList<Row> expected = dumpRows("gsresult");
-    sortByInteger(expected, dumpColumn("gsresult", "mc"));
     QCOMPARE(r.rows.size(), std::size_t(10));
     QCOMPARE(resultColumn(r, 0).left(10), QStringLiteral("NULL;NULL;"));
-    QCOMPARE(resultColumn(r, 2), cells(expected, dumpColumn("gsresult", "foot")));
+    QCOMPARE(resultColumn(r, 2), cells(expectedList(5, 0, 0), 2));  // 足环号码
 }
 
 QTEST_GUILESS_MAIN(TestSqlClub)

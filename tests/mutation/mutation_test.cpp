@@ -26,6 +26,7 @@
 #include "mutation/JetLayout.h"
 #include "mutation/Mutation.h"
 #include "mutation/Verdict.h"
+#include "support/FixturePasswords.h"
 
 namespace {
 
@@ -130,7 +131,14 @@ std::vector<std::string> mdbFilesIn(const std::string& dir) {
 std::vector<Database> databases(const Options& o) {
     const std::string data = TEST_DATA_DIR;
     std::vector<Database> list = {
-        {"club.mdb", data + "/club.mdb", "gezi2009", "exports", o.perFile, {}, {}, {}},
+        {"club.mdb",
+         data + "/club.mdb",
+         testsupport::kClubPassword,
+         "exports",
+         o.perFile,
+         {},
+         {},
+         {}},
         {"club-nopass.mdb", data + "/club-nopass.mdb", "", "exports", o.perFile, {}, {}, {}},
         {"types.mdb", data + "/types.mdb", "", "scan", o.perFile, {}, {}, {}}};
     const std::string real = std::string(SHARED_DIR) + "/fixtures/real";

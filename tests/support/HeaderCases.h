@@ -15,7 +15,7 @@ namespace testsupport {
 
 struct HeaderCase {
     const char* name;
-    const char* fixture;   // "club.mdb" (password "gezi2009") or "club-nopass.mdb"
+    const char* fixture;   // "club.mdb" (password kClubPassword) or "club-nopass.mdb"
     const char* password;  // the password the open is given
     std::function<void(QByteArray&)> change;
     std::optional<data::errors::ErrorCode> cause;  // none: the file opens

@@ -13,8 +13,6 @@
 
 namespace testsupport {
 
-const QByteArray WindowTest::clubPassword = QByteArrayLiteral("gezi2009");
-
 bool WindowTest::setUpWindowTest() {
     prefix_ = std::make_unique<ClubPrefix>();
     if (!prefix_->isValid()) {

@@ -14,6 +14,7 @@
 
 #include "app/Unit1.h"
 #include "support/ClubPrefix.h"
+#include "support/FixturePasswords.h"
 #include "support/ScriptedDialogs.h"
 
 namespace testsupport {
@@ -22,9 +23,6 @@ class WindowTest : public QObject {
     Q_OBJECT
 
   public:
-    // The club database's password.
-    static const QByteArray clubPassword;
-
   protected:
     // A fresh prefix and scripted dialogs; no box may be shown while the wait cursor is on.
     // Fails the current test (and returns false) when the prefix cannot be made.
@@ -36,7 +34,7 @@ class WindowTest : public QObject {
     // Installs the fixture `fixture` as the club database and, unless `password` is null,
     // writes the settings file holding it.
     bool installClub(const QString& fixture = QStringLiteral("club.mdb"),
-                     const QByteArray& password = clubPassword);
+                     const QByteArray& password = kClubPassword);
     // Creates and shows the window (its start-up runs with the prefix as it is now) and waits
     // until it is active.
     bool openWindow();

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "support/Dump.h"
+#include "support/FixturePasswords.h"
 #include "support/Fixtures.h"
 #include "support/TableRows.h"
 
@@ -242,7 +243,7 @@ class TestDumpReader : public QObject {
     // The club dump holds what the fixtures' notes say about it.
     void clubDumpAsDescribed() {
         const testsupport::Dump& dump = testsupport::fixtureDump(QStringLiteral("club.json"));
-        QCOMPARE(dump.password, std::optional<QString>(QStringLiteral("gezi2009")));
+        QCOMPARE(dump.password, std::optional<QString>(QString(testsupport::kClubPassword)));
         QCOMPARE(testsupport::fixtureDump(QStringLiteral("club-nopass.json")).password,
                  std::optional<QString>());
         const testsupport::DumpTable& host = dump.table(QStringLiteral("host"));
