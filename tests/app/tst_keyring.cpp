@@ -18,6 +18,7 @@ using namespace testsupport;
 namespace {
 
 // Holds the characters that a settings file or a connection string treats specially.
+const QByteArray clubPassword(kClubPassword);
 const QString hardPassword = QStringLiteral("a;b\"c, d 鸽子 密码");
 
 QByteArray contentOf(const QString& path) {

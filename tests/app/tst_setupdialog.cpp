@@ -21,6 +21,7 @@ namespace {
 
 const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
 const QString opened = QStringLiteral("数据库已打开,共有 7 个表");
+const QString club = QString::fromLatin1(kClubPassword);
 
 QByteArray contentOf(const QString& path) {
     QFile file(path);
@@ -98,7 +99,7 @@ class TstSetupDialog : public WindowTest {
         QCOMPARE(setup->PasswordEdit->text(), QString());
         QVERIFY(setup->PasswordNote->isVisible());
         QVERIFY(setup->PasswordNote->text().contains(prefix().settingsPath()));
-        QVERIFY(!setup->PasswordNote->text().contains(QStringLiteral("gezi2009")));
+        QVERIFY(!setup->PasswordNote->text().contains(club));
     }
 
     // 测试 opens the file read-only with the dialog's values and says what came of it, in the
@@ -108,26 +109,23 @@ class TstSetupDialog : public WindowTest {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("said");
-        QTest::newRow("the right password") << "club.mdb"
-                                            << "gezi2009" << QByteArray() << opened;
+        QTest::newRow("the right password") << "club.mdb" << club << QByteArray() << opened;
         QTest::newRow("the stored one, nothing typed") << "club.mdb"
-                                                       << "" << QByteArray("gezi2009") << opened;
+                                                       << "" << QByteArray(kClubPassword) << opened;
         QTest::newRow("typed over a wrong stored one")
-            << "club.mdb"
-            << "gezi2009" << QByteArray("wrong") << opened;
-        QTest::newRow("a wrong password") << "club.mdb"
-                                          << "gezi2009x" << QByteArray() << "数据库密码错误";
+            << "club.mdb" << club << QByteArray("wrong") << opened;
+        QTest::newRow("a wrong password") << "club.mdb" << QString::fromLatin1(kWrongClubPassword)
+                                          << QByteArray() << "数据库密码错误";
         QTest::newRow("a wrong stored one")
             << "club.mdb"
-            << "" << QByteArray("gezi2009x") << "数据库密码错误 (密码取自设置文件";
+            << "" << QByteArray(kWrongClubPassword) << "数据库密码错误 (密码取自设置文件";
         QTest::newRow("none at all") << "club.mdb"
                                      << "" << QByteArray() << "数据库设有密码,但没有设置密码";
         QTest::newRow("no password needed") << "club-nopass.mdb"
                                             << "" << QByteArray() << opened;
-        QTest::newRow("no file") << ""
-                                 << "gezi2009" << QByteArray() << "文件不存在";
-        QTest::newRow("no database") << "<text>"
-                                     << "gezi2009" << QByteArray() << "不是 Jet 4.0 数据库文件";
+        QTest::newRow("no file") << "" << club << QByteArray() << "文件不存在";
+        QTest::newRow("no database")
+            << "<text>" << club << QByteArray() << "不是 Jet 4.0 数据库文件";
     }
 
     void testSaysWhatCameOfIt() {
@@ -155,7 +153,7 @@ class TstSetupDialog : public WindowTest {
             QVERIFY2(outcome.startsWith(QStringLiteral("无法打开数据库 ")), qPrintable(outcome));
             QVERIFY(outcome.contains(path));
         }
-        for (const QString& secret : {QStringLiteral("gezi2009"), QStringLiteral("wrong")})
+        for (const QString& secret : {club, QStringLiteral("wrong")})
             QVERIFY2(!outcome.contains(secret), qPrintable(outcome));
         // Testing stores nothing.
         QVERIFY(setup->isVisible());
@@ -166,7 +164,7 @@ class TstSetupDialog : public WindowTest {
         const QString copy = clubCopy();
         TSetupDialog* setup = openSetup();
         QVERIFY(setup);
-        fillSetup(*setup, copy, QStringLiteral("gezi2009"));
+        fillSetup(*setup, copy, club);
         QVERIFY(clickSave(*setup));
         // Without a keyring the dialog says where the password went.
         QCOMPARE(dialogs().texts().size(), 1);
@@ -174,7 +172,7 @@ class TstSetupDialog : public WindowTest {
             QStringLiteral("密钥环不可用,数据库密码已保存在设置文件 ")));
         QVERIFY(dialogs().texts().first().contains(prefix().settingsPath()));
         const PasswordSetting read = readStoredPassword();
-        QCOMPARE(read.password, std::string("gezi2009"));
+        QCOMPARE(read.password, std::string(kClubPassword));
         QCOMPARE(read.databaseFile,
                  std::optional<std::string>(QFile::encodeName(copy).toStdString()));
         struct stat status {};
@@ -188,7 +186,7 @@ class TstSetupDialog : public WindowTest {
         fillSetup(*setup, TSetupDialog::builtInPlace(), std::nullopt);
         QTest::keyClick(setup->PasswordEdit, Qt::Key_Return);
         QCOMPARE(setup->result(), int(QDialog::Accepted));
-        QCOMPARE(readStoredPassword().password, std::string("gezi2009"));
+        QCOMPARE(readStoredPassword().password, std::string(kClubPassword));
         QCOMPARE(storedDatabaseFile(), std::nullopt);
         QCOMPARE(dialogs().texts().size(), 1);  // no password stored this time: nothing to say
     }
@@ -250,8 +248,7 @@ class TstSetupDialog : public WindowTest {
             TSetupDialog* setup = shownSetupDialog(shown);
             if (!setup) return false;
             reason = setup->ReasonLabel->isVisible() ? setup->ReasonLabel->text() : QString();
-            fillSetup(*setup, installed ? std::nullopt : std::optional<QString>(copy),
-                      QStringLiteral("gezi2009"));
+            fillSetup(*setup, installed ? std::nullopt : std::optional<QString>(copy), club);
             return clickSave(*setup);
         };
         QVERIFY(openWindow());
@@ -339,7 +336,7 @@ class TstSetupDialog : public WindowTest {
             TSetupDialog* setup = shownSetupDialog(shown);
             if (!setup) return false;
             shownFile = setup->DatabaseFileEdit->text();
-            fillSetup(*setup, std::nullopt, QStringLiteral("gezi2009"));
+            fillSetup(*setup, std::nullopt, club);
             return clickSave(*setup);
         };
         QVERIFY(openWindow());
