@@ -105,9 +105,22 @@ mounts_under_root() {
     sort -r
 }
 
+# The long steps run in a process group of their own, waited for, so that a signal stops them at
+# once instead of after them.
+step=""
+run_step() {
+  setsid "$@" &
+  step=$!
+  local status=0
+  wait "$step" || status=$?
+  step=""
+  return "$status"
+}
+
 # shellcheck disable=SC2317
 cleanup() {
   local status=$? p m
+  [ -n "$step" ] && kill -TERM -- "-$step" 2>/dev/null && sleep 1
   # What the tests left running inside the root (a display, a bus, a keyring daemon) holds its
   # mounts: only processes whose root is this root are stopped.
   for p in /proc/[0-9]*; do
@@ -130,7 +143,7 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
+trap 'echo "interrupted: stopping what runs in the root" >&2; exit 130' INT TERM HUP
 
 elapsed() {
   local s=$(($(date +%s) - $1))
@@ -140,7 +153,7 @@ elapsed() {
 echo "fresh root: $root (log: $log)"
 echo "project: $project at $commit; mirror: $mirror"
 start=$(date +%s)
-if ! debootstrap --variant=minbase "$suite" "$root" "$mirror" >>"$log" 2>&1; then
+if ! run_step debootstrap --variant=minbase "$suite" "$root" "$mirror" >>"$log" 2>&1; then
   echo "FAIL: debootstrap of $suite from $mirror failed after $(elapsed "$start") (see $log)"
   tail -n 20 "$log" >&2
   exit 2
@@ -171,7 +184,7 @@ env=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bi
 echo "root made in $root_time; running: bash scripts/test.sh"
 test_start=$(date +%s)
 status=0
-chroot "$root" /usr/bin/env -i "${env[@]}" \
+run_step chroot "$root" /usr/bin/env -i "${env[@]}" \
   /bin/bash -c 'cd /src/raceexport && bash scripts/test.sh' </dev/null >>"$log" 2>&1 || status=$?
 test_time=$(elapsed "$test_start")
 

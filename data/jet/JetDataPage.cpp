@@ -20,10 +20,10 @@ bool rowSlot(const JetFormat& format, const unsigned char* page, int count, int 
     const JetFormat::DataPage& layout = format.dataPage;
     const unsigned char* slots = page + layout.slotTableOffset;
     const unsigned word = readU16(slots + 2 * static_cast<std::size_t>(index));
-    out.flags = word & kSlotFlags;
+    out.flags = word & (kPointerFlag | kMovedFlag);
     out.start = 0;
     out.length = 0;
-    if (out.flags == kSlotFlags) return true;
+    if (out.flags == kDeletedRow) return true;
     // Rows fill the page from its end: a row ends where the row of the slot before starts.
     const unsigned start = word & layout.rowOffsetMask;
     const unsigned end = index == 0 ? unsigned(format.pageSize)

@@ -11,11 +11,11 @@ namespace data::jet {
 constexpr unsigned char kDataPageType = 0x01;
 // The owner field of a long-value page: "LVAL".
 constexpr std::uint32_t kLongValueOwner = 0x4C41564Cu;
-// Flags of a slot: a deleted row has both; a pointer to a moved row has kPointerFlag alone;
-// the moved row, where its bytes lie, has kMovedFlag alone.
+// Flags of a slot: a pointer to a moved row has kPointerFlag alone; the moved row, where its
+// bytes lie, has kMovedFlag alone; a deleted row has both, kDeletedRow.
 constexpr unsigned kPointerFlag = 0x4000;
 constexpr unsigned kMovedFlag = 0x8000;
-constexpr unsigned kSlotFlags = kPointerFlag | kMovedFlag;
+constexpr unsigned kDeletedRow = kPointerFlag | kMovedFlag;
 
 // Where a row of a page lies and how its slot is marked.
 struct RowSlot {

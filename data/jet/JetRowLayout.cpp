@@ -60,10 +60,10 @@ bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout
             if (placed) return false;
             continue;
         }
-        f.null = (mask[place.number / 8] & (1u << (place.number % 8))) == 0;
+        f.maskBit = (mask[place.number / 8] & (1u << (place.number % 8))) != 0;
         if (place.fixed && place.size != 0 && countSize + place.offset + place.size > fixedEnd)
             return false;  // a fixed column keeps its place even when NULL
-        if (f.null) continue;
+        if (!f.maskBit) continue;
         if (place.fixed) {
             if (place.size == 0) continue;  // a BOOLEAN: the mask bit is the value
             const std::size_t start = countSize + place.offset;

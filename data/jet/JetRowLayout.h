@@ -24,12 +24,13 @@ struct RowLayout {
     std::vector<ColumnPlace> columns;  // one per column read
 };
 
-// A column's value in a stored row: `size` bytes from `start` of the row, or NULL. For a
-// BOOLEAN column `null` is its value: false when set.
+// A column's value in a stored row: `size` bytes from `start` of the row, or NULL.
 struct JetField {
     std::uint16_t start = 0;
     std::uint16_t size = 0;
-    bool null = true;
+    // The column's bit of the row's null mask: set when the row holds a value, clear for NULL.
+    // A BOOLEAN column has no bytes, and this bit is its value.
+    bool maskBit = false;
 };
 
 // Decodes the row of `length` bytes at `row`, stored as `format` stores rows, into one field per

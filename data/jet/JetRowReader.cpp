@@ -56,7 +56,7 @@ void JetRowReader::followPointer(const unsigned char* pointer, unsigned length) 
 bool JetRowReader::load(int count, int slot) {
     RowSlot s;
     if (!rowSlot(format_, page_.data(), count, slot, s)) damaged();
-    if (s.flags == kSlotFlags) return false;  // deleted
+    if (s.flags == kDeletedRow) return false;
     if (s.flags == kMovedFlag) return false;  // a moved row: read at the slot pointing to it
     if (s.flags == kPointerFlag)
         followPointer(page_.data() + s.start, s.length);
@@ -95,8 +95,8 @@ Value JetRowReader::value(std::size_t column) {
     if (column >= table_.table.columns.size()) throw errors::columnOutOfRange();
     const values::TableColumn& def = table_.table.columns[column];
     const JetField& f = fields_[column];
-    if (def.type == JetType::Boolean) return Value::boolean(!f.null);
-    if (f.null) return Value();
+    if (def.type == JetType::Boolean) return Value::boolean(f.maskBit);
+    if (!f.maskBit) return Value();
     const unsigned char* p = row_ + f.start;
     const std::size_t n = f.size;
     switch (def.type) {
@@ -146,7 +146,7 @@ void JetRowReader::appendValue(std::size_t column, values::RowStore& out) {
     if (row_ != nullptr && column < table_.table.columns.size() &&
         table_.table.columns[column].type == JetType::Text) {
         const JetField& f = fields_[column];
-        if (!f.null && jetTextBound(f.size) <= kStackText) {
+        if (f.maskBit && jetTextBound(f.size) <= kStackText) {
             // The same checks as value() makes.
             char text[kStackText];
             const char* end = decodeWellFormedJetTextInto(row_ + f.start, f.size, text);

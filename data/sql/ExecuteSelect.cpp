@@ -35,35 +35,36 @@ struct Binding {
     }
     void bindStored(const Value* values) { stored = values; }
 
-    const Value& get(std::size_t slot) {
-        if (stored != nullptr) return stored[slot];
-        if (decodedIn[slot] != rowNumber) {
-            cache[slot] = view->value(plan->columns[slot]);
-            decodedIn[slot] = rowNumber;
+    // The value of needed column `index` (of plan->columns).
+    const Value& get(std::size_t index) {
+        if (stored != nullptr) return stored[index];
+        if (decodedIn[index] != rowNumber) {
+            cache[index] = view->value(plan->columns[index]);
+            decodedIn[index] = rowNumber;
         }
-        return cache[slot];
+        return cache[index];
     }
     // Adds the field's value to the row being made: from the cache when decoded already, else
     // straight from the row, which leaves the cache as it was.
-    void appendTo(std::size_t slot, values::RowStore& out) {
+    void appendTo(std::size_t index, values::RowStore& out) {
         if (stored != nullptr)
-            out.append(stored[slot]);
-        else if (decodedIn[slot] == rowNumber)
-            out.append(cache[slot]);
+            out.append(stored[index]);
+        else if (decodedIn[index] == rowNumber)
+            out.append(cache[index]);
         else
-            view->appendValue(plan->columns[slot], out);
+            view->appendValue(plan->columns[index], out);
     }
     // The value of a field, moved out of the cache: the field must not be read again in this row.
-    Value take(std::size_t slot) {
-        const Value& v = get(slot);
+    Value take(std::size_t index) {
+        const Value& v = get(index);
         if (stored != nullptr) return v;
-        return std::move(cache[slot]);
+        return std::move(cache[index]);
     }
 };
 
 // A table after the first, read whole (its needed columns only) before the join.
 struct StoredTable {
-    std::vector<Value> values;  // rows x slots
+    std::vector<Value> values;  // rows x needed columns
     std::size_t rows = 0;
     // The hash on the key column: the first and last row of each key, and each row's next.
     std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> index;
@@ -89,7 +90,7 @@ class Executor {
         for (std::size_t i = 0; i < plan.outputs.size(); ++i)
             for (std::size_t j = 0; j < plan.outputs.size(); ++j)
                 if (i != j && plan.outputs[i].table == plan.outputs[j].table &&
-                    plan.outputs[i].slot == plan.outputs[j].slot)
+                    plan.outputs[i].index == plan.outputs[j].index)
                     onlyUse_[i] = false;
     }
 
@@ -115,7 +116,7 @@ class Executor {
 
   private:
     const Value& valueOf(const ResolvedOperand& o) {
-        return o.isColumn ? bindings_[o.slot.table].get(o.slot.slot) : o.literal;
+        return o.isColumn ? bindings_[o.column.table].get(o.column.index) : o.literal;
     }
 
     Truth evaluate(const ResolvedCondition& c) {
@@ -176,14 +177,14 @@ class Executor {
         source_.scan(*plan.def, [&](RowView& row) {
             b.bindView(row);
             if (!passes(plan.scanFilters)) return;
-            for (std::size_t slot = 0; slot < width; ++slot) s.values.push_back(b.take(slot));
+            for (std::size_t i = 0; i < width; ++i) s.values.push_back(b.take(i));
             ++s.rows;
         });
         b.view = nullptr;
         if (!plan.hashed) return;
         s.next.assign(s.rows, noRow);
         for (std::size_t r = 0; r < s.rows; ++r) {
-            const Value& key = s.values[r * width + plan.keySlot];
+            const Value& key = s.values[r * width + plan.keyIndex];
             if (key.isNull()) continue;
             auto [it, fresh] = s.index.try_emplace(joinKey(key), r, r);
             if (!fresh) {
@@ -204,7 +205,7 @@ class Executor {
         Binding& b = bindings_[level];
         const std::size_t width = plan.columns.size();
         if (plan.hashed) {
-            const Value& probe = bindings_[plan.probe.table].get(plan.probe.slot);
+            const Value& probe = bindings_[plan.probe.table].get(plan.probe.index);
             if (probe.isNull()) return;
             const auto it = s.index.find(joinKey(probe));
             if (it == s.index.end()) return;
@@ -222,14 +223,14 @@ class Executor {
 
     void emit() {
         for (const OrderKey& k : plan_.orderBy)
-            orderKeys_.append(orderForm(bindings_[k.slot.table].get(k.slot.slot)));
+            orderKeys_.append(orderForm(bindings_[k.column.table].get(k.column.index)));
         if (!plan_.orderBy.empty()) orderKeys_.finishRow();
         for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
-            const Slot& s = plan_.outputs[i];
+            const NeededColumn& c = plan_.outputs[i];
             if (onlyUse_[i])
-                bindings_[s.table].appendTo(s.slot, *rows_);
+                bindings_[c.table].appendTo(c.index, *rows_);
             else
-                rows_->append(bindings_[s.table].get(s.slot));
+                rows_->append(bindings_[c.table].get(c.index));
         }
         rows_->finishRow();
     }

@@ -70,7 +70,7 @@ class Planner {
             TablePlan t;
             t.def = def;
             plan_.tables.push_back(std::move(t));
-            slotOf_.emplace_back(def->columns.size(), -1);
+            neededIndexOf_.emplace_back(def->columns.size(), -1);
         }
     }
 
@@ -81,13 +81,14 @@ class Planner {
         return -1;
     }
 
-    Slot slotFor(std::size_t table, std::size_t column) {
-        long& s = slotOf_[table][column];
-        if (s < 0) {
-            s = static_cast<long>(plan_.tables[table].columns.size());
+    // Column `column` of FROM table `table`, added to the table's needed columns if not there.
+    NeededColumn neededColumn(std::size_t table, std::size_t column) {
+        long& index = neededIndexOf_[table][column];
+        if (index < 0) {
+            index = static_cast<long>(plan_.tables[table].columns.size());
             plan_.tables[table].columns.push_back(column);
         }
-        return Slot{table, static_cast<std::size_t>(s)};
+        return NeededColumn{table, static_cast<std::size_t>(index)};
     }
 
     // The FROM tables holding an unqualified column of that name, with its index in each.
@@ -100,27 +101,27 @@ class Planner {
         return found;
     }
 
-    Slot resolve(const ColumnName& name) {
+    NeededColumn resolve(const ColumnName& name) {
         if (!name.table.empty()) {
             const long t = tableIndexOf(name.table);
             if (t < 0) throw errors::unknownColumn(name.written);
             const long c =
                 columnIndexOf(*plan_.tables[static_cast<std::size_t>(t)].def, name.column);
             if (c < 0) throw errors::unknownColumn(name.written);
-            return slotFor(static_cast<std::size_t>(t), static_cast<std::size_t>(c));
+            return neededColumn(static_cast<std::size_t>(t), static_cast<std::size_t>(c));
         }
         const auto found = holdersOf(name.column);
         if (found.empty()) throw errors::unknownColumn(name.written);
         if (found.size() > 1) throw errors::ambiguousColumn(name.written);
-        return slotFor(found[0].first, found[0].second);
+        return neededColumn(found[0].first, found[0].second);
     }
 
-    const TableColumn& columnOf(Slot s) const {
+    const TableColumn& columnOf(NeededColumn s) const {
         const TablePlan& t = plan_.tables[s.table];
-        return t.def->columns[t.columns[s.slot]];
+        return t.def->columns[t.columns[s.index]];
     }
 
-    void addOutput(Slot s, const std::string& alias) {
+    void addOutput(NeededColumn s, const std::string& alias) {
         ProviderColumn p = providerColumnOf(columnOf(s));
         if (!alias.empty()) p.name = alias;
         plan_.columns.push_back(std::move(p));
@@ -141,16 +142,16 @@ class Planner {
             for (std::size_t t = 0; t < plan_.tables.size(); ++t) {
                 if (only >= 0 && t != static_cast<std::size_t>(only)) continue;
                 for (std::size_t c = 0; c < plan_.tables[t].def->columns.size(); ++c)
-                    addOutput(slotFor(t, c), {});
+                    addOutput(neededColumn(t, c), {});
             }
         }
     }
 
     // An ORDER BY name: a column of one FROM table, else a select-list alias.
-    Slot resolveOrderName(const ColumnName& name) {
+    NeededColumn resolveOrderName(const ColumnName& name) {
         if (!name.table.empty()) return resolve(name);
         const auto found = holdersOf(name.column);
-        if (found.size() == 1) return slotFor(found[0].first, found[0].second);
+        if (found.size() == 1) return neededColumn(found[0].first, found[0].second);
         for (std::size_t i = 0; i < plan_.columns.size(); ++i) {
             const SelectItem* item = itemOfOutput(i);
             if (item != nullptr && !item->alias.empty() &&
@@ -190,9 +191,9 @@ class Planner {
         ResolvedOperand r;
         if (o.kind == Operand::Kind::Column) {
             r.isColumn = true;
-            r.slot = resolve(o.column);
-            cls = classOf(columnOf(r.slot).type);
-            tables |= std::uint64_t{1} << r.slot.table;
+            r.column = resolve(o.column);
+            cls = classOf(columnOf(r.column).type);
+            tables |= std::uint64_t{1} << r.column.table;
         } else {
             r.literal = o.literal;
             cls = classOf(o.literal);
@@ -251,12 +252,12 @@ class Planner {
                 if (c->kind != Condition::Kind::Compare || c->op != CompareOp::Equal ||
                     !c->left.isColumn || !c->right.isColumn)
                     continue;
-                Slot mine = c->left.slot, other = c->right.slot;
+                NeededColumn mine = c->left.column, other = c->right.column;
                 if (other.table == k) std::swap(mine, other);
                 if (mine.table != k || other.table >= k) continue;
                 TablePlan& t = plan_.tables[k];
                 t.hashed = true;
-                t.keySlot = mine.slot;
+                t.keyIndex = mine.index;
                 t.probe = other;
                 break;
             }
@@ -280,7 +281,8 @@ class Planner {
     std::string_view sql_;
     TableSource& source_;
     QueryPlan plan_;
-    std::vector<std::vector<long>> slotOf_;  // per table: column index -> slot, or -1
+    // Per table: a column's index in the table -> its index among the needed columns, or -1.
+    std::vector<std::vector<long>> neededIndexOf_;
 };
 
 }  // namespace

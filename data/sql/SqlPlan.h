@@ -14,16 +14,16 @@
 
 namespace data::sql {
 
-// A column of one FROM table: the table's position in FROM and the column's slot in that
-// table's list of needed columns.
-struct Slot {
+// A column one FROM table must deliver: the table's position in FROM and the column's place
+// in that table's list of needed columns (TablePlan::columns).
+struct NeededColumn {
     std::size_t table = 0;
-    std::size_t slot = 0;
+    std::size_t index = 0;
 };
 
 struct ResolvedOperand {
     bool isColumn = false;
-    Slot slot;              // when a column
+    NeededColumn column;    // when a column
     values::Value literal;  // when a constant
 };
 
@@ -38,28 +38,28 @@ struct ResolvedCondition {
 
 struct TablePlan {
     const values::TableDef* def = nullptr;
-    std::vector<std::size_t> columns;  // slot i reads column columns[i] of the table
+    std::vector<std::size_t> columns;  // needed column i is column columns[i] of the table
     // Conditions on this table alone, tested while it is scanned (for the first table also
     // the conditions on no table at all).
     std::vector<const ResolvedCondition*> scanFilters;
     // Conditions across tables whose last table is this one, tested once its row is bound.
     std::vector<const ResolvedCondition*> joinFilters;
-    // Tables after the first: whether rows are found by a hash on `keySlot` of this table,
-    // probed with the value of `probe` (a column of an earlier table).
+    // Tables after the first: whether rows are found by a hash on needed column `keyIndex` of
+    // this table, probed with the value of `probe` (a column of an earlier table).
     bool hashed = false;
-    std::size_t keySlot = 0;
-    Slot probe;
+    std::size_t keyIndex = 0;
+    NeededColumn probe;
 };
 
 struct OrderKey {
-    Slot slot;
+    NeededColumn column;
     bool descending = false;
 };
 
 struct QueryPlan {
     std::vector<TablePlan> tables;                // in FROM order
     std::vector<values::ProviderColumn> columns;  // the result's columns
-    std::vector<Slot> outputs;                    // where each result column's value comes from
+    std::vector<NeededColumn> outputs;            // where each result column's value comes from
     std::vector<OrderKey> orderBy;
     std::vector<std::unique_ptr<ResolvedCondition>> conjuncts;  // the WHERE's AND-ed parts
 };

@@ -13,6 +13,7 @@
 #include "support/Files.h"
 #include "support/FixturePasswords.h"
 #include "support/Fixtures.h"
+#include "support/JetBytes.h"
 #include "support/ProgramRun.h"
 #include "support/WindowTest.h"
 
@@ -24,7 +25,6 @@ namespace {
 const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
 const QString builtInPath = QStringLiteral("c:\\program files\\zelt\\data\\rova.mdb");
 const QByteArray password = testsupport::kClubPassword;
-constexpr int kPage = 4096;
 
 // Captures what is written to std::cerr while it lives.
 class CapturedErrors {
@@ -82,11 +82,11 @@ class TstOpenFailureLines : public testsupport::WindowTest {
         QTest::addColumn<QStringList>("parts");  // what the line holds, in this order
         const QByteArray right = "[General]\nDatabasePassword=" + password + "\n";
         QByteArray ace = club_;
-        ace.replace(4, 15, "Standard ACE DB");
+        ace.replace(testsupport::kJetSignatureAt, 15, "Standard ACE DB");
         QByteArray jet3 = club_;
-        jet3[0x14] = 0;
+        jet3[testsupport::kJetVersionAt] = 0;
         QByteArray noCatalog = club_;
-        noCatalog.replace(2 * kPage, kPage, QByteArray(kPage, '\0'));
+        testsupport::fillPage(noCatalog, 2, '\0');
         const QString prefixFile = "{dir}/wineprefix/drive_c/Program Files/zelt/data/rova.mdb";
         const QString chosenFile = "{dir}/俱乐部 2009;\"A\"/rova.mdb";
 

@@ -24,6 +24,7 @@
 #include "data/jet/JetHeader.h"
 #include "resultset/Cp936.h"
 #include "support/Fixtures.h"
+#include "support/JetBytes.h"
 #include "support/ProgramRun.h"
 #include "support/SetupDriver.h"
 #include "support/UnchangedFile.h"
@@ -35,26 +36,14 @@ namespace {
 const QString databaseMissing = QStringLiteral("数据库不存在,无法进行数据操作");
 const QString exported = QStringLiteral("文件转存成功!");
 
-// Byte offsets in page 0 of a Jet 4.0 file, once unmasked.
-constexpr std::size_t kPasswordOffset = 0x42;
-constexpr std::size_t kPasswordBytes = 40;
-constexpr std::size_t kCreationDateOffset = 0x72;
-constexpr int kPageSize = 4096;
-
 // Page 0 of `file` made to store `password`: the inverse of the reader's decoding.
 bool storePassword(QByteArray& file, const QString& password) {
-    if (file.size() < kPageSize || password.size() > int(kPasswordBytes / 2)) return false;
+    if (file.size() < testsupport::kJetPageSize ||
+        password.size() > testsupport::kJetPasswordBytes / 2)
+        return false;
     auto* page = reinterpret_cast<unsigned char*>(file.data());
     data::jet::unmaskHeader(data::jet::kJet4Format, page);
-    double created = 0;
-    std::memcpy(&created, page + kCreationDateOffset, sizeof created);
-    const auto mask = static_cast<std::uint32_t>(static_cast<std::int32_t>(created));
-    for (std::size_t i = 0; i < kPasswordBytes; ++i) {
-        const std::size_t unit = i / 2;
-        const char16_t c = unit < std::size_t(password.size()) ? password[int(unit)].unicode() : 0;
-        const auto plain = static_cast<unsigned char>(i % 2 == 0 ? c & 0xFF : c >> 8);
-        page[kPasswordOffset + i] = plain ^ static_cast<unsigned char>(mask >> (8 * (i % 4)));
-    }
+    testsupport::maskPassword(page, password);
     const std::optional<std::string> stored =
         data::jet::storedPassword(data::jet::kJet4Format, page);
     data::jet::unmaskHeader(data::jet::kJet4Format, page);
@@ -218,8 +207,7 @@ class TstPasswordLeak : public testsupport::WindowTest {
         QByteArray database = fixture.readAll();
         QVERIFY(storePassword(database, password));
         if (situation == "damaged: cut short") database.chop(100);
-        if (situation == "damaged: catalogue")
-            database.replace(2 * kPageSize, kPageSize, QByteArray(kPageSize, '\xff'));
+        if (situation == "damaged: catalogue") testsupport::fillPage(database, 2, '\xff');
         if (situation != "missing") {
             QFile copy(prefix().databasePath());
             QVERIFY(copy.open(QIODevice::WriteOnly));

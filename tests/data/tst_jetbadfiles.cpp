@@ -20,6 +20,7 @@
 #include "support/Files.h"
 #include "support/Dump.h"
 #include "support/FixturePasswords.h"
+#include "support/JetBytes.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
 
@@ -29,8 +30,6 @@ using data::errors::ErrorCode;
 Q_DECLARE_METATYPE(data::errors::ErrorCode)
 
 namespace {
-
-constexpr int kPage = 4096;
 
 // What opening and reading every table, every column, gave.
 struct Outcome {
@@ -90,37 +89,38 @@ bool isKnownCause(ErrorCode code) {
 QByteArray corrupted(const QByteArray& bytes, unsigned seed) {
     std::mt19937 rng(seed);
     QByteArray out = bytes;
-    const int pages = int(out.size() / kPage);
+    const int pages = int(out.size() / kJetPageSize);
     const int damagedPages = 1 + int(rng() % 3);
     for (int k = 0; k < damagedPages; ++k) {
         const int page = int(rng() % unsigned(pages));
-        char* p = out.data() + page * kPage;
+        char* p = out.data() + page * kJetPageSize;
         switch (rng() % 7) {
             case 0:  // a few bytes
-                for (int n = 1 + int(rng() % 8); n > 0; --n) p[rng() % kPage] = char(rng());
+                for (int n = 1 + int(rng() % 8); n > 0; --n) p[rng() % kJetPageSize] = char(rng());
                 break;
             case 1: {  // a run of random bytes
-                const int at = int(rng() % kPage);
-                const int len = std::min(kPage - at, 1 + int(rng() % 64));
+                const int at = int(rng() % kJetPageSize);
+                const int len = std::min(kJetPageSize - at, 1 + int(rng() % 64));
                 for (int i = 0; i < len; ++i) p[at + i] = char(rng());
                 break;
             }
             case 2: {  // an extreme 16- or 32-bit word in the first bytes, where headers live
                 const int at = int(rng() % 64);
                 const char v = (rng() % 2) ? char(0xFF) : char(0x00);
-                for (int i = 0; i < ((rng() % 2) ? 2 : 4) && at + i < kPage; ++i) p[at + i] = v;
+                for (int i = 0; i < ((rng() % 2) ? 2 : 4) && at + i < kJetPageSize; ++i)
+                    p[at + i] = v;
                 break;
             }
             case 3:  // a page of noise
-                for (int i = 0; i < kPage; ++i) p[i] = char(rng());
+                for (int i = 0; i < kJetPageSize; ++i) p[i] = char(rng());
                 break;
             case 4:  // a page of zeros
-                std::fill(p, p + kPage, char(0));
+                std::fill(p, p + kJetPageSize, char(0));
                 break;
             case 5: {  // another page in its place (loops in page chains and maps)
                 const int other = int(rng() % unsigned(pages));
-                std::copy(bytes.constData() + other * kPage,
-                          bytes.constData() + (other + 1) * kPage, p);
+                std::copy(bytes.constData() + other * kJetPageSize,
+                          bytes.constData() + (other + 1) * kJetPageSize, p);
                 break;
             }
             default: {  // a row offset table entry of a data page
@@ -180,8 +180,8 @@ class TestJetBadFiles : public QObject {
         QVERIFY(dir_.isValid());
         club_ = testsupport::readWholeFile(fixtures_.path("club.mdb"));
         types_ = testsupport::readWholeFile(fixtures_.path("types.mdb"));
-        QVERIFY(club_.size() > 3 * kPage);
-        QVERIFY(types_.size() > 3 * kPage);
+        QVERIFY(club_.size() > 3 * kJetPageSize);
+        QVERIFY(types_.size() > 3 * kJetPageSize);
     }
 
     void cleanup() { fixtures_.check(); }
@@ -196,7 +196,7 @@ class TestJetBadFiles : public QObject {
         QTest::newRow("text") << QByteArray("hostid,name\r\n1,王强\r\n")
                               << ErrorCode::NotJet4UnknownFormat;
         QTest::newRow("one zero byte") << QByteArray(1, '\0') << ErrorCode::NotJet4UnknownFormat;
-        QTest::newRow("only the header page") << club_.left(kPage) << ErrorCode::Damaged;
+        QTest::newRow("only the header page") << club_.left(kJetPageSize) << ErrorCode::Damaged;
         QTest::newRow("cut inside a page") << club_.left(club_.size() - 100) << ErrorCode::Damaged;
     }
     void foreignFile() {
@@ -230,8 +230,9 @@ class TestJetBadFiles : public QObject {
     void truncated_data() {
         QTest::addColumn<int>("length");
         for (int length :
-             {1, 0x14, 0x98, kPage - 1, kPage, kPage + 1, 2 * kPage, 3 * kPage, 3 * kPage + 7,
-              10 * kPage, 20 * kPage, 40 * kPage, int(club_.size()) - kPage, int(club_.size()) - 1})
+             {1, 0x14, 0x98, kJetPageSize - 1, kJetPageSize, kJetPageSize + 1, 2 * kJetPageSize,
+              3 * kJetPageSize, 3 * kJetPageSize + 7, 10 * kJetPageSize, 20 * kJetPageSize,
+              40 * kJetPageSize, int(club_.size()) - kJetPageSize, int(club_.size()) - 1})
             QTest::newRow(qPrintable(QString::number(length))) << length;
     }
     void truncated() {
@@ -259,8 +260,8 @@ class TestJetBadFiles : public QObject {
         // handp is the only table with 36 rows; its definition page (type 2) holds the count at 16.
         QByteArray bytes = club_;
         int changed = 0;
-        for (int page = 3; page < bytes.size() / kPage; ++page) {
-            char* p = bytes.data() + page * kPage;
+        for (int page = 3; page < bytes.size() / kJetPageSize; ++page) {
+            char* p = bytes.data() + page * kJetPageSize;
             quint32 rows = 0;
             std::memcpy(&rows, p + 16, 4);
             if (p[0] != 2 || rows != 36) continue;
@@ -353,7 +354,7 @@ class TestJetBadFiles : public QObject {
                 testsupport::writeWholeFile(path, corrupted(club_, seed));
                 if (openAndReadAll(path, kClubPassword).failed) ++failures;
             }
-            testsupport::writeWholeFile(path, club_.left(20 * kPage));
+            testsupport::writeWholeFile(path, club_.left(20 * kJetPageSize));
             if (openAndReadAll(path, kClubPassword).failed) ++failures;
         }
         QVERIFY(failures > 0);

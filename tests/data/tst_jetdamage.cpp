@@ -12,6 +12,7 @@
 #include "data/sql/ExecuteSelect.h"
 #include "support/Files.h"
 #include "support/FixturePasswords.h"
+#include "support/JetBytes.h"
 #include "support/TableRows.h"
 #include "support/UnchangedFixtures.h"
 
@@ -19,29 +20,12 @@ using namespace testsupport;
 
 namespace {
 
-constexpr int kPage = 4096;
-
 // --- The file's structures, found the way the format lays them out --------------------------
-
-int u8(const QByteArray& b, int at) { return static_cast<unsigned char>(b[at]); }
-int u16(const QByteArray& b, int at) { return u8(b, at) | (u8(b, at + 1) << 8); }
-quint32 u32(const QByteArray& b, int at) {
-    return quint32(u16(b, at)) | (quint32(u16(b, at + 2)) << 16);
-}
-void put16(QByteArray& b, int at, int v) {
-    b[at] = char(v & 0xff);
-    b[at + 1] = char((v >> 8) & 0xff);
-}
-void put32(QByteArray& b, int at, quint32 v) {
-    put16(b, at, int(v & 0xffff));
-    put16(b, at + 2, int(v >> 16));
-}
-int pageCount(const QByteArray& b) { return int(b.size() / kPage); }
 
 // The definition page of the table with that row count and column count.
 int definitionPage(const QByteArray& b, quint32 rows, int columns) {
     for (int p = 3; p < pageCount(b); ++p) {
-        const int at = p * kPage;
+        const int at = p * kJetPageSize;
         if (u8(b, at) == 2 && u32(b, at + 16) == rows && u16(b, at + 45) == columns) return p;
     }
     return -1;
@@ -49,13 +33,13 @@ int definitionPage(const QByteArray& b, quint32 rows, int columns) {
 
 // The file offset of the 25-byte entry of column `i` in the definition on `page`.
 int columnEntry(const QByteArray& b, int page, int i) {
-    const int at = page * kPage;
+    const int at = page * kJetPageSize;
     return at + 63 + 12 * int(u32(b, at + 51)) + 25 * i;
 }
 
 // The file offset of the length of the last column name in the definition on `page`.
 int lastNameLength(const QByteArray& b, int page) {
-    const int columns = u16(b, page * kPage + 45);
+    const int columns = u16(b, page * kJetPageSize + 45);
     int at = columnEntry(b, page, columns);
     for (int i = 0; i + 1 < columns; ++i) at += 2 + u16(b, at);
     return at;
@@ -64,9 +48,9 @@ int lastNameLength(const QByteArray& b, int page) {
 // Swaps pages `p` and `q` of the file; false when either is missing.
 bool swapPages(QByteArray& b, int p, int q) {
     if (p < 0 || q < 0 || p == q) return false;
-    const QByteArray first = b.mid(p * kPage, kPage);
-    b.replace(p * kPage, kPage, b.mid(q * kPage, kPage));
-    b.replace(q * kPage, kPage, first);
+    const QByteArray first = b.mid(p * kJetPageSize, kJetPageSize);
+    b.replace(p * kJetPageSize, kJetPageSize, b.mid(q * kJetPageSize, kJetPageSize));
+    b.replace(q * kJetPageSize, kJetPageSize, first);
     return true;
 }
 
@@ -84,7 +68,7 @@ struct Row {
 std::vector<Row> rowsOf(const QByteArray& b, quint32 owner) {
     std::vector<Row> rows;
     for (int p = 1; p < pageCount(b); ++p) {
-        const int at = p * kPage;
+        const int at = p * kJetPageSize;
         if (u8(b, at) != 1 || u32(b, at + 4) != owner) continue;
         const int count = u16(b, at + 12);
         for (int s = 0; s < count; ++s) {
@@ -94,7 +78,7 @@ std::vector<Row> rowsOf(const QByteArray& b, quint32 owner) {
             r.slotAt = at + 14 + 2 * s;
             const int word = u16(b, r.slotAt);
             r.flags = word & 0xc000;
-            const int end = s == 0 ? kPage : (u16(b, r.slotAt - 2) & 0x1fff);
+            const int end = s == 0 ? kJetPageSize : (u16(b, r.slotAt - 2) & 0x1fff);
             r.at = at + (word & 0x1fff);
             r.length = end - (word & 0x1fff);
             rows.push_back(r);
@@ -153,7 +137,7 @@ int remarkHeader(const QByteArray& b, int kind) {
 int longValueRow(const QByteArray& b, quint32 pointer) {
     const int page = int(pointer >> 8);
     const int slot = int(pointer & 0xff);
-    return page * kPage + (u16(b, page * kPage + 14 + 2 * slot) & 0x1fff);
+    return page * kJetPageSize + (u16(b, page * kJetPageSize + 14 + 2 * slot) & 0x1fff);
 }
 
 // A change to a copy of a fixture; false when the structure to change was not found.
@@ -243,7 +227,7 @@ const std::vector<Case>& clubCases() {
          [](QByteArray& b) {
              const int host = definitionPage(b, 13, 7);
              if (host < 0) return false;
-             put16(b, host * kPage + 43, 0);
+             put16(b, host * kJetPageSize + 43, 0);
              return true;
          },
          kHostDamaged},
@@ -277,7 +261,7 @@ const std::vector<Case>& clubCases() {
              // inline map, the first map page of a map of pages.
              const int host = definitionPage(b, 13, 7);
              if (host < 0) return false;
-             const int map = longValueRow(b, u32(b, host * kPage + 55));
+             const int map = longValueRow(b, u32(b, host * kJetPageSize + 55));
              put32(b, map + 1, 0x00ffff00u);
              return true;
          },
@@ -286,7 +270,7 @@ const std::vector<Case>& clubCases() {
          [](QByteArray& b) {
              const int host = definitionPage(b, 13, 7);
              if (host < 0) return false;
-             b[longValueRow(b, u32(b, host * kPage + 55))] = char(7);
+             b[longValueRow(b, u32(b, host * kJetPageSize + 55))] = char(7);
              return true;
          },
          kHostDamaged},
@@ -304,8 +288,8 @@ const std::vector<Case>& clubCases() {
              const int host = definitionPage(b, 13, 7);
              if (host < 0) return false;
              const QByteArray remark("r\0e\0m\0a\0r\0k\0", 12);
-             const qsizetype at = b.indexOf(remark, host * kPage);
-             if (at < 0 || at >= (host + 1) * kPage) return false;
+             const qsizetype at = b.indexOf(remark, host * kJetPageSize);
+             if (at < 0 || at >= (host + 1) * kJetPageSize) return false;
              b[at + 2] = char(0x01);
              return true;
          },
@@ -657,7 +641,7 @@ const std::vector<Case>& overflowCases() {
              if (p.empty()) return false;
              const int def = definitionPage(b, 7, 9);
              for (int page = 1; page < pageCount(b); ++page) {
-                 const int at = page * kPage;
+                 const int at = page * kJetPageSize;
                  if (u8(b, at) != 1 || u32(b, at + 4) == quint32(def)) continue;
                  put32(b, p[0].at, quint32(page) << 8);
                  return true;
@@ -702,7 +686,7 @@ const std::vector<Case>& overflowCases() {
              const auto p = pointers(b);
              if (p.empty()) return false;
              const quint32 link = u32(b, p[0].at);
-             const int slotAt = int(link >> 8) * kPage + 14 + 2 * int(link & 0xff);
+             const int slotAt = int(link >> 8) * kJetPageSize + 14 + 2 * int(link & 0xff);
              put16(b, slotAt, u16(b, slotAt) & 0x1fff);
              return true;
          },
@@ -751,8 +735,8 @@ class TestJetDamage : public QObject {
         club_ = readWholeFile(fixtures_.path("club.mdb"));
         clubNoPass_ = readWholeFile(fixtures_.path("club-nopass.mdb"));
         types_ = readWholeFile(fixtures_.path("types.mdb"));
-        QVERIFY(club_.size() > 3 * kPage);
-        QVERIFY(clubNoPass_.size() > 3 * kPage);
+        QVERIFY(club_.size() > 3 * kJetPageSize);
+        QVERIFY(clubNoPass_.size() > 3 * kJetPageSize);
         // The undamaged files read whole, so each failure below is the damage's.
         std::size_t rows = 0;
         QCOMPARE(openAndReadAll(fixtures_.path("club.mdb"), kClubPassword, &rows), QString());
@@ -803,9 +787,9 @@ class TestJetDamage : public QObject {
     }
     void cutShort() {
         QFETCH(int, pages);
-        QVERIFY(pages * kPage < club_.size());
+        QVERIFY(pages * kJetPageSize < club_.size());
         const QString path = dir_.filePath("short.mdb");
-        QVERIFY(writeWholeFile(path, club_.left(pages * kPage)));
+        QVERIFY(writeWholeFile(path, club_.left(pages * kJetPageSize)));
         UnchangedFixtures files;
         files.watch(path);
         QString message;

@@ -10,6 +10,7 @@
 #include "data/jet/JetNumbers.h"
 #include "data/jet/JetText.h"
 #include "support/FixturePasswords.h"
+#include "support/JetBytes.h"
 #include "support/UnchangedFixtures.h"
 
 using namespace testsupport;
@@ -19,16 +20,6 @@ namespace {
 QByteArray bytesOf(std::initializer_list<int> values) {
     QByteArray b;
     for (int v : values) b.append(char(v));
-    return b;
-}
-
-// The UTF-16LE bytes of a text.
-QByteArray utf16le(const QString& s) {
-    QByteArray b;
-    for (QChar c : s) {
-        b.append(char(c.unicode() & 0xFF));
-        b.append(char(c.unicode() >> 8));
-    }
     return b;
 }
 
@@ -42,15 +33,9 @@ QByteArray numeric(bool negative, quint32 w3, quint32 w2, quint32 w1, quint32 w0
 
 // An unmasked page 0 holding a creation date and a password masked with that date.
 std::vector<unsigned char> headerWith(double created, const QString& password) {
-    std::vector<unsigned char> page(data::jet::kJet4Format.pageSize, 0);
-    std::memcpy(page.data() + 0x72, &created, 8);
-    double whole = std::isnan(created) ? 0 : std::trunc(created);
-    if (whole > 2147483647.0) whole = 2147483647.0;
-    if (whole < -2147483648.0) whole = -2147483648.0;
-    const auto m = static_cast<quint32>(static_cast<qint32>(whole));
-    const QByteArray pw = utf16le(password).leftJustified(40, '\0', true);
-    for (int i = 0; i < 40; ++i)
-        page[std::size_t(0x42 + i)] = static_cast<unsigned char>(pw[i] ^ char(m >> (8 * (i % 4))));
+    std::vector<unsigned char> page(kJetPageSize, 0);
+    std::memcpy(page.data() + kJetCreationDateAt, &created, sizeof created);
+    maskPassword(page.data(), password);
     return page;
 }
 

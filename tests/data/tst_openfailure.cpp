@@ -17,20 +17,20 @@
 #include "support/FixturePasswords.h"
 #include "support/Fixtures.h"
 #include "support/HeaderCases.h"
+#include "support/JetBytes.h"
 #include "support/UnchangedFixtures.h"
 
 using namespace data;
 using data::errors::DataError;
 using namespace data::connection;
 using testsupport::kClubPassword;
+using testsupport::kJetPageSize;
 
 using data::errors::ErrorCode;
 
 Q_DECLARE_METATYPE(data::errors::ErrorCode)
 
 namespace {
-
-constexpr int kPage = 4096;
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -72,7 +72,7 @@ class TestOpenFailure : public QObject {
     void initTestCase() {
         QVERIFY(dir_.isValid());
         club_ = testsupport::readWholeFile(testsupport::fixturePath("club.mdb"));
-        QVERIFY(club_.size() > 3 * kPage);
+        QVERIFY(club_.size() > 3 * kJetPageSize);
         hadPrefix_ = qEnvironmentVariableIsSet("WINEPREFIX");
         oldPrefix_ = qgetenv("WINEPREFIX");
     }
@@ -140,11 +140,11 @@ class TestOpenFailure : public QObject {
         QTest::addColumn<QString>("password");
         QTest::addColumn<ErrorCode>("cause");
         QByteArray ace = club_;
-        ace.replace(4, 15, "Standard ACE DB");
+        ace.replace(testsupport::kJetSignatureAt, 15, "Standard ACE DB");
         QByteArray jet3 = club_;
-        jet3[0x14] = 0;
+        jet3[testsupport::kJetVersionAt] = 0;
         QByteArray noCatalog = club_;
-        noCatalog.replace(2 * kPage, kPage, QByteArray(kPage, '\0'));
+        testsupport::fillPage(noCatalog, 2, '\0');
         QTest::newRow("no file") << QByteArray() << kClubPassword << ErrorCode::FileMissing;
         QTest::newRow("text file") << QByteArray("hostid,name\n1,王强\n") << kClubPassword
                                    << ErrorCode::NotJet4UnknownFormat;

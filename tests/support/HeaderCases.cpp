@@ -7,15 +7,12 @@
 
 #include "data/jet/JetHeader.h"
 #include "support/FixturePasswords.h"
+#include "support/JetBytes.h"
 
 namespace testsupport {
 namespace {
 
 using data::errors::ErrorCode;
-
-constexpr int kCreationDate = 0x72;
-constexpr int kVersion = 0x14;
-constexpr int kPassword = 0x42;
 
 // A change of the creation date to `day`.
 std::function<void(QByteArray&)> date(double day) {
@@ -23,20 +20,20 @@ std::function<void(QByteArray&)> date(double day) {
 }
 
 std::function<void(QByteArray&)> version(int value) {
-    return [value](QByteArray& b) { b[kVersion] = char(value); };
+    return [value](QByteArray& b) { b[kJetVersionAt] = char(value); };
 }
 
 // The engine name after the four leading bytes, with the version byte `value`.
 std::function<void(QByteArray&)> signature(const char* name, int value) {
     return [name, value](QByteArray& b) {
-        b.replace(4, int(std::strlen(name)), name);
-        b[kVersion] = char(value);
+        b.replace(kJetSignatureAt, int(std::strlen(name)), name);
+        b[kJetVersionAt] = char(value);
     };
 }
 
 std::function<void(QByteArray&)> passwordByte(int offset, int xorValue) {
     return [offset, xorValue](QByteArray& b) {
-        b[kPassword + offset] = char(b[kPassword + offset] ^ xorValue);
+        b[kJetPasswordAt + offset] = char(b[kJetPasswordAt + offset] ^ xorValue);
     };
 }
 
@@ -50,8 +47,8 @@ void setCreationDate(QByteArray& bytes, double day) {
     unsigned char wanted[8];
     std::memcpy(wanted, &day, sizeof wanted);
     for (int i = 0; i < 8; ++i)
-        bytes[kCreationDate + i] =
-            char(bytes[kCreationDate + i] ^ page[std::size_t(kCreationDate + i)] ^ wanted[i]);
+        bytes[kJetCreationDateAt + i] = char(bytes[kJetCreationDateAt + i] ^
+                                             page[std::size_t(kJetCreationDateAt + i)] ^ wanted[i]);
 }
 
 const std::vector<HeaderCase>& headerCases() {
