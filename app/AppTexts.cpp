@@ -31,6 +31,30 @@ std::string settingsMalformedAt(std::size_t line, std::string_view what) {
 
 std::string settingRepeated(std::string_view key) { return join({key, repeated}); }
 
+namespace {
+
+// "文件 NAME 正被其他程序打开 (" followed by `why`.
+std::string fileInUse(std::string_view name, std::initializer_list<std::string_view> why) {
+    return join({"文件 ", name, " 正被其他程序打开 ("}) + join(why);
+}
+
+}  // namespace
+
+std::string fileInUseLockFile(std::string_view name, std::string_view lockFile) {
+    return fileInUse(name, {"锁文件 ", lockFile, ");没有程序打开它时,可以删除这个锁文件"});
+}
+
+std::string fileInUseProcess(std::string_view name, long process) {
+    return fileInUse(name, {"进程 ", std::to_string(process), " 锁住了它)"});
+}
+
+std::string fileInUseLocked(std::string_view name) { return fileInUse(name, {"它被锁住了)"}); }
+
+std::string displayUnreachable(std::string_view display) {
+    return join({"无法连接图形显示 (", display,
+                 "),无法打开窗口。不用窗口导出请用 --kind,详见 raceexport --help"});
+}
+
 std::string viaWinePrefix(std::string_view dataSource, std::string_view localPath) {
     return join({dataSource, " (本机路径 ", localPath, ")"});
 }

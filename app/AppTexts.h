@@ -39,8 +39,15 @@ inline constexpr std::string_view databaseMissing = "数据库不存在,无法�
 inline constexpr std::string_view noFileName = "请输入你要保存的文件名!";
 inline constexpr std::string_view exported = "文件转存成功!";
 inline constexpr std::string_view noRows = "当前没有数据可供导出";
-// The generic error text for an error that carries none.
+// The generic error text for an error that carries none, or only the standard library's.
 inline constexpr std::string_view unknownError = "未知错误";
+// The program ran out of memory; the old output file is kept.
+inline constexpr std::string_view outOfMemory = "内存不足";
+// Why an output file that another program has open was kept: "文件 NAME 正被其他程序打开
+// (锁文件 LOCK …)", "… (进程 PID 锁住了它)" or "… (它被锁住了)".
+std::string fileInUseLockFile(std::string_view name, std::string_view lockFile);
+std::string fileInUseProcess(std::string_view name, long process);
+std::string fileInUseLocked(std::string_view name);
 
 // --- Diagnostic lines on the standard error ---
 
@@ -143,6 +150,9 @@ inline constexpr std::string_view firstStart = "首次启动:数据库没有打�
 inline constexpr std::string_view noDisplay =
     "没有图形显示 (DISPLAY 和 WAYLAND_DISPLAY 都未设置),无法打开窗口。"
     "不用窗口导出请用 --kind,详见 raceexport --help";
+// The window asked for on a display (or platform) that cannot be reached; `display` names it,
+// e.g. "DISPLAY=:59".
+std::string displayUnreachable(std::string_view display);
 
 inline constexpr std::string_view programName = "raceexport";
 // The usage lines, each ending in a line break.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/AppTexts.h"
+#include "app/VisibleText.h"
 #include "data/connection/ExportKinds.h"
 
 namespace {
@@ -215,6 +216,6 @@ std::string versionText() {
 }
 
 std::string usageErrorText(const texts::AppError& error) {
-    return std::string(texts::diagnosticPrefix) + error.text() + "\n" + std::string(texts::usage) +
-           std::string(texts::seeHelp);
+    return std::string(texts::diagnosticPrefix) + visibleText(error.text()) + "\n" +
+           std::string(texts::usage) + std::string(texts::seeHelp);
 }

@@ -1,6 +1,7 @@
 #include "app/CommandLineExport.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include <QString>
@@ -28,6 +29,8 @@ int runCommandLineExport(const CommandLine& command, std::ostream& messages) {
     data::connection::TADOQuery ADOQuery1(ADOConnection1);
     try {
         openRaceDatabase(ADOConnection1, command.database, messages);
+    } catch (const std::bad_alloc&) {
+        return say(messages, std::string(texts::outOfMemory), 3);
     } catch (const std::exception&) {
         return say(messages, std::string(texts::databaseMissing), 3);
     }
@@ -39,6 +42,9 @@ int runCommandLineExport(const CommandLine& command, std::ostream& messages) {
             return say(messages, std::string(texts::noRows), 1);
         return say(messages, std::string(texts::exported), 0);
     } catch (...) {
-        return say(messages, errorBoxText(errorMessage(std::current_exception())).toStdString(), 3);
+        const std::exception_ptr error = std::current_exception();
+        const std::string line = errorDiagnosticLine(error);
+        if (!line.empty()) messages << line << '\n';
+        return say(messages, errorBoxText(errorMessage(error)).toStdString(), 3);
     }
 }

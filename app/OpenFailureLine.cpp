@@ -1,6 +1,7 @@
 #include "app/OpenFailureLine.h"
 
 #include "app/AppTexts.h"
+#include "app/VisibleText.h"
 
 namespace {
 
@@ -61,23 +62,6 @@ std::string causePart(const OpenFailure& failure, const PasswordSetting& setting
     return failure.detail;
 }
 
-bool holds(const std::string& text, const std::string& part) {
-    return !part.empty() && text.find(part) != std::string::npos;
-}
-
-// `text` with every occurrence of `secret` masked; where the masked text would still hold it,
-// one of two short texts without a common character, so that one of them does not.
-void mask(std::string& text, const std::string& secret) {
-    if (secret.empty()) return;
-    const std::string masked = secret.find('*') == std::string::npos ? "***" : "###";
-    for (std::size_t at = text.find(secret); at != std::string::npos;
-         at = text.find(secret, at + masked.size()))
-        text.replace(at, secret.size(), masked);
-    if (!holds(text, secret)) return;
-    const std::string plain(texts::cannotOpenDatabase);
-    text = holds(plain, secret) ? std::string(texts::connectionFailed) : plain;
-}
-
 }  // namespace
 
 std::string openFailureLine(const OpenFailure& failure, const PasswordSetting& setting) {
@@ -88,8 +72,5 @@ std::string openFailureLine(const OpenFailure& failure, const PasswordSetting& s
     if (setting.state == PasswordSetting::State::Ignored &&
         failure.code != ErrorCode::PasswordMissing)
         line += texts::alsoSettingsIgnored(ignoredSettingsText(setting));
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    mask(line, setting.password);
-    return line;
+    return visibleText(line);
 }

@@ -6,6 +6,7 @@
 #include "app/AppTexts.h"
 #include "app/Keyring.h"
 #include "app/SettingsFile.h"
+#include "app/VisibleText.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ PasswordPlace placeOf(const PasswordSetting& setting) {
 StoreResult saveSettings(const std::optional<std::string>& password,
                          const std::optional<std::string>& databaseFile) {
     StoreResult result;
-    const std::string path = utf8(settingsFilePath());
+    const std::string path = visibleText(utf8(settingsFilePath()));
     std::vector<Change> changes;
     if (databaseFile)
         changes.emplace_back("DatabaseFile", databaseFile->empty() ? std::nullopt : databaseFile);
@@ -84,7 +85,7 @@ StoreResult forgetPassword() {
     StoreResult result;
     result.done = true;
     bool removed = false;
-    const std::string path = utf8(settingsFilePath());
+    const std::string path = visibleText(utf8(settingsFilePath()));
     switch (keyring::readPassword().outcome) {
         case keyring::Outcome::Done:
             if (keyring::removePassword() == keyring::Outcome::Done) {

@@ -4,6 +4,7 @@
 
 #include "app/AppTexts.h"
 #include "app/SettingsFile.h"
+#include "app/VisibleText.h"
 
 QString settingsFilePath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -38,7 +39,8 @@ std::optional<std::string> storedDatabaseFile() { return readPasswordSetting().d
 
 std::string ignoredSettingsText(const PasswordSetting& setting) {
     if (setting.state != PasswordSetting::State::Ignored) return {};
-    return texts::settingsIgnored(setting.path.toStdString(), setting.ignoredBecause.toStdString());
+    return texts::settingsIgnored(visibleText(setting.path.toStdString()),
+                                  setting.ignoredBecause.toStdString());
 }
 
 void sayIfIgnored(const PasswordSetting& setting, std::ostream& warnings) {

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: event dispatch that reports any error a handler lets out.
 #include <exception>
+#include <string>
 
 #include <QApplication>
 #include <QString>
@@ -22,9 +23,14 @@ QString applicationTitle(const QString& programPath);
 // sorts after ".".
 QString errorBoxText(const QString& message);
 
-// The text an error carries (UTF-8 for the program's own errors), "未知错误" for one that is not
-// a std::exception.
+// The text an error carries (UTF-8 for the program's own errors), the quoted names in it shown
+// by visibleText(); "内存不足" when memory ran out; "未知错误" for one that is not a
+// std::exception or is one of the standard library's own, whose text is not for the user.
 QString errorMessage(std::exception_ptr error);
+
+// The diagnostic line that goes to the standard error beside the error's message, or empty:
+// for an output file that another program has open, the lock file that keeps it or the process.
+std::string errorDiagnosticLine(std::exception_ptr error);
 
 // Shows the generic error box for `error` (caption: the application title, the error icon,
 // one OK button), owned by the active window; the program goes on.

@@ -16,6 +16,7 @@
 #include "app/OpenFailureLine.h"
 #include "app/PasswordStore.h"
 #include "app/TApplication.h"
+#include "app/VisibleText.h"
 #include "app/WaitCursor.h"
 #include "data/connection/BuiltInConnectionString.h"
 #include "data/connection/TADOConnection.h"
@@ -45,7 +46,7 @@ TSetupDialog::TSetupDialog(const std::optional<std::string>& databaseFile, const
             break;
         case PasswordPlace::SettingsFile:
             PasswordNote->setText(
-                texts::qt(texts::passwordStoredInFile(stored_.path.toStdString())));
+                texts::qt(texts::passwordStoredInFile(visibleText(stored_.path.toStdString()))));
             break;
         case PasswordPlace::None:
             break;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include <QCloseEvent>
@@ -218,6 +219,9 @@ void TForm1::FormCreate() {
     try {
         openRaceDatabase(ADOConnection1, chosenDatabaseFile(), std::cerr, &attempt);
         return;
+    } catch (const std::bad_alloc&) {
+        handleException(std::current_exception());
+        return;
     } catch (const std::exception&) {
     }
     // At a first start the set-up dialog comes first; once it has stored its values the open is
@@ -226,6 +230,9 @@ void TForm1::FormCreate() {
         setChosenDatabaseFile(std::nullopt);
         try {
             openRaceDatabase(ADOConnection1, std::nullopt, std::cerr);
+            return;
+        } catch (const std::bad_alloc&) {
+            handleException(std::current_exception());
             return;
         } catch (const std::exception&) {
         }

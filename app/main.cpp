@@ -1,10 +1,13 @@
 // Start-up: with no --kind, the application object, the window Form1 and the message loop until
 // it closes; with --kind, the export without a window (and without a display); --setup, the
 // set-up dialog alone; --set-password and --forget-password, the password without a window.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
+#include <new>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -18,6 +21,7 @@
 #include "app/TSetupDialog.h"
 #include "app/OpenDatabase.h"
 #include "app/TApplication.h"
+#include "app/ToolkitMessages.h"
 #include "app/Unit1.h"
 
 namespace {
@@ -33,9 +37,13 @@ bool windowCanStart() {
     return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
 }
 
-}  // namespace
+// No core dump of this process: it would hold the database password.
+void turnOffCoreDumps() {
+    const struct rlimit none {};
+    ::setrlimit(RLIMIT_CORE, &none);
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const CommandLine command = parseCommandLine(argc, argv);
     // The toolkit sees none of the program's own options.
     int toolkitArgc = 1;
@@ -71,7 +79,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     setChosenDatabaseFile(command.database);
+    std::optional<PlatformStart> platformStart(std::in_place);
     TApplication application(toolkitArgc, toolkitArgv);
+    platformStart.reset();
     if (command.mode == CommandLine::Mode::Setup) {
         TSetupDialog dialog(storedDatabaseFile());
         return dialogs().setup(dialog) ? 0 : 1;
@@ -81,4 +91,19 @@ int main(int argc, char** argv) {
     const int status = TApplication::exec();
     delete Form1.data();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    turnOffCoreDumps();  // before anything reads the password
+    quietToolkitMessages();
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << texts::diagnosticPrefix << texts::outOfMemory << std::endl;
+    } catch (...) {
+        std::cerr << texts::diagnosticPrefix << texts::unknownError << std::endl;
+    }
+    return 3;
 }

@@ -4,9 +4,11 @@
 // own error, derived from std::exception, whose what() is the text for the user.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "resultset/Bookmark.h"
 #include "resultset/DataType.h"
+#include "resultset/FileIdentity.h"
 
 namespace resultset {
 
@@ -45,6 +47,9 @@ class ResultSet {
     virtual bool bookmarkValid(const Bookmark& mark) const = 0;
     // Moves to the bookmarked row; throws when it cannot.
     virtual void gotoBookmark(const Bookmark& mark) = 0;
+
+    // The files the rows are read from, which an export never writes over; none by default.
+    virtual std::vector<FileIdentity> sourceFiles() const { return {}; }
 };
 
 }  // namespace resultset

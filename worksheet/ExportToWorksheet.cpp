@@ -50,7 +50,7 @@ void ExportToWorksheet(const std::string& fileName, const ExportOptions& options
     }
     std::optional<ReplacementFile> file;
     try {
-        file.emplace(fileName);
+        file.emplace(fileName, resultSet.sourceFiles());
     } catch (const WorksheetError&) {
         returnToQuietly(resultSet, mark);
         throw;

@@ -1,6 +1,7 @@
 #include "data/connection/TADOConnection.h"
 
 #include <exception>
+#include <new>
 
 #include "data/connection/ConnectionString.h"
 #include "data/connection/WinePath.h"
@@ -72,6 +73,8 @@ void TADOConnection::open() {
         const DataError failure = openFailure(e, options, connectionString_);
         report(openFailureOf(failure, options, path));
         throw failure;
+    } catch (const std::bad_alloc&) {
+        throw;  // out of memory says so itself, whatever it met
     } catch (const std::exception&) {
         const DataError failure = errors::cannotOpenDatabase();
         report(openFailureOf(failure, options, path));
@@ -82,6 +85,10 @@ void TADOConnection::open() {
 void TADOConnection::close() { database_.reset(); }
 
 bool TADOConnection::connected() const { return database_ != nullptr; }
+
+std::vector<resultset::FileIdentity> TADOConnection::files() const {
+    return database_ ? database_->files() : std::vector<resultset::FileIdentity>{};
+}
 
 TableSource& TADOConnection::tables() {
     if (!database_) throw errors::connectionClosed();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/connection/OpenFailure.h"
 #include "data/values/TableSource.h"
@@ -35,6 +36,8 @@ class TADOConnection {
 
     // The open database's tables; throws DataError when the connection is closed.
     values::TableSource& tables();
+    // The files of the open database (none while closed).
+    std::vector<resultset::FileIdentity> files() const;
 
   private:
     std::string connectionString_;

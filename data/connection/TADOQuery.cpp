@@ -118,4 +118,6 @@ void TADOQuery::gotoBookmark(const Bookmark& mark) {
     result_.gotoBookmark(mark);
 }
 
+std::vector<resultset::FileIdentity> TADOQuery::sourceFiles() const { return connection_.files(); }
+
 }  // namespace data::connection

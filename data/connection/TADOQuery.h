@@ -38,6 +38,8 @@ class TADOQuery : public resultset::ResultSet {
     resultset::Bookmark bookmark() const override;
     bool bookmarkValid(const resultset::Bookmark& mark) const override;
     void gotoBookmark(const resultset::Bookmark& mark) override;
+    // The connection's database file.
+    std::vector<resultset::FileIdentity> sourceFiles() const override;
 
   private:
     TADOConnection& connection_;

@@ -74,17 +74,34 @@ bool startsWith(const unsigned char* p, std::size_t n, const char* magic) {
 
 }  // namespace
 
-JetHeader readJetHeader(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+int openDatabaseFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) throw errors::databaseFileMissing();
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) throw errors::databaseFileMissing();
+        // A socket cannot be opened at all; it is still not a plain file.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            notJet4(ErrorCode::NotJet4NotRegularFile);
         throw errors::databaseFileUnreadable();
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode)) notJet4(ErrorCode::NotJet4Folder);
+        if (st.st_mode != 0) notJet4(ErrorCode::NotJet4NotRegularFile);
+        throw errors::databaseFileUnreadable();
+    }
+    // A plain file reads the same with or without O_NONBLOCK; it is cleared all the same.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+JetHeader readJetHeader(const std::string& path) {
+    const int fd = openDatabaseFile(path);
     FileCloser closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw errors::databaseFileUnreadable();
-    if (S_ISDIR(st.st_mode)) notJet4(ErrorCode::NotJet4Folder);
-    if (!S_ISREG(st.st_mode)) notJet4(ErrorCode::NotJet4NotRegularFile);
 
     // The version byte tells the format and with it the page size: the bytes up to it first,
     // the rest of page 0 after.

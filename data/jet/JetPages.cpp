@@ -1,6 +1,7 @@
 #include "data/jet/JetPages.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "data/errors/ErrorCatalogue.h"
+#include "data/jet/JetHeader.h"
 #include "data/jet/JetKeyStream.h"
 
 namespace data::jet {
@@ -15,9 +17,17 @@ namespace data::jet {
 JetPages::JetPages(const std::string& path, const JetFormat& format, std::uint64_t pageCount,
                    std::uint32_t pageKey)
     : format_(format), count_(pageCount), key_(pageKey) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) throw errors::databaseFileUnreadable();
+    fd_ = openDatabaseFile(path);
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        ::close(fd_);
+        throw errors::databaseFileUnreadable();
+    }
+    identity_ = {static_cast<std::uint64_t>(status.st_dev),
+                 static_cast<std::uint64_t>(status.st_ino)};
 }
+
+std::string JetPages::pathOfDescriptor() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
 JetPages::~JetPages() {
     if (fd_ >= 0) ::close(fd_);

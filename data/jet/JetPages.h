@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "data/jet/JetFormat.h"
+#include "resultset/FileIdentity.h"
 
 namespace data::jet {
 
 class JetPages {
   public:
-    // Opens the file read-only; `pageCount` whole pages of `format`, masked with `pageKey`
-    // (0: none). Throws DataError when the file cannot be opened.
+    // Opens the file read-only (as openDatabaseFile() does); `pageCount` whole pages of
+    // `format`, masked with `pageKey` (0: none). Throws DataError when the file cannot be
+    // opened or is not a plain file.
     JetPages(const std::string& path, const JetFormat& format, std::uint64_t pageCount,
              std::uint32_t pageKey);
     ~JetPages();
@@ -24,6 +26,10 @@ class JetPages {
     const JetFormat& format() const { return format_; }
     std::size_t pageSize() const { return format_.pageSize; }
     std::uint64_t count() const { return count_; }
+    // The open file's device and inode.
+    const resultset::FileIdentity& identity() const { return identity_; }
+    // A name that opens this very file again, whatever its own name leads to by now.
+    std::string pathOfDescriptor() const;
     // Reads page `number` (a page after page 0) into `out` (pageSize() bytes); false when the
     // page lies outside the file or cannot be read whole. A page outside the run read last
     // brings in the run from it on.
@@ -45,6 +51,7 @@ class JetPages {
 
     const JetFormat& format_;
     int fd_ = -1;
+    resultset::FileIdentity identity_;
     // Pages are read a run at a time, as a scan walks them mostly in order.
     mutable std::vector<unsigned char> block_;
     mutable std::uint32_t blockFirst_ = 0;

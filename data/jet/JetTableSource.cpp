@@ -107,7 +107,9 @@ JetTableSource::JetTableSource(const std::string& path, const JetFormat& format,
     prepareMdbEnvironment();
     {
         QuietOutput quiet;
-        file_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+        // libmdb opens the file that the pages were opened from, not whatever the path names
+        // by now (a FIFO put there would block its open for ever).
+        file_->mdb = mdb_open(file_->pages.pathOfDescriptor().c_str(), MDB_NOFLAGS);
     }
     // libmdb reads the same version byte as the header check did; it must have seen the same
     // format, or its definitions would be laid out otherwise than ours.
@@ -130,6 +132,10 @@ JetTableSource::JetTableSource(const std::string& path, const JetFormat& format,
 }
 
 JetTableSource::~JetTableSource() = default;
+
+std::vector<resultset::FileIdentity> JetTableSource::files() const {
+    return {file_->pages.identity()};
+}
 
 std::vector<std::string> JetTableSource::tableNames() const {
     std::vector<std::string> names;

@@ -25,6 +25,7 @@ class JetTableSource final : public values::TableSource {
     const values::TableDef* findTable(std::string_view name) const override;
     void scan(const values::TableDef& table,
               const std::function<void(values::RowView&)>& onRow) override;
+    std::vector<resultset::FileIdentity> files() const override;
 
   private:
     std::unique_ptr<JetFile> file_;

@@ -20,8 +20,13 @@ void MemoryResultSet::moveTo(std::size_t row) {
     position_ = row < rows_.size() ? row : rows_.size();
 }
 
+const Column& MemoryResultSet::column(int index) const {
+    if (index < 0 || index >= columnCount()) throw errors::columnOutOfRange();
+    return columns_[static_cast<std::size_t>(index)];
+}
+
 void MemoryResultSet::check(int column) const {
-    if (column < 0 || column >= columnCount()) throw errors::columnOutOfRange();
+    this->column(column);
     if (position_ >= rows_.size()) throw errors::noCurrentRecord();
 }
 
@@ -32,25 +37,25 @@ Value MemoryResultSet::value(int column) const {
 
 int MemoryResultSet::columnCount() const { return static_cast<int>(columns_.size()); }
 
-std::string MemoryResultSet::columnName(int column) const {
-    return columns_.at(static_cast<std::size_t>(column)).name;
-}
+std::string MemoryResultSet::columnName(int column) const { return this->column(column).name; }
 
-DataType MemoryResultSet::columnType(int column) const {
-    return columns_.at(static_cast<std::size_t>(column)).type;
-}
+DataType MemoryResultSet::columnType(int column) const { return this->column(column).type; }
 
+// The value is read first: it checks the column and the row in their order, before the
+// column's type is looked at.
 std::int32_t MemoryResultSet::valueAsInteger(int column) const {
-    return fieldAsInteger(columns_.at(static_cast<std::size_t>(column)), value(column));
+    const Value v = value(column);
+    return fieldAsInteger(this->column(column), v);
 }
 
 double MemoryResultSet::valueAsDouble(int column) const {
-    return fieldAsDouble(columns_.at(static_cast<std::size_t>(column)), value(column));
+    const Value v = value(column);
+    return fieldAsDouble(this->column(column), v);
 }
 
 std::string MemoryResultSet::valueAsText(int column) const {
-    const Column& c = this->column(column);
     check(column);
+    const Column& c = this->column(column);
     const auto index = static_cast<std::size_t>(column);
     // Strings go from the store to their text form without a value of their own in between.
     switch (const Value::Kind kind = rows_.kind(position_, index)) {

@@ -44,9 +44,10 @@ class MemoryResultSet : public resultset::ResultSet {
     void gotoBookmark(const resultset::Bookmark& mark) override;
 
   private:
-    // Throws unless `column` is a column and there is a current row.
+    // Throws unless `column` is a column and there is a current row, in that order.
     void check(int column) const;
-    const Column& column(int index) const { return columns_.at(static_cast<std::size_t>(index)); }
+    // The column `index`; throws "列序号超出范围" when there is none.
+    const Column& column(int index) const;
 
     std::vector<Column> columns_;
     RowStore rows_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/values/RowStore.h"
+#include "resultset/FileIdentity.h"
 #include "data/values/Value.h"
 
 namespace data::values {
@@ -63,6 +64,8 @@ class TableSource {
     // Calls onRow for every row in physical order; the view is valid only during the call.
     // Throws DataError when the table cannot be read whole.
     virtual void scan(const TableDef& table, const std::function<void(RowView&)>& onRow) = 0;
+    // The files the tables are read from; none by default.
+    virtual std::vector<resultset::FileIdentity> files() const { return {}; }
 };
 
 }  // namespace data::values

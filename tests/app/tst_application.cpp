@@ -9,6 +9,11 @@
 
 namespace {
 
+// An error of a layer of the program's own, which says what went wrong.
+struct LayerError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // An object whose handling of one kind of event fails.
 class Failing : public QObject {
   public:
@@ -19,7 +24,7 @@ class Failing : public QObject {
     bool event(QEvent* e) override {
         if (e->type() == QEvent::User) {
             ++handled;
-            throw std::runtime_error(message.toStdString());
+            throw LayerError(message.toStdString());
         }
         return QObject::event(e);
     }

@@ -12,7 +12,10 @@
 #include <QToolButton>
 
 #include <functional>
+#include <new>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "support/ClubPrefix.h"
 #include "app/Dialogs.h"
@@ -27,7 +30,14 @@ using testsupport::kClubPassword;
 using testsupport::ScriptedDialogs;
 using testsupport::whenModalOpens;
 
+Q_DECLARE_METATYPE(std::exception_ptr)
+
 namespace {
+
+// An error of a layer of the program's own, which says what went wrong.
+struct LayerError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // What a message box showed while it was open.
 struct SeenBox {
@@ -113,13 +123,44 @@ class TstErrorBox : public QObject {
         QCOMPARE(::errorBoxText(message), shown);
     }
 
+    // The standard library's own errors carry its English texts; the user sees the program's.
+    void errorMessage_data() {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("shown");
+        const auto error = [](auto e) { return std::make_exception_ptr(e); };
+        QTest::newRow("a layer's error") << error(LayerError("写流出错")) << "写流出错";
+        QTest::newRow("out of memory") << error(std::bad_alloc()) << "内存不足";
+        QTest::newRow("an array too large") << error(std::bad_array_new_length()) << "内存不足";
+        QTest::newRow("a vector too large")
+            << error(std::length_error("vector::reserve")) << "内存不足";
+        QTest::newRow("out of range")
+            << error(std::out_of_range("vector::_M_range_check: __n (which is 7)")) << "未知错误";
+        QTest::newRow("a bare runtime_error")
+            << error(std::runtime_error("locale::facet::_S_create_c_locale name not valid"))
+            << "未知错误";
+        QTest::newRow("a system error")
+            << error(std::system_error(std::make_error_code(std::errc::io_error))) << "未知错误";
+        QTest::newRow("a bad cast") << error(std::bad_cast()) << "未知错误";
+        QTest::newRow("an empty optional") << error(std::bad_optional_access()) << "未知错误";
+        QTest::newRow("not an exception") << error(42) << "未知错误";
+        QTest::newRow("a control character in a name")
+            << error(LayerError("不能创建文件 a\nb\x1b[31m.xls"))
+            << "不能创建文件 a\\x0Ab\\x1B[31m.xls";
+    }
+
+    void errorMessage() {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(QString, shown);
+        QCOMPARE(::errorMessage(error), shown);
+    }
+
     void handlerErrorGoesToTheGenericBox() {
         ScriptedDialogs dialogs;
         QWidget window;
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        dispatchGuarded([] { throw std::runtime_error("打开数据库失败"); });
+        dispatchGuarded([] { throw LayerError("打开数据库失败"); });
         dispatchGuarded([] {});
         dispatchGuarded([] { throw 42; });
         QCOMPARE(dialogs.boxes.size(), 2);
@@ -188,7 +229,7 @@ class TstErrorBox : public QObject {
                 QTest::keyClick(shown, Qt::Key_Return);
             },
             &seen);
-        handleException(std::make_exception_ptr(std::runtime_error("数据库")));
+        handleException(std::make_exception_ptr(LayerError("数据库")));
         QVERIFY(seen);
         QCOMPARE(box.title, QStringLiteral("tst_errorbox"));
         QCOMPARE(box.text, QStringLiteral("数据库."));

@@ -134,10 +134,11 @@ class TstOpenFailureLines : public testsupport::WindowTest {
         QTest::newRow("settings ignored and not a Jet file")
             << QByteArray("x") << "" << right << 0602u
             << QStringList{"不是 Jet 4.0", "另外,设置文件", "已忽略"};
-        // The password never shows, even where the path holds it.
+        // The line is made of known parts: a path that happens to hold the password's text is
+        // shown as it is, and nothing else in the line is touched.
         QTest::newRow("password in the path")
             << ace << "{dir}/" + QString::fromLatin1(password) + "/rova.mdb" << right << 0600u
-            << QStringList{"{dir}/***/rova.mdb", "ACE"};
+            << QStringList{"{dir}/" + QString::fromLatin1(password) + "/rova.mdb", "ACE"};
     }
 
     void eachCause() {
@@ -168,7 +169,9 @@ class TstOpenFailureLines : public testsupport::WindowTest {
             QVERIFY2(found >= 0, qPrintable(expand(part) + QStringLiteral(" in ") + line));
             at = found + 1;
         }
-        QVERIFY(!line.contains(QString::fromLatin1(password)));
+        // Beyond a path that holds it, the password shows nowhere.
+        const QString withoutFile = QString(line).remove(file);
+        QVERIFY(!withoutFile.contains(QString::fromLatin1(password)));
         QVERIFY(!line.contains(QString(testsupport::kWrongClubPassword)));
 
         // On the command line: the same line, then the outcome.
@@ -178,7 +181,7 @@ class TstOpenFailureLines : public testsupport::WindowTest {
         QVERIFY(run.finished);
         QCOMPARE(run.status, 3);
         QCOMPARE(run.errLines(), (QStringList{line, databaseMissing}));
-        QVERIFY(!run.err.contains(password));
+        QVERIFY(!QString::fromUtf8(run.err).remove(file).contains(QString::fromLatin1(password)));
         QVERIFY(!QFile::exists(prefix().outputPath(QStringLiteral("hosts.xls"))));
     }
 

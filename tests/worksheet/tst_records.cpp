@@ -160,7 +160,7 @@ void TestRecords::fileWritesThrough() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("through.xls");
-    worksheet::ReplacementFile file(path.toStdString());
+    worksheet::ReplacementFile file(path.toStdString(), {});
     const QString hidden = QString::fromStdString(file.newFilePath());
     QCOMPARE(QFileInfo(hidden).absolutePath(), QFileInfo(path).absolutePath());
     QVERIFY(QFileInfo(hidden).fileName().startsWith(".through.xls."));
