@@ -64,7 +64,7 @@ const QString appFolder = QStringLiteral(SOURCE_DIR "/app");
 
 }  // namespace
 
-class TstAppTexts : public QObject {
+class TestAppTexts : public QObject {
     Q_OBJECT
 
   private slots:
@@ -139,5 +139,5 @@ class TstAppTexts : public QObject {
     }
 };
 
-QTEST_MAIN(TstAppTexts)
+QTEST_MAIN(TestAppTexts)
 #include "tst_apptexts.moc"

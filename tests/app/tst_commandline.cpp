@@ -35,7 +35,7 @@ std::string currentFolder() { return QDir::currentPath().toStdString(); }
 
 }  // namespace
 
-class TstCommandLine : public QObject {
+class TestCommandLine : public QObject {
     Q_OBJECT
 
     ClubPrefix* prefix_ = nullptr;
@@ -379,5 +379,5 @@ class TstCommandLine : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstCommandLine)
+QTEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

@@ -13,7 +13,7 @@
 using testsupport::ClubPrefix;
 using testsupport::kClubPassword;
 
-class TstSettings : public QObject {
+class TestSettings : public QObject {
     Q_OBJECT
 
   private slots:
@@ -265,5 +265,5 @@ class TstSettings : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstSettings)
+QTEST_GUILESS_MAIN(TestSettings)
 #include "tst_settings.moc"

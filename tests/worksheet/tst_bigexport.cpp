@@ -10,7 +10,7 @@
 #include "support/UnchangedFixtures.h"
 #include "support/WorksheetCells.h"
 
-class TstBigExport : public QObject {
+class TestBigExport : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() {
@@ -106,5 +106,5 @@ class TstBigExport : public QObject {
     data::connection::TADOConnection connection_;
 };
 
-QTEST_GUILESS_MAIN(TstBigExport)
+QTEST_GUILESS_MAIN(TestBigExport)
 #include "tst_bigexport.moc"
