@@ -28,7 +28,7 @@ QByteArray contentOf(const QString& path) {
 
 }  // namespace
 
-class TstKeyring : public WindowTest {
+class TestKeyring : public WindowTest {
     Q_OBJECT
 
     // Files under the prefix and the home that hold `secret`; the keyring's own files aside.
@@ -174,5 +174,5 @@ class TstKeyring : public WindowTest {
     }
 };
 
-QTEST_MAIN(TstKeyring)
+QTEST_MAIN(TestKeyring)
 #include "tst_keyring.moc"

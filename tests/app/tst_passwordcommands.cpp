@@ -113,7 +113,7 @@ QByteArray procFile(pid_t pid, const char* name) {
 
 }  // namespace
 
-class TstPasswordCommands : public QObject {
+class TestPasswordCommands : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ClubPrefix> prefix_;
@@ -292,5 +292,5 @@ class TstPasswordCommands : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstPasswordCommands)
+QTEST_GUILESS_MAIN(TestPasswordCommands)
 #include "tst_passwordcommands.moc"

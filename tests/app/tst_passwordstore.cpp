@@ -25,7 +25,7 @@ unsigned modeOf(const QString& path) {
 
 }  // namespace
 
-class TstPasswordStore : public QObject {
+class TestPasswordStore : public QObject {
     Q_OBJECT
 
   private slots:
@@ -169,5 +169,5 @@ class TstPasswordStore : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstPasswordStore)
+QTEST_GUILESS_MAIN(TestPasswordStore)
 #include "tst_passwordstore.moc"

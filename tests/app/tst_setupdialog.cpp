@@ -30,7 +30,7 @@ QByteArray contentOf(const QString& path) {
 
 }  // namespace
 
-class TstSetupDialog : public WindowTest {
+class TestSetupDialog : public WindowTest {
     Q_OBJECT
 
     std::unique_ptr<TSetupDialog> dialog_;
@@ -348,5 +348,5 @@ class TstSetupDialog : public WindowTest {
     }
 };
 
-QTEST_MAIN(TstSetupDialog)
+QTEST_MAIN(TestSetupDialog)
 #include "tst_setupdialog.moc"
