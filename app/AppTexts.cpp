@@ -91,7 +91,8 @@ std::string alsoSettingsIgnored(std::string_view ignored) { return join({";另�
 
 const std::string_view usage =
     "用法: raceexport [--database 文件]\n"
-    "      raceexport --kind 类型 [--race 编号] [--batch 批次] --output 文件 [--database 文件]\n";
+    "      raceexport --kind 类型 [--race 编号] [--batch 批次] [--format 格式] --output 文件\n"
+    "                 [--database 文件]\n";
 
 namespace {
 
@@ -117,7 +118,7 @@ std::string helpBody() {
          "不带 --kind 时打开窗口。带 --kind 时不打开窗口 (也不需要显示器),\n"
          "直接导出一个列表,与在窗口中按\"",
          exportButton,
-         "\"写出的文件完全相同。\n"
+         "\"写出的文件完全相同 (--format 选了 xlsx 或 csv 时除外)。\n"
          "\n"
          "选项:\n"
          "  --database 文件  打开这个数据库文件 (任意路径),而不是 Wine 前缀中的\n"
@@ -137,6 +138,8 @@ std::string helpBody() {
          "  --output 文件    ",
          fileLabel,
          " 按原样使用,不会自动加上 .xls\n"
+         "  --format 格式    xls (默认,与窗口写出的相同)、xlsx 或 csv;xlsx 和 csv 保留\n"
+         "                   全部汉字和生僻字,多数表格软件都能直接打开 (csv 为带 BOM 的 UTF-8)\n"
          "  --help           显示本帮助后退出\n"
          "  --version        显示版本后退出\n"
          "\n"
@@ -186,7 +189,7 @@ std::string appErrorText(AppErrorCode code, const std::vector<std::string>& argu
         case AppErrorCode::EmptyDatabaseOption:
             return "--database 的值不能为空";
         case AppErrorCode::OptionsNeedKind:
-            return "--race、--batch 和 --output 只能与 --kind 一起使用";
+            return "--race、--batch、--format 和 --output 只能与 --kind 一起使用";
         case AppErrorCode::InvalidKind:
             return join({"--kind 的值无效: ", argument(0), " (应为 0–", argument(1), " 或 ",
                          argument(2), ")"});
@@ -194,6 +197,8 @@ std::string appErrorText(AppErrorCode code, const std::vector<std::string>& argu
             return join({"--race 的值无效: ", argument(0), " (应为 0–10000)"});
         case AppErrorCode::InvalidBatch:
             return join({"--batch 的值无效: ", argument(0), " (应为 1–3)"});
+        case AppErrorCode::InvalidFormat:
+            return join({"--format 的值无效: ", argument(0), " (应为 xls、xlsx 或 csv)"});
         case AppErrorCode::OutputMissing:
             return "缺少 --output";
         case AppErrorCode::NoFileName:
@@ -245,6 +250,10 @@ AppError invalidRace(std::string_view value) {
 
 AppError invalidBatch(std::string_view value) {
     return withArgument(AppErrorCode::InvalidBatch, value);
+}
+
+AppError invalidFormat(std::string_view value) {
+    return withArgument(AppErrorCode::InvalidFormat, value);
 }
 
 AppError outputMissing() { return AppError(AppErrorCode::OutputMissing); }

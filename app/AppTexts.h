@@ -112,10 +112,11 @@ enum class AppErrorCode {
     UnknownOption,        // "未知选项 OPTION"; argument: the option
     ExtraArgument,        // "多余的参数 ARGUMENT"; argument: the argument
     EmptyDatabaseOption,  // "--database 的值不能为空"
-    OptionsNeedKind,      // "--race、--batch 和 --output 只能与 --kind 一起使用"
+    OptionsNeedKind,  // "--race、--batch、--format 和 --output 只能与 --kind 一起使用"
     InvalidKind,  // "--kind 的值无效: VALUE (应为 0–LAST 或 NAMES)"; arguments: those three
-    InvalidRace,    // "--race 的值无效: VALUE (应为 0–10000)"; argument: the value
-    InvalidBatch,   // "--batch 的值无效: VALUE (应为 1–3)"; argument: the value
+    InvalidRace,   // "--race 的值无效: VALUE (应为 0–10000)"; argument: the value
+    InvalidBatch,  // "--batch 的值无效: VALUE (应为 1–3)"; argument: the value
+    InvalidFormat,  // "--format 的值无效: VALUE (应为 xls、xlsx 或 csv)"; argument: the value
     OutputMissing,  // "缺少 --output"
     NoFileName,     // the window's own text for a file name of nothing but blanks
 };
@@ -149,6 +150,7 @@ AppError optionsNeedKind();
 AppError invalidKind(std::string_view value, int lastIndex, std::string_view kindNames);
 AppError invalidRace(std::string_view value);
 AppError invalidBatch(std::string_view value);
+AppError invalidFormat(std::string_view value);
 AppError outputMissing();
 AppError blankFileName();
 

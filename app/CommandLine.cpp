@@ -32,6 +32,14 @@ std::optional<int> kindOf(const std::string& text) {
     return std::nullopt;
 }
 
+// The file format named by --format.
+std::optional<worksheet::OutputFormat> formatOf(const std::string& text) {
+    if (text == "xls") return worksheet::OutputFormat::Xls;
+    if (text == "xlsx") return worksheet::OutputFormat::Xlsx;
+    if (text == "csv") return worksheet::OutputFormat::Csv;
+    return std::nullopt;
+}
+
 // `path` as an absolute path: relative ones are taken from the current folder.
 std::string absolute(const std::string& path) {
     if (!path.empty() && path.front() == '/') return path;
@@ -64,7 +72,7 @@ namespace {
 
 // The options as given, before their values are checked.
 struct GivenOptions {
-    std::optional<std::string> kind, race, batch, output, database;
+    std::optional<std::string> kind, race, batch, output, format, database;
     bool help = false;
     bool version = false;
     std::optional<texts::AppError> problem;  // the first thing wrong with them
@@ -100,6 +108,8 @@ GivenOptions readOptions(const std::vector<std::string>& arguments) {
             slot = &given.batch;
         else if (name == "--output")
             slot = &given.output;
+        else if (name == "--format")
+            slot = &given.format;
         else if (name == "--database")
             slot = &given.database;
         if (slot == nullptr) {
@@ -148,7 +158,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         command.database = absolute(*given.database);
     }
     if (!given.kind) {
-        if (given.race || given.batch || given.output) return usageError(texts::optionsNeedKind());
+        if (given.race || given.batch || given.output || given.format)
+            return usageError(texts::optionsNeedKind());
         return command;
     }
     command.mode = CommandLine::Mode::Export;
@@ -167,6 +178,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         const std::optional<int> number = numberIn(*given.batch, 1, 3);
         if (!number) return usageError(texts::invalidBatch(*given.batch));
         command.batch = *number - 1;
+    }
+    if (given.format) {
+        const std::optional<worksheet::OutputFormat> format = formatOf(*given.format);
+        if (!format) return usageError(texts::invalidFormat(*given.format));
+        command.format = *format;
     }
     if (!given.output) return usageError(texts::outputMissing());
     // The window refuses a name of nothing but spaces and control characters in the same words.

@@ -110,7 +110,7 @@ QList<QByteArray> byteForms(const QString& password) {
 
 }  // namespace
 
-class TstPasswordLeak : public testsupport::WindowTest {
+class TestPasswordLeak : public testsupport::WindowTest {
     Q_OBJECT
 
     // Each file under the prefix that the program may have written (all but the settings file,
@@ -232,5 +232,5 @@ class TstPasswordLeak : public testsupport::WindowTest {
     }
 };
 
-QTEST_MAIN(TstPasswordLeak)
+QTEST_MAIN(TestPasswordLeak)
 #include "tst_passwordleak.moc"

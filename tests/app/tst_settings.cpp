@@ -10,7 +10,7 @@
 using testsupport::ClubPrefix;
 using testsupport::kClubPassword;
 
-class TstSettings : public QObject {
+class TestSettings : public QObject {
     Q_OBJECT
 
   private slots:
@@ -139,5 +139,5 @@ class TstSettings : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstSettings)
+QTEST_GUILESS_MAIN(TestSettings)
 #include "tst_settings.moc"
