@@ -75,8 +75,17 @@ struct GivenOptions {
     std::optional<std::string> kind, race, batch, output, format, database;
     bool help = false;
     bool version = false;
+    std::optional<CommandLine::Mode> passwordMode;  // --setup, --set-password, --forget-password
+    bool passwordModeRepeated = false;
     std::optional<texts::AppError> problem;  // the first thing wrong with them
 };
+
+std::optional<CommandLine::Mode> passwordModeOf(const std::string& name) {
+    if (name == "--setup") return CommandLine::Mode::Setup;
+    if (name == "--set-password") return CommandLine::Mode::SetPassword;
+    if (name == "--forget-password") return CommandLine::Mode::ForgetPassword;
+    return std::nullopt;
+}
 
 GivenOptions readOptions(const std::vector<std::string>& arguments) {
     GivenOptions given;
@@ -97,6 +106,14 @@ GivenOptions readOptions(const std::vector<std::string>& arguments) {
                 fail(texts::optionTakesNoValue(name));
             else
                 (name == "--help" ? given.help : given.version) = true;
+            continue;
+        }
+        if (const std::optional<CommandLine::Mode> mode = passwordModeOf(name)) {
+            if (value) fail(texts::optionTakesNoValue(name));
+            if (given.passwordMode)
+                given.passwordModeRepeated = true;
+            else
+                given.passwordMode = mode;
             continue;
         }
         std::optional<std::string>* slot = nullptr;
@@ -150,6 +167,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine command;
     if (given.help || given.version) {
         command.mode = given.help ? CommandLine::Mode::Help : CommandLine::Mode::Version;
+        return command;
+    }
+    if (given.passwordMode) {
+        // Whatever else was given may be the password itself: it is not repeated.
+        if (given.problem) return usageError(texts::passwordNotAnArgument());
+        if (given.passwordModeRepeated || given.kind || given.race || given.batch || given.output ||
+            given.format || given.database)
+            return usageError(texts::setupOptionsAlone());
+        command.mode = *given.passwordMode;
         return command;
     }
     if (given.problem) return usageError(*given.problem);

@@ -10,11 +10,14 @@
 
 struct CommandLine {
     enum class Mode {
-        Window,      // no --kind: the window
-        Export,      // --kind: the export without a window
-        Help,        // --help
-        Version,     // --version
-        UsageError,  // `error` says what is wrong
+        Window,          // no --kind: the window
+        Export,          // --kind: the export without a window
+        Setup,           // --setup: the set-up dialog alone
+        SetPassword,     // --set-password: the password from the terminal or stdin
+        ForgetPassword,  // --forget-password
+        Help,            // --help
+        Version,         // --version
+        UsageError,      // `error` says what is wrong
     };
     Mode mode = Mode::Window;
     std::optional<std::string> database;  // --database, made absolute (bytes as given)
