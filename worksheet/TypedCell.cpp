@@ -78,7 +78,7 @@ TypedCell number(double value) {
     if (!std::isfinite(value)) return textCell(numberText(value));
     TypedCell cell;
     cell.kind = TypedCell::Kind::Number;
-    cell.number = value;
+    cell.number = value == 0 ? 0.0 : value;  // a negative zero is shown as 0, and held so
     return cell;
 }
 

@@ -3,6 +3,7 @@ cell: openpyxl and Python's csv module (python), or LibreOffice headless (libreo
 turns the xlsx into csv and the csv into xlsx. Exits 77, saying why, when a reader is missing."""
 import csv
 import datetime
+import math
 import os
 import shutil
 import subprocess
@@ -23,6 +24,10 @@ ROWS = [
     [0, None, 0, 0, None, None, None, None, None, None, None],
     [2147483647, "=1+1", 1e-07, -0.0001, "1850-03-15 06:30:00", "1899-12-30", T(18, 0), True,
      -1, "鸽王·李四", "78797A"],
+    # Before 1900-03-01 the 1900 date system counts a 29 February that never was; before
+    # 1900-01-01 it has no days at all. A time rounded up to midnight is the next day's 0:00.
+    [0, None, 0, 0, DT(1900, 2, 15, 12, 0), "1899-12-31", T(0, 0), None, -9007199254740992, "\t",
+     None],
 ]
 # The visible formats of the date and time cells, by kind.
 FORMATS = {DT: ("yyyy-mm-dd hh:mm:ss", "yyyy-mm-dd"), T: ("hh:mm:ss",)}
@@ -44,12 +49,16 @@ def text_of(value):
 
 
 def same_text(got, expected):
-    """Whether a reader's text of a cell says the expected value (numbers compared as numbers)."""
+    """Whether LibreOffice's text of a cell says the expected value. It shows numbers with 15
+    significant digits, and counts the days before 1900-03-01 from 1899-12-30 where the 1900
+    date system (and so every other reader) counts a 29 February 1900: one day apart."""
     if isinstance(expected, (int, float)) and not isinstance(expected, bool):
         try:
-            return float(got) == float(expected)
+            return math.isclose(float(got), float(expected), rel_tol=1e-14)
         except ValueError:
             return False
+    if isinstance(expected, DT) and expected < DT(1900, 3, 1):
+        return got in (text_of(expected), text_of(expected - datetime.timedelta(days=1)))
     return got == text_of(expected)
 
 
@@ -79,8 +88,8 @@ class Check:
 def kept_by_csv_import(got, want):
     if isinstance(want, str) and not want.isascii():
         return got == want
-    if type(want) in (int, float):
-        return type(got) in (int, float) and got == want
+    if type(want) in (int, float):  # read with 15 significant digits
+        return type(got) in (int, float) and math.isclose(got, want, rel_tol=1e-14)
     return True
 
 

@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
              Value::currency(-1), Value::date(-18187.270833333332), Value::date(0.25),
              Value::date(-1.75), Value::boolean(true), Value::integer(-1), Value::text("鸽王·李四"),
              Value::bytes("xyz")},
+            {Value::integer(0), Value::text(""), Value::real(-0.0), Value::currency(0),
+             Value::date(47.5), Value::date(1.0), Value::date(61.999999999), Value(),
+             Value::integer(-9007199254740992), Value::text("\t"), Value()},
         });
     try {
         worksheet::ExportToXlsx(argv[1], worksheet::ExportOptions{}, rs);
