@@ -107,6 +107,20 @@ class TestFramedWindow : public testsupport::WindowTest {
         QVERIFY(frame.contains(form()->geometry()));
     }
 
+    // The window manager and a taskbar read the icon name from the window's properties.
+    void iconNameIsTheCaption() {
+        QVERIFY(openClubWindow());
+        const QString id = QString::number(form()->winId());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            output(QStringLiteral("xprop"),
+                   {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_ICON_NAME")})
+                .contains(QStringLiteral("\"EXCEL格式导出工具9-4-21\"")),
+            5000);
+        QVERIFY(output(QStringLiteral("xprop"),
+                       {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")})
+                    .contains(QStringLiteral("\"EXCEL格式导出工具9-4-21\"")));
+    }
+
     void messageBoxShowsItsWholeCaption_data() {
         QTest::addColumn<bool>("error");
         QTest::addColumn<QString>("caption");
