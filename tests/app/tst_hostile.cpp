@@ -77,11 +77,12 @@ bool hiddenFileOf(const QString& output) {
 // `environment`, an address-space limit when `memoryLimit` is given, and waits for it to end.
 Ending runProgram(const QStringList& arguments, const QStringList& environment,
                   const Interference& interference = {}, std::optional<rlim_t> memoryLimit = {},
-                  std::chrono::seconds limit = std::chrono::seconds(120)) {
+                  std::chrono::seconds limit = std::chrono::seconds(120),
+                  const QByteArray& program = RACEEXPORT_PROGRAM) {
     Ending ending;
     int errPipe[2];
     if (::pipe2(errPipe, O_CLOEXEC) != 0) return ending;
-    std::vector<QByteArray> argBytes{QByteArray(RACEEXPORT_PROGRAM)};
+    std::vector<QByteArray> argBytes{program};
     for (const QString& a : arguments) argBytes.push_back(QFile::encodeName(a));
     std::vector<QByteArray> envBytes;
     for (const QString& e : environment) envBytes.push_back(e.toUtf8());
@@ -832,6 +833,32 @@ class TstHostile : public QObject {
         }
         QVERIFY(exported);
         QVERIFY2(outOfMemory > 0, "no limit met the export short of memory");
+    }
+
+    // The window's export ends as the signal would, with the hidden file removed first.
+    void windowExportSignal_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void windowExportSignal() {
+        QFETCH(int, signal);
+        if (bigDatabase().isEmpty())
+            QSKIP("../shared/fixtures/big.mdb is absent: the signals are not sent");
+        Scene scene;
+        QVERIFY(scene.prepare());
+        scene.setEnvironment("QT_QPA_PLATFORM", "offscreen");
+        const QByteArray database = readWholeFile(bigDatabase());
+        const Ending ending = runProgram({bigDatabase(), scene.output()}, scene.environment,
+                                         {signal, scene.output(), {}, {}}, {},
+                                         std::chrono::seconds(120), WINDOW_EXPORT_CHILD);
+        QVERIFY(ending.finished);
+        QCOMPARE(ending.signal, signal);
+        QCOMPARE(ending.errLines(), QStringList());
+        QCOMPARE(readWholeFile(scene.output()), oldBytes);
+        QVERIFY(!hiddenFileOf(scene.output()));
+        QCOMPARE(readWholeFile(bigDatabase()), database);
     }
 
     // The password is read only after core dumps are off: no dump can hold it. The program is
