@@ -1,7 +1,8 @@
 #pragma once
 // The export kinds, one entry each: what the window's radio group shows, what the command line
 // takes, which of the race number and the batch the kind's query uses, and its SQL text. The
-// radio group, --kind, SelectQuery and the lists in the README all come from this table.
+// radio group, --kind and its help, SelectQuery and the mutation driver come from this table, and
+// the lists of kinds in the README and the manual page are checked against it (tst_exportkinds).
 #include <optional>
 #include <string>
 #include <string_view>

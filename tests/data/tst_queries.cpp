@@ -250,7 +250,7 @@ void TestQueries::outOfRangeLeavesTheText() {
     SelectQuery(q, 2, 7, 0);
     const std::string before = q.commandText();
     QCOMPARE(before, *exportQueryText(2, 7, 0));
-    SelectQuery(q, 6, 1, 0);
+    SelectQuery(q, static_cast<int>(exportKinds().size()), 1, 0);  // one past the last kind
     SelectQuery(q, -1, 1, 0);
     SelectQuery(q, 3, 1, 3);
     SelectQuery(q, 3, 1, -1);

@@ -2,6 +2,7 @@
 // race number and the batch.
 #include <QtTest>
 
+#include "data/connection/ExportKinds.h"
 #include "data/connection/ExportQueries.h"
 
 using namespace data;
@@ -92,7 +93,8 @@ void TestQueriesText::text_data() {
     QTest::newRow("kind 3, batch -1") << 3 << 0 << -1 << none;
     QTest::newRow("kind 3, batch 3") << 3 << 0 << 3 << none;
     QTest::newRow("kind -1") << -1 << 1 << 0 << none;
-    QTest::newRow("kind 6") << 6 << 1 << 0 << none;
+    QTest::newRow("one past the last kind")
+        << static_cast<int>(exportKinds().size()) << 1 << 0 << none;
     QTest::newRow("kind 100") << 100 << 1 << 0 << none;
 }
 
