@@ -728,7 +728,7 @@ std::vector<HostileCase> hostileCases() {
 
 }  // namespace
 
-class TstHostile : public QObject {
+class TestHostile : public QObject {
     Q_OBJECT
 
   private slots:
@@ -911,5 +911,5 @@ class TstHostile : public QObject {
     }
 };
 
-QTEST_MAIN(TstHostile)
+QTEST_MAIN(TestHostile)
 #include "tst_hostile.moc"
