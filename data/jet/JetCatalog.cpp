@@ -119,8 +119,7 @@ std::vector<CatalogTable> tableRows(MdbHandle* mdb, const JetPages& pages) {
 
 // The usage-map pointer (row and page) of the definition at `page`; none when the page cannot
 // be read (the table's own reading then finds it damaged).
-std::optional<std::uint32_t> usageMapOf(MdbHandle* mdb, const JetPages& pages,
-                                        std::uint32_t page) {
+std::optional<std::uint32_t> usageMapOf(MdbHandle* mdb, const JetPages& pages, std::uint32_t page) {
     std::vector<unsigned char> definition(pages.pageSize());
     const std::size_t at = static_cast<std::size_t>(mdb->fmt->tab_usage_map_offset);
     if (!pages.read(page, definition.data()) || at + 4 > definition.size()) return std::nullopt;
