@@ -13,13 +13,23 @@ std::string join(std::initializer_list<std::string_view> parts) {
     return text;
 }
 
+// What a text about the settings file begins with, and what a repeated name is followed by.
+constexpr std::string_view settingsFile = "设置文件 ";
+constexpr std::string_view repeated = " 重复";
+
 }  // namespace
 
 std::string settingsIgnored(std::string_view path, std::string_view because) {
-    std::string text = join({"设置文件 ", path, " ", because, ",已忽略"});
+    std::string text = join({settingsFile, path, " ", because, ",已忽略"});
     if (because == settingsOpenToOthers) text += " (请执行 chmod 600)";
     return text;
 }
+
+std::string settingsMalformedAt(std::size_t line, std::string_view what) {
+    return join({settingsMalformed, " (第 ", std::to_string(line), " 行: ", what, ")"});
+}
+
+std::string settingRepeated(std::string_view key) { return join({key, repeated}); }
 
 namespace {
 
@@ -89,9 +99,43 @@ std::string passwordButEmptyKey(std::string_view settingsPath) {
 
 std::string alsoSettingsIgnored(std::string_view ignored) { return join({";另外,", ignored}); }
 
+const std::string_view passwordSavedInKeyring = "数据库密码已保存在密钥环中 (服务 raceexport)";
+
+std::string passwordSavedInFile(std::string_view settingsPath) {
+    return join(
+        {keyringUnavailable, ",数据库密码已保存在设置文件 ", settingsPath, " 中 (只有你能读写)"});
+}
+
+std::string passwordNotSaved(std::string_view settingsPath, std::string_view because) {
+    return join(
+        {"数据库密码没有保存: ", keyringUnavailable, ",设置文件 ", settingsPath, " ", because});
+}
+
+std::string passwordRemovedFromFile(std::string_view settingsPath) {
+    return join({"已从设置文件 ", settingsPath, " 中删除数据库密码"});
+}
+
+std::string passwordNotRemovedFromFile(std::string_view settingsPath, std::string_view because) {
+    return join({settingsFile, settingsPath, " ", because, ",其中的密码没有删除"});
+}
+
+std::string settingsNotSaved(std::string_view settingsPath, std::string_view because) {
+    return join({settingsFile, settingsPath, " ", because, ",没有写入"});
+}
+
+std::string passwordStoredInFile(std::string_view settingsPath) {
+    return join({"已在设置文件 ", settingsPath, " 中保存了密码;不填则保留"});
+}
+
+std::string databaseOpened(std::size_t tables) {
+    return join({"数据库已打开,共有 ", std::to_string(tables), " 个表"});
+}
+
 const std::string_view usage =
     "用法: raceexport [--database 文件]\n"
-    "      raceexport --kind 类型 [--race 编号] [--batch 批次] --output 文件 [--database 文件]\n";
+    "      raceexport --kind 类型 [--race 编号] [--batch 批次] [--format 格式] --output 文件\n"
+    "                 [--database 文件]\n"
+    "      raceexport --setup | --set-password | --forget-password\n";
 
 namespace {
 
@@ -117,7 +161,7 @@ std::string helpBody() {
          "不带 --kind 时打开窗口。带 --kind 时不打开窗口 (也不需要显示器),\n"
          "直接导出一个列表,与在窗口中按\"",
          exportButton,
-         "\"写出的文件完全相同。\n"
+         "\"写出的文件完全相同 (--format 选了 xlsx 或 csv 时除外)。\n"
          "\n"
          "选项:\n"
          "  --database 文件  打开这个数据库文件 (任意路径),而不是 Wine 前缀中的\n"
@@ -137,11 +181,21 @@ std::string helpBody() {
          "  --output 文件    ",
          fileLabel,
          " 按原样使用,不会自动加上 .xls\n"
+         "  --format 格式    xls (默认,与窗口写出的相同)、xlsx 或 csv;xlsx 和 csv 保留\n"
+         "                   全部汉字和生僻字,多数表格软件都能直接打开 (csv 为带 BOM 的 UTF-8)\n"
+         "  --setup          打开\"",
+         setupCaption,
+         "\"对话框: 数据库文件和密码\n"
+         "  --set-password   设置数据库密码: 在终端上输入两次 (不显示),\n"
+         "                   或从标准输入读一行 (用于脚本)\n"
+         "  --forget-password 删除保存的数据库密码\n"
          "  --help           显示本帮助后退出\n"
          "  --version        显示版本后退出\n"
          "\n"
-         "数据库密码取自设置文件 ~/.config/raceexport/raceexport.conf 中的\n"
-         "DatabasePassword,不能在命令行上给出。\n"
+         "数据库密码保存在桌面的密钥环中 (服务 raceexport);没有密钥环时 (例如通过 ssh\n"
+         "登录的服务器) 保存在设置文件 ~/.config/raceexport/raceexport.conf 中的\n"
+         "DatabasePassword。密码不能在命令行上给出。设置文件中的 DatabaseFile\n"
+         "是默认的数据库文件,--database 优先于它。\n"
          "\n"
          "退出状态:\n"
          "  0  ",
@@ -178,7 +232,7 @@ std::string appErrorText(AppErrorCode code, const std::vector<std::string>& argu
         case AppErrorCode::OptionNeedsValue:
             return optionProblem(argument(0), " 缺少值");
         case AppErrorCode::OptionRepeated:
-            return optionProblem(argument(0), " 重复");
+            return optionProblem(argument(0), repeated);
         case AppErrorCode::UnknownOption:
             return join({"未知选项 ", argument(0)});
         case AppErrorCode::ExtraArgument:
@@ -186,7 +240,7 @@ std::string appErrorText(AppErrorCode code, const std::vector<std::string>& argu
         case AppErrorCode::EmptyDatabaseOption:
             return "--database 的值不能为空";
         case AppErrorCode::OptionsNeedKind:
-            return "--race、--batch 和 --output 只能与 --kind 一起使用";
+            return "--race、--batch、--format 和 --output 只能与 --kind 一起使用";
         case AppErrorCode::InvalidKind:
             return join({"--kind 的值无效: ", argument(0), " (应为 0–", argument(1), " 或 ",
                          argument(2), ")"});
@@ -194,8 +248,14 @@ std::string appErrorText(AppErrorCode code, const std::vector<std::string>& argu
             return join({"--race 的值无效: ", argument(0), " (应为 0–10000)"});
         case AppErrorCode::InvalidBatch:
             return join({"--batch 的值无效: ", argument(0), " (应为 1–3)"});
+        case AppErrorCode::InvalidFormat:
+            return join({"--format 的值无效: ", argument(0), " (应为 xls、xlsx 或 csv)"});
         case AppErrorCode::OutputMissing:
             return "缺少 --output";
+        case AppErrorCode::SetupOptionsAlone:
+            return "--setup、--set-password 和 --forget-password 只能单独使用";
+        case AppErrorCode::PasswordNotAnArgument:
+            return "--setup、--set-password 和 --forget-password 不带参数;密码从终端或标准输入读取";
         case AppErrorCode::NoFileName:
             break;
     }
@@ -247,8 +307,16 @@ AppError invalidBatch(std::string_view value) {
     return withArgument(AppErrorCode::InvalidBatch, value);
 }
 
+AppError invalidFormat(std::string_view value) {
+    return withArgument(AppErrorCode::InvalidFormat, value);
+}
+
 AppError outputMissing() { return AppError(AppErrorCode::OutputMissing); }
 
 AppError blankFileName() { return AppError(AppErrorCode::NoFileName); }
+
+AppError setupOptionsAlone() { return AppError(AppErrorCode::SetupOptionsAlone); }
+
+AppError passwordNotAnArgument() { return AppError(AppErrorCode::PasswordNotAnArgument); }
 
 }  // namespace texts

@@ -59,6 +59,22 @@ inline constexpr std::string_view settingsOpenToOthers = "可被其他用户读�
 inline constexpr std::string_view settingsNotAFile = "不是普通文件";
 inline constexpr std::string_view settingsUnreadable = "无法读取";
 inline constexpr std::string_view settingsMalformed = "格式错误";
+inline constexpr std::string_view settingsOtherOwner = "属于其他用户";
+inline constexpr std::string_view settingsTooLarge = "超过 64 KiB";
+// "格式错误 (第 LINE 行: WHAT)", WHAT one of the texts below.
+std::string settingsMalformedAt(std::size_t line, std::string_view what);
+inline constexpr std::string_view settingsNotASettingLine = "不是 键=值 或 [组] 的形式";
+inline constexpr std::string_view settingsUnclosedQuote = "引号不成对";
+inline constexpr std::string_view settingsTextAfterQuote = "引号后还有文字";
+inline constexpr std::string_view settingsBadEscape = "无效的转义";
+inline constexpr std::string_view settingsNotText = "不是文字";
+inline constexpr std::string_view settingsNulCharacter = "含有空字符";
+inline constexpr std::string_view settingsNotUtf8 = "不是 UTF-8 文字";
+// "KEY 重复".
+std::string settingRepeated(std::string_view key);
+// Why the settings file could not be written.
+inline constexpr std::string_view settingsFolderNotMade = "所在的文件夹无法创建";
+inline constexpr std::string_view settingsNotWritten = "无法写入";
 // "设置文件 PATH BECAUSE,已忽略", with the chmod hint for a file open to others.
 std::string settingsIgnored(std::string_view path, std::string_view because);
 
@@ -72,6 +88,9 @@ std::string viaWinePrefix(std::string_view dataSource, std::string_view localPat
 std::string lookupStopped(std::string_view reached, bool reachedIsFolder, std::string_view missing);
 // "数据库密码错误 (密码取自设置文件 PATH)".
 std::string passwordWrong(std::string_view settingsPath);
+// The same for a password from the keyring, and for one typed into the set-up dialog.
+inline constexpr std::string_view passwordWrongFromKeyring = "数据库密码错误 (密码取自密钥环)";
+inline constexpr std::string_view passwordWrongTyped = "数据库密码错误";
 // "数据库设有密码,但" followed by the ignored settings file's text.
 std::string passwordButSettingsIgnored(std::string_view ignored);
 // "数据库设有密码,但没有设置密码 (设置文件 PATH 不存在)", "... 中没有 DatabasePassword)"
@@ -81,6 +100,49 @@ std::string passwordButNoKey(std::string_view settingsPath);
 std::string passwordButEmptyKey(std::string_view settingsPath);
 // ";另外," followed by the ignored settings file's text.
 std::string alsoSettingsIgnored(std::string_view ignored);
+
+// --- Where the password is kept: the keyring, else the settings file ---
+
+// "数据库密码已保存在密钥环中 (服务 raceexport)".
+extern const std::string_view passwordSavedInKeyring;
+// "密钥环不可用,数据库密码已保存在设置文件 PATH 中 (只有你能读写)".
+std::string passwordSavedInFile(std::string_view settingsPath);
+// "数据库密码没有保存: 密钥环不可用,设置文件 PATH BECAUSE".
+std::string passwordNotSaved(std::string_view settingsPath, std::string_view because);
+// What --forget-password found and removed.
+inline constexpr std::string_view passwordRemovedFromKeyring = "已从密钥环中删除数据库密码";
+std::string passwordRemovedFromFile(std::string_view settingsPath);
+inline constexpr std::string_view noPasswordStored = "没有保存的数据库密码";
+inline constexpr std::string_view keyringUnavailable = "密钥环不可用";
+// "设置文件 PATH BECAUSE,其中的密码没有删除".
+std::string passwordNotRemovedFromFile(std::string_view settingsPath, std::string_view because);
+// "设置文件 PATH BECAUSE,没有写入".
+std::string settingsNotSaved(std::string_view settingsPath, std::string_view because);
+
+// --set-password on a terminal, and what it refuses.
+inline constexpr std::string_view enterPassword = "请输入数据库密码: ";
+inline constexpr std::string_view enterPasswordAgain = "请再输入一次: ";
+inline constexpr std::string_view passwordsDiffer = "两次输入的密码不一致,没有保存";
+inline constexpr std::string_view noPasswordGiven = "没有输入密码,没有保存";
+inline constexpr std::string_view passwordTooLong = "密码太长,没有保存";
+
+// --- The set-up dialog ---
+
+inline constexpr std::string_view setupCaption = "数据库和密码设置";
+inline constexpr std::string_view databaseFileLabel = "数据库文件:";
+inline constexpr std::string_view browseButton = "浏览…";
+inline constexpr std::string_view passwordLabel = "密码:";
+inline constexpr std::string_view testButton = "测试";
+inline constexpr std::string_view saveButton = "保存";
+inline constexpr std::string_view cancelButton = "取消";
+inline constexpr std::string_view databaseFilter = "数据库文件 (*.mdb)";
+// The note under an empty password field while a password is stored.
+inline constexpr std::string_view passwordStoredInKeyring = "已在密钥环中保存了密码;不填则保留";
+std::string passwordStoredInFile(std::string_view settingsPath);
+// "数据库已打开,共有 N 个表".
+std::string databaseOpened(std::size_t tables);
+// The line above the fields when the dialog opens at a first start.
+inline constexpr std::string_view firstStart = "首次启动:数据库没有打开,请设置数据库文件和密码。";
 
 // --- The command line ---
 
@@ -112,12 +174,16 @@ enum class AppErrorCode {
     UnknownOption,        // "未知选项 OPTION"; argument: the option
     ExtraArgument,        // "多余的参数 ARGUMENT"; argument: the argument
     EmptyDatabaseOption,  // "--database 的值不能为空"
-    OptionsNeedKind,      // "--race、--batch 和 --output 只能与 --kind 一起使用"
+    OptionsNeedKind,  // "--race、--batch、--format 和 --output 只能与 --kind 一起使用"
     InvalidKind,  // "--kind 的值无效: VALUE (应为 0–LAST 或 NAMES)"; arguments: those three
-    InvalidRace,    // "--race 的值无效: VALUE (应为 0–10000)"; argument: the value
-    InvalidBatch,   // "--batch 的值无效: VALUE (应为 1–3)"; argument: the value
-    OutputMissing,  // "缺少 --output"
-    NoFileName,     // the window's own text for a file name of nothing but blanks
+    InvalidRace,   // "--race 的值无效: VALUE (应为 0–10000)"; argument: the value
+    InvalidBatch,  // "--batch 的值无效: VALUE (应为 1–3)"; argument: the value
+    InvalidFormat,  // "--format 的值无效: VALUE (应为 xls、xlsx 或 csv)"; argument: the value
+    OutputMissing,      // "缺少 --output"
+    SetupOptionsAlone,  // "--setup、--set-password 和 --forget-password 只能单独使用"
+    // Said in place of what was given with them, which may be the password itself.
+    PasswordNotAnArgument,  // "--setup、--set-password 和 --forget-password 不带参数;…"
+    NoFileName,             // the window's own text for a file name of nothing but blanks
 };
 
 // The text of `code` with its arguments (as AppErrorCode lists them; missing ones are empty).
@@ -149,7 +215,10 @@ AppError optionsNeedKind();
 AppError invalidKind(std::string_view value, int lastIndex, std::string_view kindNames);
 AppError invalidRace(std::string_view value);
 AppError invalidBatch(std::string_view value);
+AppError invalidFormat(std::string_view value);
 AppError outputMissing();
 AppError blankFileName();
+AppError setupOptionsAlone();
+AppError passwordNotAnArgument();
 
 }  // namespace texts

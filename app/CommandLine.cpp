@@ -32,6 +32,14 @@ std::optional<int> kindOf(const std::string& text) {
     return std::nullopt;
 }
 
+// The file format named by --format.
+std::optional<worksheet::OutputFormat> formatOf(const std::string& text) {
+    if (text == "xls") return worksheet::OutputFormat::Xls;
+    if (text == "xlsx") return worksheet::OutputFormat::Xlsx;
+    if (text == "csv") return worksheet::OutputFormat::Csv;
+    return std::nullopt;
+}
+
 // `path` as an absolute path: relative ones are taken from the current folder.
 std::string absolute(const std::string& path) {
     if (!path.empty() && path.front() == '/') return path;
@@ -64,11 +72,20 @@ namespace {
 
 // The options as given, before their values are checked.
 struct GivenOptions {
-    std::optional<std::string> kind, race, batch, output, database;
+    std::optional<std::string> kind, race, batch, output, format, database;
     bool help = false;
     bool version = false;
+    std::optional<CommandLine::Mode> passwordMode;  // --setup, --set-password, --forget-password
+    bool passwordModeRepeated = false;
     std::optional<texts::AppError> problem;  // the first thing wrong with them
 };
+
+std::optional<CommandLine::Mode> passwordModeOf(const std::string& name) {
+    if (name == "--setup") return CommandLine::Mode::Setup;
+    if (name == "--set-password") return CommandLine::Mode::SetPassword;
+    if (name == "--forget-password") return CommandLine::Mode::ForgetPassword;
+    return std::nullopt;
+}
 
 GivenOptions readOptions(const std::vector<std::string>& arguments) {
     GivenOptions given;
@@ -91,6 +108,14 @@ GivenOptions readOptions(const std::vector<std::string>& arguments) {
                 (name == "--help" ? given.help : given.version) = true;
             continue;
         }
+        if (const std::optional<CommandLine::Mode> mode = passwordModeOf(name)) {
+            if (value) fail(texts::optionTakesNoValue(name));
+            if (given.passwordMode)
+                given.passwordModeRepeated = true;
+            else
+                given.passwordMode = mode;
+            continue;
+        }
         std::optional<std::string>* slot = nullptr;
         if (name == "--kind")
             slot = &given.kind;
@@ -100,6 +125,8 @@ GivenOptions readOptions(const std::vector<std::string>& arguments) {
             slot = &given.batch;
         else if (name == "--output")
             slot = &given.output;
+        else if (name == "--format")
+            slot = &given.format;
         else if (name == "--database")
             slot = &given.database;
         if (slot == nullptr) {
@@ -142,13 +169,23 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         command.mode = given.help ? CommandLine::Mode::Help : CommandLine::Mode::Version;
         return command;
     }
+    if (given.passwordMode) {
+        // Whatever else was given may be the password itself: it is not repeated.
+        if (given.problem) return usageError(texts::passwordNotAnArgument());
+        if (given.passwordModeRepeated || given.kind || given.race || given.batch || given.output ||
+            given.format || given.database)
+            return usageError(texts::setupOptionsAlone());
+        command.mode = *given.passwordMode;
+        return command;
+    }
     if (given.problem) return usageError(*given.problem);
     if (given.database) {
         if (given.database->empty()) return usageError(texts::emptyDatabaseOption());
         command.database = absolute(*given.database);
     }
     if (!given.kind) {
-        if (given.race || given.batch || given.output) return usageError(texts::optionsNeedKind());
+        if (given.race || given.batch || given.output || given.format)
+            return usageError(texts::optionsNeedKind());
         return command;
     }
     command.mode = CommandLine::Mode::Export;
@@ -167,6 +204,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         const std::optional<int> number = numberIn(*given.batch, 1, 3);
         if (!number) return usageError(texts::invalidBatch(*given.batch));
         command.batch = *number - 1;
+    }
+    if (given.format) {
+        const std::optional<worksheet::OutputFormat> format = formatOf(*given.format);
+        if (!format) return usageError(texts::invalidFormat(*given.format));
+        command.format = *format;
     }
     if (!given.output) return usageError(texts::outputMissing());
     // The window refuses a name of nothing but spaces and control characters in the same words.

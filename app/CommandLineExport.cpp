@@ -34,10 +34,11 @@ int runCommandLineExport(const CommandLine& command, std::ostream& messages) {
     } catch (const std::exception&) {
         return say(messages, std::string(texts::databaseMissing), 3);
     }
+    worksheet::ExportOptions options;
+    options.format = command.format;
     try {
-        const command::ExportOutcome outcome =
-            command::runExport(ADOQuery1, {command.kind, command.race, command.batch},
-                               command.output, worksheet::ExportOptions{});
+        const command::ExportOutcome outcome = command::runExport(
+            ADOQuery1, {command.kind, command.race, command.batch}, command.output, options);
         if (outcome == command::ExportOutcome::NoRows)
             return say(messages, std::string(texts::noRows), 1);
         return say(messages, std::string(texts::exported), 0);

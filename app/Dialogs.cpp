@@ -83,6 +83,10 @@ std::optional<QString> QtDialogs::saveFileName(QFileDialog& dialog) {
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> QtDialogs::openFileName(QFileDialog& dialog) { return saveFileName(dialog); }
+
+bool QtDialogs::setup(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
+
 Dialogs& dialogs() {
     static QtDialogs real;
     if (replacement_) return *replacement_;

@@ -1,10 +1,12 @@
 #pragma once
-// The modal windows the program opens: its message boxes and the save-file dialog. Tests put a
-// double in place of the real ones so that nothing waits for a person.
+// The modal windows the program opens: its message boxes, the save-file dialog, the set-up
+// dialog's file dialog and the set-up dialog itself. Tests put a double in place of the real
+// ones so that nothing waits for a person.
 #include <optional>
 
 #include <QString>
 
+class QDialog;
 class QFileDialog;
 class QWidget;
 
@@ -17,6 +19,10 @@ class Dialogs {
     virtual void errorBox(QWidget* parent, const QString& caption, const QString& text) = 0;
     // Runs the dialog; the chosen path, or none when the user cancels.
     virtual std::optional<QString> saveFileName(QFileDialog& dialog) = 0;
+    // Runs the dialog that chooses a file to open; the chosen path, or none.
+    virtual std::optional<QString> openFileName(QFileDialog& dialog) = 0;
+    // Runs the set-up dialog; true when it was accepted (its values stored).
+    virtual bool setup(QDialog& dialog) = 0;
 };
 
 // The real boxes and dialog.
@@ -25,6 +31,8 @@ class QtDialogs : public Dialogs {
     void message(QWidget* parent, const QString& text) override;
     void errorBox(QWidget* parent, const QString& caption, const QString& text) override;
     std::optional<QString> saveFileName(QFileDialog& dialog) override;
+    std::optional<QString> openFileName(QFileDialog& dialog) override;
+    bool setup(QDialog& dialog) override;
 };
 
 // The dialogs in use: the real ones unless a replacement has been set.

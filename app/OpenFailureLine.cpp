@@ -45,6 +45,14 @@ std::string causePart(const OpenFailure& failure, const PasswordSetting& setting
         case ErrorCode::FileMissing:
             return std::string(texts::fileNotFound);
         case ErrorCode::WrongPassword:
+            switch (setting.source) {
+                case PasswordSetting::Source::Keyring:
+                    return std::string(texts::passwordWrongFromKeyring);
+                case PasswordSetting::Source::Typed:
+                    return std::string(texts::passwordWrongTyped);
+                case PasswordSetting::Source::SettingsFile:
+                    break;
+            }
             return texts::passwordWrong(utf8(setting.path));
         case ErrorCode::PasswordMissing:
             return missingPassword(setting);

@@ -1,14 +1,9 @@
 #include "app/Settings.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
-#include <QFile>
-#include <QSettings>
-#include <QStringList>
-#include <QVariant>
 
 #include "app/AppTexts.h"
+#include "app/SettingsFile.h"
 #include "app/VisibleText.h"
 
 QString settingsFilePath() {
@@ -22,37 +17,25 @@ QString settingsFilePath() {
 PasswordSetting readPasswordSetting() {
     PasswordSetting setting;
     setting.path = settingsFilePath();
-    struct stat status {};
-    if (::stat(QFile::encodeName(setting.path).constData(), &status) != 0) return setting;
-    setting.state = PasswordSetting::State::Ignored;
-    if ((status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
-        setting.ignoredBecause = texts::qt(texts::settingsOpenToOthers);
-        return setting;
+    const SettingsFileContent content = readSettingsFile(setting.path);
+    switch (content.state) {
+        case SettingsFileContent::State::NoFile:
+            return setting;
+        case SettingsFileContent::State::Ignored:
+            setting.state = PasswordSetting::State::Ignored;
+            setting.ignoredBecause = content.ignoredBecause;
+            return setting;
+        case SettingsFileContent::State::Read:
+            break;
     }
-    if (!S_ISREG(status.st_mode)) {
-        setting.ignoredBecause = texts::qt(texts::settingsNotAFile);
-        return setting;
-    }
-    const QSettings settings(setting.path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
-        setting.ignoredBecause = settings.status() == QSettings::AccessError
-                                     ? texts::qt(texts::settingsUnreadable)
-                                     : texts::qt(texts::settingsMalformed);
-        return setting;
-    }
-    const QVariant value = settings.value(QStringLiteral("DatabasePassword"));
-    if (!value.isValid()) {
-        setting.state = PasswordSetting::State::NoKey;
-        return setting;
-    }
-    setting.state = PasswordSetting::State::Read;
-    // An unquoted "," makes the INI reader split the value; the password is the whole line.
-    if (value.userType() == QMetaType::QStringList)
-        setting.password = value.toStringList().join(QLatin1Char(',')).toStdString();
-    else
-        setting.password = value.toString().toStdString();
+    setting.databaseFile = content.databaseFile;
+    if (content.databaseFile && content.databaseFile->empty()) setting.databaseFile.reset();
+    setting.state = content.password ? PasswordSetting::State::Read : PasswordSetting::State::NoKey;
+    if (content.password) setting.password = *content.password;
     return setting;
 }
+
+std::optional<std::string> storedDatabaseFile() { return readPasswordSetting().databaseFile; }
 
 std::string ignoredSettingsText(const PasswordSetting& setting) {
     if (setting.state != PasswordSetting::State::Ignored) return {};

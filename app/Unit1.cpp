@@ -26,6 +26,7 @@
 #include "app/AppIcon.h"
 #include "app/AppTexts.h"
 #include "app/Dialogs.h"
+#include "app/FirstStart.h"
 #include "command/ExportCommand.h"
 #include "data/connection/ExportKinds.h"
 #include "app/OpenDatabase.h"
@@ -214,13 +215,29 @@ QFileDialog* TForm1::saveDialog() {
 void TForm1::showMessage(const QString& text) { dialogs().message(this, text); }
 
 void TForm1::FormCreate() {
+    OpenAttempt attempt;
     try {
-        openRaceDatabase(ADOConnection1, chosenDatabaseFile(), std::cerr);
+        openRaceDatabase(ADOConnection1, chosenDatabaseFile(), std::cerr, &attempt);
+        return;
     } catch (const std::bad_alloc&) {
         handleException(std::current_exception());
+        return;
     } catch (const std::exception&) {
-        showMessage(texts::qt(texts::databaseMissing));
     }
+    // At a first start the set-up dialog comes first; once it has stored its values the open is
+    // tried once more, with them.
+    if (isFirstStart(attempt) && runFirstStartSetup(attempt, chosenDatabaseFile(), this)) {
+        setChosenDatabaseFile(std::nullopt);
+        try {
+            openRaceDatabase(ADOConnection1, std::nullopt, std::cerr);
+            return;
+        } catch (const std::bad_alloc&) {
+            handleException(std::current_exception());
+            return;
+        } catch (const std::exception&) {
+        }
+    }
+    showMessage(texts::qt(texts::databaseMissing));
 }
 
 void TForm1::SpeedButton1Click() {

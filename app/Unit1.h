@@ -43,7 +43,8 @@ class TForm1 : public QWidget {
     QFileDialog* SaveDialog1 = nullptr;
     TSkinData* SkinData1;
 
-    // Opens the database; a failure is reported once and the window opens anyway.
+    // Opens the database; a failure is reported once and the window opens anyway. At a first
+    // start (app/FirstStart.h) the set-up dialog comes before that report.
     void FormCreate();
     // Lets the user choose the output file; ".xls" is appended to the chosen path.
     void SpeedButton1Click();

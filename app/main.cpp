@@ -1,6 +1,8 @@
 // Start-up: with no --kind, the application object, the window Form1 and the message loop until
-// it closes; with --kind, the export without a window (and without a display).
+// it closes; with --kind, the export without a window (and without a display); --setup, the
+// set-up dialog alone; --set-password and --forget-password, the password without a window.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +15,10 @@
 #include "app/AppTexts.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineExport.h"
+#include "app/Dialogs.h"
+#include "app/PasswordCommands.h"
+#include "app/Settings.h"
+#include "app/TSetupDialog.h"
 #include "app/OpenDatabase.h"
 #include "app/TApplication.h"
 #include "app/ToolkitMessages.h"
@@ -56,6 +62,15 @@ int run(int argc, char** argv) {
             const QCoreApplication application(toolkitArgc, toolkitArgv);
             return runCommandLineExport(command, std::cerr);
         }
+        case CommandLine::Mode::SetPassword: {
+            const QCoreApplication application(toolkitArgc, toolkitArgv);
+            return runSetPassword(STDIN_FILENO, std::cout, std::cerr);
+        }
+        case CommandLine::Mode::ForgetPassword: {
+            const QCoreApplication application(toolkitArgc, toolkitArgv);
+            return runForgetPassword(std::cout, std::cerr);
+        }
+        case CommandLine::Mode::Setup:
         case CommandLine::Mode::Window:
             break;
     }
@@ -67,6 +82,10 @@ int run(int argc, char** argv) {
     std::optional<PlatformStart> platformStart(std::in_place);
     TApplication application(toolkitArgc, toolkitArgv);
     platformStart.reset();
+    if (command.mode == CommandLine::Mode::Setup) {
+        TSetupDialog dialog(storedDatabaseFile());
+        return dialogs().setup(dialog) ? 0 : 1;
+    }
     QPointer<TForm1> Form1 = new TForm1;
     Form1->show();
     const int status = TApplication::exec();

@@ -172,16 +172,20 @@ def report(args):
     if os.path.exists(os.path.join(results, "export_tmpfs.json")):
         sections.append(("export_tmpfs", "Export against the write-call floor, in memory (tmpfs)",
                          "s", 1.0, 1.10, "{:.3f}"))
+    if os.path.exists(os.path.join(results, "xlsx.json")):
+        sections.append(("xlsx", "xlsx export of race 1 of big.mdb against Python's XlsxWriter "
+                         "writing the same cells, whole processes", "s", 1.0, 0.5, "{:.3f}"))
     for key, title, unit, scale, target, fmt in sections:
         rec = load(key)
         rows, ratio, n = ratio_lines(rec, unit, scale)
         md += [f"## {title}", "", f"{n} pairs; load average {rec['load'][0]} at the start, "
                f"{rec['load'][1]} at the end.", "", "| | median | min–max | IQR |",
                "|---|---|---|---|"] + rows + [""]
-        if key == "query":
+        if key in ("query", "xlsx"):
             rss_a = spread([r["a_rss_kib"] / 1024 for r in rec["runs"]])
             rss_b = spread([r["b_rss_kib"] / 1024 for r in rec["runs"]])
-            md += [f"Peak RSS: raceexport {rss_a['median']:.1f} MiB, mdb-export "
+            anchor = "mdb-export" if key == "query" else "XlsxWriter"
+            md += [f"Peak RSS: raceexport {rss_a['median']:.1f} MiB, {anchor} "
                    f"{rss_b['median']:.1f} MiB (medians).", ""]
         if key == "export" and "output" in rec:
             calls = re.search(r"write calls: (\d+)", rec["output"])

@@ -2,7 +2,8 @@
 # Runs every benchmark, each measure in turn with its anchor (A B A B ...), and writes
 # BENCHMARKS.md at the root with the medians, the spread and whether each target is met.
 # Usage: bench/run.sh [BUILD_DIR] [PAIRS]      (the build must be current; at least 7 pairs)
-# Needs Xvfb, mdb-export and python3 (scripts/setup.sh installs them).
+# Needs Xvfb, mdb-export and python3 with openpyxl and XlsxWriter (scripts/setup.sh installs
+# them).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
@@ -78,6 +79,16 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   rm -rf "$shm"
 fi
 
+echo "== (e) xlsx export of race 1 of big.mdb against Python's XlsxWriter writing the same cells"
+"$program" --database "$big" --kind 1 --race 1 --batch 1 --format xlsx --output "$work/race1.xlsx" \
+  >/dev/null 2>&1
+/usr/bin/python3 "$here/worksheet/xlsxwriter_cells.py" dump "$work/race1.xlsx" "$work/race1.cells"
+"${harness[@]}" pairs "$results/xlsx.json" xlsx --pairs "$pairs" \
+  --a "$program --database $big --kind 1 --race 1 --batch 1 --format xlsx --output $work/race1.xlsx" \
+  --a-label raceexport \
+  --b "/usr/bin/python3 $here/worksheet/xlsxwriter_cells.py write $work/race1.cells $work/py.xlsx" \
+  --b-label XlsxWriter
+
 commands="$work/commands.txt"
 cat >"$commands" <<COMMANDS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j8
@@ -93,6 +104,10 @@ build/bench/data/bench_racequery ../shared/fixtures/big.mdb 1
 build/app/raceexport --database ../shared/fixtures/big.mdb --kind 1 --race 1 --batch 1 --output race1.xls
 # (d) in a folder on the disk the export goes to, and in /dev/shm:
 build/bench/worksheet/bench_worksheet_export FOLDER $pairs
+# (e) the cells of race 1 taken once from raceexport's xlsx, then whole processes, in turn:
+bench/worksheet/xlsxwriter_cells.py dump race1.xlsx race1.cells
+build/app/raceexport --database ../shared/fixtures/big.mdb --kind 1 --race 1 --batch 1 --format xlsx --output race1.xlsx
+bench/worksheet/xlsxwriter_cells.py write race1.cells py.xlsx
 COMMANDS
 BENCH_COMMIT="$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
 [ -n "$(git -C "$root" status --porcelain --untracked-files=no -- . ':!BENCHMARKS.md' 2>/dev/null)" ] &&

@@ -29,6 +29,15 @@ class ResultSet {
     // The current row's value as text: code page 936 bytes, raw bytes for binary, NULL empty;
     // throws when there is no current row.
     virtual std::string valueAsText(int column) const = 0;
+    // Whether the current row's value is NULL; throws when there is no current row.
+    virtual bool valueIsNull(int column) const = 0;
+    // The current row's value of a boolean column (NULL reads false); throws when the column
+    // cannot be read so or there is no current row.
+    virtual bool valueAsBoolean(int column) const = 0;
+    // The current row's value as UTF-8 text for outputs that hold every character: a text as
+    // the database holds it, never through code page 936; other values in the forms of
+    // valueAsText, binary as hexadecimal digits; NULL empty. Throws when there is no current row.
+    virtual std::string valueAsUnicodeText(int column) const = 0;
 
     virtual void first() = 0;
     virtual void next() = 0;

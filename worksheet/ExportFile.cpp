@@ -1,6 +1,7 @@
 #include "worksheet/ExportFile.h"
 
 #include "worksheet/ExportToWorksheet.h"
+#include "worksheet/TypedExport.h"
 
 namespace worksheet {
 
@@ -10,6 +11,12 @@ void exportToFile(const std::string& fileName, const ExportOptions& options,
     switch (options.format) {
         case OutputFormat::Xls:
             ExportToWorksheet(fileName, options, resultSet);
+            return;
+        case OutputFormat::Xlsx:
+            ExportToXlsx(fileName, options, resultSet);
+            return;
+        case OutputFormat::Csv:
+            ExportToCsv(fileName, options, resultSet);
             return;
     }
 }

@@ -87,6 +87,21 @@ std::string TADOQuery::valueAsText(int column) const {
     return result_.valueAsText(column);
 }
 
+bool TADOQuery::valueIsNull(int column) const {
+    if (!active_) notOpen();
+    return result_.valueIsNull(column);
+}
+
+bool TADOQuery::valueAsBoolean(int column) const {
+    if (!active_) notOpen();
+    return result_.valueAsBoolean(column);
+}
+
+std::string TADOQuery::valueAsUnicodeText(int column) const {
+    if (!active_) notOpen();
+    return result_.valueAsUnicodeText(column);
+}
+
 void TADOQuery::first() {
     if (!active_) notOpen();
     result_.first();

@@ -68,78 +68,126 @@ std::string_view characterAt(std::string_view sql, std::size_t i) {
     return sql.substr(i, j - i);
 }
 
+bool isDigitAt(std::string_view sql, std::size_t i) {
+    return i < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i]));
+}
+
+// The length of the white space at `at`.
+std::size_t spaceLength(std::string_view sql, std::size_t at) {
+    std::size_t j = at;
+    while (j < sql.size() && isSpace(static_cast<unsigned char>(sql[j]))) ++j;
+    return j - at;
+}
+
+// The length of the number at `at` (a digit): digits, and '.' with more digits.
+std::size_t numberLength(std::string_view sql, std::size_t at) {
+    std::size_t j = at;
+    while (isDigitAt(sql, j)) ++j;
+    if (j < sql.size() && sql[j] == '.' && isDigitAt(sql, j + 1)) {
+        ++j;
+        while (isDigitAt(sql, j)) ++j;
+    }
+    // "1abc" is neither a number nor a name.
+    if (j < sql.size() && (std::isalpha(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
+        throw errors::syntaxError(sql.substr(at, j + 1 - at));
+    return j - at;
+}
+
+// The length of the plain word at `at`.
+std::size_t nameLength(std::string_view sql, std::size_t at) {
+    std::size_t j = at;
+    while (j < sql.size() && isNameByte(static_cast<unsigned char>(sql[j]))) ++j;
+    return j - at;
+}
+
+// The length of the [bracketed name] at `at`, its brackets counted.
+std::size_t bracketedLength(std::string_view sql, std::size_t at) {
+    const std::size_t close = sql.find(']', at + 1);
+    if (close == std::string_view::npos) throw errors::unclosedBracket(sql.substr(at));
+    if (close == at + 1) throw errors::syntaxError("[]");
+    return close + 1 - at;
+}
+
+// The length of the text constant at `at` (its opening quote), both quotes counted.
+std::size_t quotedLength(std::string_view sql, std::size_t at) {
+    const char quote = sql[at];
+    std::size_t j = at + 1;
+    while (j < sql.size()) {
+        if (sql[j] != quote) {
+            ++j;
+        } else if (j + 1 < sql.size() && sql[j + 1] == quote) {
+            j += 2;  // a doubled quote stands for one
+        } else {
+            return j + 1 - at;
+        }
+    }
+    throw errors::unclosedQuote(sql.substr(at));
+}
+
+// The text of a constant without its quotes, each doubled quote made one.
+std::string unquoted(std::string_view constant) {
+    const char quote = constant.front();
+    const std::string_view inside = constant.substr(1, constant.size() - 2);
+    std::string text;
+    text.reserve(inside.size());
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        text += inside[i];
+        if (inside[i] == quote) ++i;
+    }
+    return text;
+}
+
 }  // namespace
 
-std::vector<Token> tokenize(std::string_view sql) {
-    std::vector<Token> tokens;
-    std::size_t i = 0;
-    while (true) {
-        while (i < sql.size() && isSpace(static_cast<unsigned char>(sql[i]))) ++i;
-        Token t;
-        t.begin = i;
-        if (i == sql.size()) {
-            t.end = i;
-            tokens.push_back(std::move(t));
-            return tokens;
-        }
-        const unsigned char c = static_cast<unsigned char>(sql[i]);
-        if (std::isdigit(c)) {
-            std::size_t j = i;
-            while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
-            if (j + 1 < sql.size() && sql[j] == '.' &&
-                std::isdigit(static_cast<unsigned char>(sql[j + 1]))) {
-                ++j;
-                while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
-            }
-            // "1abc" is neither a number nor a name.
-            if (j < sql.size() &&
-                (std::isalpha(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
-                throw errors::syntaxError(sql.substr(i, j + 1 - i));
-            t.kind = TokenKind::Number;
-            t.text = std::string(sql.substr(i, j - i));
-            i = j;
-        } else if (isNameByte(c)) {
-            std::size_t j = i;
-            while (j < sql.size() && isNameByte(static_cast<unsigned char>(sql[j]))) ++j;
-            t.kind = TokenKind::Name;
-            t.text = std::string(sql.substr(i, j - i));
-            i = j;
-        } else if (c == '[') {
-            const std::size_t close = sql.find(']', i + 1);
-            if (close == std::string_view::npos) throw errors::unclosedBracket(sql.substr(i));
-            if (close == i + 1) throw errors::syntaxError("[]");
-            t.kind = TokenKind::QuotedName;
-            t.text = std::string(sql.substr(i + 1, close - i - 1));
-            i = close + 1;
-        } else if (c == '\'' || c == '"') {
-            std::size_t j = i + 1;
-            bool closed = false;
-            while (j < sql.size()) {
-                if (sql[j] == static_cast<char>(c)) {
-                    if (j + 1 < sql.size() && sql[j + 1] == static_cast<char>(c)) {
-                        t.text += static_cast<char>(c);
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
-                    break;
-                }
-                t.text += sql[j++];
-            }
-            if (!closed) throw errors::unclosedQuote(sql.substr(i));
-            t.kind = TokenKind::String;
-            i = j;
-        } else {
-            std::size_t length = 0;
-            t.kind = symbolAt(sql, i, length);
-            if (t.kind == TokenKind::End) throw errors::syntaxError(characterAt(sql, i));
-            t.text = std::string(sql.substr(i, length));
-            i += length;
-        }
-        t.end = i;
-        tokens.push_back(std::move(t));
+std::size_t readToken(std::string_view sql, std::size_t at, TokenKind& kind) {
+    const unsigned char c = static_cast<unsigned char>(sql[at]);
+    if (isSpace(c)) {
+        kind = TokenKind::Space;
+        return spaceLength(sql, at);
     }
+    if (std::isdigit(c)) {
+        kind = TokenKind::Number;
+        return numberLength(sql, at);
+    }
+    if (isNameByte(c)) {
+        kind = TokenKind::Name;
+        return nameLength(sql, at);
+    }
+    if (c == '[') {
+        kind = TokenKind::QuotedName;
+        return bracketedLength(sql, at);
+    }
+    if (c == '\'' || c == '"') {
+        kind = TokenKind::String;
+        return quotedLength(sql, at);
+    }
+    std::size_t length = 0;
+    kind = symbolAt(sql, at, length);
+    if (kind == TokenKind::End) throw errors::syntaxError(characterAt(sql, at));
+    return length;
+}
+
+Token nextToken(std::string_view sql, std::size_t at) {
+    Token t;
+    while (at < sql.size()) {
+        const std::size_t length = readToken(sql, at, t.kind);
+        if (t.kind != TokenKind::Space) {
+            t.begin = at;
+            t.end = at + length;
+            const std::string_view written = sql.substr(at, length);
+            if (t.kind == TokenKind::String)
+                t.text = unquoted(written);
+            else if (t.kind == TokenKind::QuotedName)
+                t.text = std::string(written.substr(1, length - 2));
+            else
+                t.text = std::string(written);
+            return t;
+        }
+        at += length;
+    }
+    t.kind = TokenKind::End;
+    t.begin = t.end = sql.size();
+    return t;
 }
 
 bool isKeyword(const Token& token, std::string_view keyword) {

@@ -1,9 +1,8 @@
 #pragma once
-// The tokens of a Jet SQL text and the lexer that cuts the text into them.
+// The tokens of a Jet SQL text, read one at a time from a position in the text.
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace data::sql {
 
@@ -26,7 +25,8 @@ enum class TokenKind {
     Greater,
     LessEqual,
     GreaterEqual,
-    End,  // past the last token
+    Space,  // white space between tokens
+    End,    // past the last token
 };
 
 struct Token {
@@ -36,9 +36,14 @@ struct Token {
     std::size_t end = 0;
 };
 
-// The tokens of the SQL text, ending with one End token; throws DataError on a stray character,
-// an unclosed quote or an unclosed bracket.
-std::vector<Token> tokenize(std::string_view sql);
+// The length of the token that starts at byte `at` of the SQL text (below its size), and its
+// kind in `kind`; a run of white space is a token of its own. Throws DataError on a stray
+// character, an unclosed quote or an unclosed bracket.
+std::size_t readToken(std::string_view sql, std::size_t at, TokenKind& kind);
+
+// The token after the white space from byte `at` on, with its text; an End token at `sql.size()`
+// when only white space is left. Throws as readToken does.
+Token nextToken(std::string_view sql, std::size_t at);
 
 // True when the token is the plain word `keyword` (ASCII, compared without regard to case).
 bool isKeyword(const Token& token, std::string_view keyword);

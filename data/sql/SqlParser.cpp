@@ -1,6 +1,7 @@
 #include "data/sql/SqlParser.h"
 
 #include <charconv>
+#include <deque>
 
 #include "data/errors/ErrorCatalogue.h"
 #include "data/sql/SqlLexer.h"
@@ -62,7 +63,7 @@ Value numberValue(const std::string& digits, bool negative) {
 
 class Parser {
   public:
-    Parser(std::string_view sql) : sql_(sql), tokens_(tokenize(sql)) {}
+    explicit Parser(std::string_view sql) : sql_(sql) {}
 
     SelectStatement statement() {
         SelectStatement s;
@@ -84,13 +85,22 @@ class Parser {
     }
 
   private:
-    const Token& peek(std::size_t ahead = 0) const {
-        const std::size_t i = pos_ + ahead;
-        return i < tokens_.size() ? tokens_[i] : tokens_.back();
+    // The token `ahead` places after the current one, read from the text when first asked for;
+    // End once the text is read.
+    const Token& peek(std::size_t ahead = 0) {
+        while (ahead_.size() <= ahead) {
+            if (!ahead_.empty() && ahead_.back().kind == TokenKind::End) return ahead_.back();
+            ahead_.push_back(nextToken(sql_, read_));
+            read_ = ahead_.back().end;
+        }
+        return ahead_[ahead];
     }
-    const Token& take() {
-        const Token& t = peek();
-        if (pos_ < tokens_.size() - 1) ++pos_;
+    // The current token, which the next one then follows; End stays current.
+    Token take() {
+        if (peek().kind == TokenKind::End) return ahead_.front();
+        Token t = std::move(ahead_.front());
+        ahead_.pop_front();
+        taken_ = t.end;
         return t;
     }
     bool accept(TokenKind k) {
@@ -109,13 +119,17 @@ class Parser {
     void expectKeyword(std::string_view word) {
         if (!acceptKeyword(word)) fail();
     }
-    // Raises the syntax error at the current token.
-    [[noreturn]] void fail() const {
+    // Raises the syntax error at the current token; a fault of the text further on (a stray
+    // character, an unclosed quote or bracket) is named instead, as it would have been had the
+    // whole text been cut into tokens first.
+    [[noreturn]] void fail() {
         const Token& t = peek();
-        throw errors::syntaxError(sql_.substr(t.begin, t.end - t.begin));
+        const std::string_view culprit = sql_.substr(t.begin, t.end - t.begin);
+        for (std::size_t at = read_; at < sql_.size();) at = nextToken(sql_, at).end;
+        throw errors::syntaxError(culprit);
     }
 
-    bool atName() const {
+    bool atName() {
         const Token& t = peek();
         return t.kind == TokenKind::QuotedName || (t.kind == TokenKind::Name && !isReserved(t));
     }
@@ -132,7 +146,7 @@ class Parser {
             c.table = std::move(c.column);
             c.column = name();
         }
-        c.written = std::string(sql_.substr(begin, tokens_[pos_ - 1].end - begin));
+        c.written = std::string(sql_.substr(begin, taken_ - begin));
         return c;
     }
 
@@ -217,11 +231,11 @@ class Parser {
             const bool operandFollows = isComparison(peek().kind) || isKeyword(peek(), "is");
             if (inner->kind != Condition::Kind::Truth || !operandFollows) {
                 inner->begin = begin;
-                inner->end = tokens_[pos_ - 1].end;
+                inner->end = taken_;
                 return inner;
             }
             inner->left.begin = begin;
-            inner->left.end = tokens_[pos_ - 1].end;
+            inner->left.end = taken_;
             return predicate(std::move(inner->left));
         }
         return predicate(operand());
@@ -239,7 +253,7 @@ class Parser {
         } else if (acceptKeyword("is")) {
             c->kind = acceptKeyword("not") ? Condition::Kind::IsNotNull : Condition::Kind::IsNull;
             expectKeyword("null");
-            c->end = tokens_[pos_ - 1].end;
+            c->end = taken_;
         } else {
             c->kind = Condition::Kind::Truth;
             c->end = left.end;
@@ -270,13 +284,14 @@ class Parser {
             o.kind = Operand::Kind::Column;
             o.column = columnName();
         }
-        o.end = tokens_[pos_ - 1].end;
+        o.end = taken_;
         return o;
     }
 
     std::string_view sql_;
-    std::vector<Token> tokens_;
-    std::size_t pos_ = 0;
+    std::deque<Token> ahead_;  // tokens read and not yet taken, the current one first
+    std::size_t read_ = 0;     // where the text's next token is read from
+    std::size_t taken_ = 0;    // the end of the token taken last
 };
 
 }  // namespace

@@ -115,6 +115,40 @@ std::string fieldAsText(const Column& column, const Value& v) {
     return std::string();
 }
 
+bool fieldAsBoolean(const Column& column, const Value& value) {
+    switch (value.kind()) {
+        case Value::Kind::Null:
+            return false;
+        case Value::Kind::Boolean:
+        case Value::Kind::Integer:
+            return value.number() != 0;
+        default:
+            cannotAccess(column, "Boolean");
+    }
+}
+
+std::string fieldAsUnicodeText(const Column& column, const Value& value) {
+    switch (value.kind()) {
+        case Value::Kind::Text:
+            return value.bytes();
+        case Value::Kind::Bytes: {
+            static const char digits[] = "0123456789ABCDEF";
+            std::string hex;
+            hex.reserve(value.bytes().size() * 2);
+            for (char c : value.bytes()) {
+                const auto b = static_cast<unsigned char>(c);
+                hex += digits[b >> 4];
+                hex += digits[b & 0x0F];
+            }
+            return hex;
+        }
+        case Value::Kind::Date:
+            return fromCp936(fieldAsText(column, value));
+        default:
+            return fieldAsText(column, value);  // ASCII
+    }
+}
+
 std::string bytesAsText(Value::Kind kind, std::string_view bytes) {
     switch (kind) {
         case Value::Kind::Text:

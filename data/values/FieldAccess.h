@@ -25,6 +25,14 @@ double fieldAsDouble(const Column& column, const Value& value);
 // The value's text form as code page 936 bytes; raw bytes for binary; NULL gives "".
 std::string fieldAsText(const Column& column, const Value& value);
 
+// The value of a boolean (or integer) column as a boolean; NULL reads false. Throws DataError
+// for a value of any other kind.
+bool fieldAsBoolean(const Column& column, const Value& value);
+
+// The value's text form in UTF-8: a text unchanged, binary as hexadecimal digits, the rest as
+// fieldAsText gives it; NULL gives "".
+std::string fieldAsUnicodeText(const Column& column, const Value& value);
+
 // The text form of a value held as bytes (Decimal, Text, Bytes, Guid) from the bytes alone, as
 // fieldAsText gives it; other kinds give an empty text.
 std::string bytesAsText(Value::Kind kind, std::string_view bytes);

@@ -69,6 +69,24 @@ std::string MemoryResultSet::valueAsText(int column) const {
     }
 }
 
+bool MemoryResultSet::valueIsNull(int column) const {
+    check(column);
+    return rows_.kind(position_, static_cast<std::size_t>(column)) == Value::Kind::Null;
+}
+
+bool MemoryResultSet::valueAsBoolean(int column) const {
+    return fieldAsBoolean(this->column(column), value(column));
+}
+
+std::string MemoryResultSet::valueAsUnicodeText(int column) const {
+    check(column);
+    const auto index = static_cast<std::size_t>(column);
+    // A text goes from the store as it is, without a value of its own in between.
+    if (rows_.kind(position_, index) == Value::Kind::Text)
+        return std::string(rows_.bytes(position_, index));
+    return fieldAsUnicodeText(this->column(column), rows_.value(position_, index));
+}
+
 void MemoryResultSet::first() { position_ = 0; }
 
 void MemoryResultSet::next() {

@@ -33,6 +33,9 @@ class MemoryResultSet : public resultset::ResultSet {
     std::int32_t valueAsInteger(int column) const override;
     double valueAsDouble(int column) const override;
     std::string valueAsText(int column) const override;
+    bool valueIsNull(int column) const override;
+    bool valueAsBoolean(int column) const override;
+    std::string valueAsUnicodeText(int column) const override;
     void first() override;
     void next() override;
     bool eof() const override;

@@ -32,7 +32,7 @@ class Failing : public QObject {
 
 }  // namespace
 
-class TstApplication : public QObject {
+class TestApplication : public QObject {
     Q_OBJECT
   private slots:
     void toolkitTextsAreChinese() {
@@ -75,7 +75,7 @@ class TstApplication : public QObject {
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
-    TstApplication test;
+    TestApplication test;
     return QTest::qExec(&test, argc, argv);
 }
 

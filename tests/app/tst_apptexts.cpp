@@ -64,7 +64,7 @@ const QString appFolder = QStringLiteral(SOURCE_DIR "/app");
 
 }  // namespace
 
-class TstAppTexts : public QObject {
+class TestAppTexts : public QObject {
     Q_OBJECT
 
   private slots:
@@ -118,12 +118,14 @@ class TstAppTexts : public QObject {
         row("empty database", texts::emptyDatabaseOption(), C::EmptyDatabaseOption,
             "--database 的值不能为空");
         row("options need a kind", texts::optionsNeedKind(), C::OptionsNeedKind,
-            "--race、--batch 和 --output 只能与 --kind 一起使用");
+            "--race、--batch、--format 和 --output 只能与 --kind 一起使用");
         row("kind", texts::invalidKind("6", 5, "训放成绩、比赛成绩"), C::InvalidKind,
             "--kind 的值无效: 6 (应为 0–5 或 训放成绩、比赛成绩)");
         row("race", texts::invalidRace("10001"), C::InvalidRace,
             "--race 的值无效: 10001 (应为 0–10000)");
         row("batch", texts::invalidBatch("4"), C::InvalidBatch, "--batch 的值无效: 4 (应为 1–3)");
+        row("format", texts::invalidFormat("ods"), C::InvalidFormat,
+            "--format 的值无效: ods (应为 xls、xlsx 或 csv)");
         row("output missing", texts::outputMissing(), C::OutputMissing, "缺少 --output");
         row("blank file name", texts::blankFileName(), C::NoFileName, "请输入你要保存的文件名!");
     }
@@ -137,5 +139,5 @@ class TstAppTexts : public QObject {
     }
 };
 
-QTEST_MAIN(TstAppTexts)
+QTEST_MAIN(TestAppTexts)
 #include "tst_apptexts.moc"

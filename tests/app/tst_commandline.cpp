@@ -35,7 +35,7 @@ std::string currentFolder() { return QDir::currentPath().toStdString(); }
 
 }  // namespace
 
-class TstCommandLine : public QObject {
+class TestCommandLine : public QObject {
     Q_OBJECT
 
     ClubPrefix* prefix_ = nullptr;
@@ -147,6 +147,14 @@ class TstCommandLine : public QObject {
               AppErrorCode::OptionRepeated, {"--kind"});
         usage("race without kind", {"--race", "3"}, AppErrorCode::OptionsNeedKind, {});
         usage("output without kind", {"--output", "o"}, AppErrorCode::OptionsNeedKind, {});
+        usage("format without kind", {"--format", "xlsx"}, AppErrorCode::OptionsNeedKind, {});
+        usage("unknown format", {"--kind", "1", "--format", "ods", "--output", "o"},
+              AppErrorCode::InvalidFormat, {"ods"});
+        usage("format names are lower case", {"--kind", "1", "--format", "XLSX", "--output", "o"},
+              AppErrorCode::InvalidFormat, {"XLSX"});
+        usage("repeated format",
+              {"--kind", "1", "--format", "csv", "--format=csv", "--output", "o"},
+              AppErrorCode::OptionRepeated, {"--format"});
         usage("empty database", {"--database", ""}, AppErrorCode::EmptyDatabaseOption, {});
         usage("database without its file after other options",
               {"--kind", "0", "--output", "o", "--database"}, AppErrorCode::OptionNeedsValue,
@@ -184,14 +192,36 @@ class TstCommandLine : public QObject {
         QCOMPARE(QString::fromStdString(command.database.value_or("")), database);
     }
 
+    // --format picks the file format of an export; without it the worksheet is written. Its
+    // usage errors are among usageErrorCodes.
+    void formats_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("format");
+        using F = worksheet::OutputFormat;
+        const QStringList kind{"--kind", "1", "--output", "o"};
+        QTest::newRow("no --format") << kind << int(F::Xls);
+        QTest::newRow("xls") << (kind + QStringList{"--format", "xls"}) << int(F::Xls);
+        QTest::newRow("xlsx") << (kind + QStringList{"--format", "xlsx"}) << int(F::Xlsx);
+        QTest::newRow("csv, joined") << (kind + QStringList{"--format=csv"}) << int(F::Csv);
+    }
+
+    void formats() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, format);
+        const CommandLine command = parse(arguments);
+        QVERIFY(!command.error);
+        QCOMPARE(command.mode, CommandLine::Mode::Export);
+        QCOMPARE(int(command.format), format);
+    }
+
     void helpAndVersion() {
         const ProgramRun help = runProgram({"--help"});
         QVERIFY(help.finished);
         QCOMPARE(help.status, 0);
         QCOMPARE(help.err, QByteArray());
         const QString text = QString::fromUtf8(help.out);
-        for (const char* option :
-             {"--database", "--kind", "--race", "--batch", "--output", "--help", "--version"})
+        for (const char* option : {"--database", "--kind", "--race", "--batch", "--output",
+                                   "--format", "--help", "--version"})
             QVERIFY2(text.contains(QLatin1String(option)), option);
         for (const std::string& name : exportKindNames())
             QVERIFY(text.contains(QString::fromStdString(name)));
@@ -349,5 +379,5 @@ class TstCommandLine : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstCommandLine)
+QTEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

@@ -37,7 +37,7 @@ const QString databaseMissing = QStringLiteral("数据库不存在,无法进行�
 
 }  // namespace
 
-class TstCommandLineWindow : public testsupport::WindowTest {
+class TestCommandLineWindow : public testsupport::WindowTest {
     Q_OBJECT
 
     // The window's export of one choice to `file`; the texts of the boxes it showed.
@@ -253,5 +253,5 @@ class TstCommandLineWindow : public testsupport::WindowTest {
     }
 };
 
-QTEST_MAIN(TstCommandLineWindow)
+QTEST_MAIN(TestCommandLineWindow)
 #include "tst_commandlinewindow.moc"

@@ -61,7 +61,7 @@ struct SeenBox {
 
 }  // namespace
 
-class TstErrorBox : public QObject {
+class TestErrorBox : public QObject {
     Q_OBJECT
 
   private slots:
@@ -319,5 +319,5 @@ class TstErrorBox : public QObject {
     }
 };
 
-QTEST_MAIN(TstErrorBox)
+QTEST_MAIN(TestErrorBox)
 #include "tst_errorbox.moc"

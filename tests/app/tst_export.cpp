@@ -52,7 +52,7 @@ int expectedRowCount(int kind, int race, int batch) {
 
 }  // namespace
 
-class TstExport : public testsupport::WindowTest {
+class TestExport : public testsupport::WindowTest {
     Q_OBJECT
 
   private slots:
@@ -340,5 +340,5 @@ class TstExport : public testsupport::WindowTest {
     }
 };
 
-QTEST_MAIN(TstExport)
+QTEST_MAIN(TestExport)
 #include "tst_export.moc"

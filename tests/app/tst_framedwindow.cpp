@@ -66,7 +66,7 @@ QFont windowManagerTitleFont() {
 
 }  // namespace
 
-class TstFramedWindow : public testsupport::WindowTest {
+class TestFramedWindow : public testsupport::WindowTest {
     Q_OBJECT
 
   private slots:
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
-    TstFramedWindow test;
+    TestFramedWindow test;
     return QTest::qExec(&test, argc, argv);
 }
 

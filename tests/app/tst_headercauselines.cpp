@@ -33,7 +33,7 @@ QString causePart(ErrorCode code, const QString& settings) {
 
 }  // namespace
 
-class TstHeaderCauseLines : public QObject {
+class TestHeaderCauseLines : public QObject {
     Q_OBJECT
 
   private slots:
@@ -77,5 +77,5 @@ class TstHeaderCauseLines : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstHeaderCauseLines)
+QTEST_GUILESS_MAIN(TestHeaderCauseLines)
 #include "tst_headercauselines.moc"

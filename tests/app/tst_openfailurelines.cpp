@@ -44,7 +44,7 @@ class CapturedErrors {
 
 }  // namespace
 
-class TstOpenFailureLines : public testsupport::WindowTest {
+class TestOpenFailureLines : public testsupport::WindowTest {
     Q_OBJECT
 
     QByteArray club_;
@@ -222,5 +222,5 @@ class TstOpenFailureLines : public testsupport::WindowTest {
     }
 };
 
-QTEST_MAIN(TstOpenFailureLines)
+QTEST_MAIN(TestOpenFailureLines)
 #include "tst_openfailurelines.moc"

@@ -129,7 +129,7 @@ QMap<QString, FileSnapshot> tree(const QString& folder, const QString& under = Q
 
 }  // namespace
 
-class TstOutputFaults : public testsupport::WindowTest {
+class TestOutputFaults : public testsupport::WindowTest {
     Q_OBJECT
 
     // The output folder of the prefix.
@@ -281,5 +281,5 @@ class TstOutputFaults : public testsupport::WindowTest {
     }
 };
 
-QTEST_MAIN(TstOutputFaults)
+QTEST_MAIN(TestOutputFaults)
 #include "tst_outputfaults.moc"

@@ -1,8 +1,10 @@
 // The database password never leaves the settings file: not in a message box, not on stderr
 // (nor in the toolkit's messages), not in any file the program writes, on the way through
 // start-up, export and their errors, with the right password, a wrong one, a damaged database
-// and a missing one, for passwords that hold the connection string's and the settings file's
-// special characters, spaces and Chinese.
+// and a missing one, and through the set-up dialog, --set-password and --forget-password, for
+// passwords that hold the connection string's and the settings file's special characters,
+// spaces and Chinese. (The keyring's own suite checks that no file holds a password stored
+// there; the terminal's suite that none is in the process's arguments or environment.)
 #include <QtTest>
 
 #include <fcntl.h>
@@ -14,12 +16,17 @@
 #include <sstream>
 
 #include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
 
 #include "app/Settings.h"
+#include "app/TSetupDialog.h"
 #include "data/jet/JetHeader.h"
 #include "resultset/Cp936.h"
 #include "support/Fixtures.h"
 #include "support/JetBytes.h"
+#include "support/ProgramRun.h"
+#include "support/SetupDriver.h"
 #include "support/UnchangedFile.h"
 #include "support/WindowTest.h"
 #include "support/WorksheetCells.h"
@@ -110,7 +117,7 @@ QList<QByteArray> byteForms(const QString& password) {
 
 }  // namespace
 
-class TstPasswordLeak : public testsupport::WindowTest {
+class TestPasswordLeak : public testsupport::WindowTest {
     Q_OBJECT
 
     // Each file under the prefix that the program may have written (all but the settings file,
@@ -138,17 +145,45 @@ class TstPasswordLeak : public testsupport::WindowTest {
     void init() { QVERIFY(setUpWindowTest()); }
     void cleanup() { tearDownWindowTest(); }
 
-    void passwordNeverShown_data() {
-        QTest::addColumn<QString>("password");   // the database's
-        QTest::addColumn<QString>("situation");  // what the program meets
-        const QList<QPair<const char*, QString>> passwords = {
+    // The database, holding `password`, at the built-in place.
+    bool installDatabaseWith(const QString& password) {
+        QFile fixture(testsupport::fixturePath(QStringLiteral("club.mdb")));
+        if (!fixture.open(QIODevice::ReadOnly)) return false;
+        QByteArray database = fixture.readAll();
+        if (!storePassword(database, password)) return false;
+        QFile copy(prefix().databasePath());
+        return copy.open(QIODevice::WriteOnly) && copy.write(database) == database.size();
+    }
+
+    // Fails the test where a form of `secret` is in any of `texts`, on stderr, in the toolkit's
+    // messages, or in a file other than the settings file.
+    void checkNowhere(const QString& secret, const QStringList& texts,
+                      const QByteArray& stderrBytes, const QStringList& messages) const {
+        for (const QString& text : texts) QVERIFY2(!text.contains(secret), qPrintable(text));
+        for (const QByteArray& form : byteForms(secret))
+            QVERIFY2(!stderrBytes.contains(form), stderrBytes.constData());
+        for (const QString& message : messages)
+            QVERIFY2(!message.contains(secret), qPrintable(message));
+        const QStringList holding = filesHolding(secret);
+        QVERIFY2(holding.isEmpty(), qPrintable(holding.join(", ")));
+    }
+
+    static QList<QPair<const char*, QString>> passwords() {
+        return {
             {"semicolon", QStringLiteral("ge;zi2009")},
             {"quote", QStringLiteral("ge\"zi\"09")},
             {"equals", QStringLiteral("ge=zi=2009")},
+            {"comma and spaces", QStringLiteral("ge, zi 2009")},
             {"spaces", QStringLiteral(" ge zi 09 ")},
             {"Chinese", QStringLiteral("鸽子密码二零零九")},
-            {"all of them", QStringLiteral("a;\"= 鸽\\b'")},
+            {"all of them", QStringLiteral("a;\"= 鸽\\b',")},
         };
+    }
+
+    void passwordNeverShown_data() {
+        QTest::addColumn<QString>("password");   // the database's
+        QTest::addColumn<QString>("situation");  // what the program meets
+        const QList<QPair<const char*, QString>> passwords = this->passwords();
         const QStringList situations = {"right",
                                         "wrong",
                                         "damaged: cut short",
@@ -230,7 +265,63 @@ class TstPasswordLeak : public testsupport::WindowTest {
         }
         if (unchanged) QVERIFY(unchanged->check());
     }
+
+    // The ways of setting the password: the first start's dialog (a wrong password tested,
+    // then the right one tested and saved), --set-password from a script and --forget-password.
+    // Without a keyring here, the settings file (mode 0600) is the one file that may hold it.
+    void setUpNeverShowsIt_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("way");
+        for (const auto& [name, password] : passwords())
+            for (const char* way : {"first start", "set-password"})
+                QTest::addRow("%s, %s", name, way) << password << QString::fromLatin1(way);
+    }
+
+    void setUpNeverShowsIt() {
+        QFETCH(QString, password);
+        QFETCH(QString, way);
+        const QString wrong = password + QStringLiteral("9");
+        QVERIFY(installDatabaseWith(password));
+        testsupport::UnchangedFile unchanged(prefix().databasePath());
+        ErrorOutput output;
+        QVERIFY(output.isCapturing());
+        QStringList shown;
+        if (way == "first start") {
+            dialogs().onSetup = [&](QDialog& dialog) {
+                TSetupDialog* setup = testsupport::shownSetupDialog(dialog);
+                if (!setup) return false;
+                testsupport::fillSetup(*setup, std::nullopt, wrong);
+                shown << testsupport::clickTest(*setup);
+                setup->PasswordEdit->clear();
+                testsupport::fillSetup(*setup, std::nullopt, password);
+                shown << testsupport::clickTest(*setup);
+                shown << setup->ReasonLabel->text() << setup->PasswordNote->text();
+                return testsupport::clickSave(*setup);
+            };
+            QVERIFY(openWindow());
+            QVERIFY(form()->ADOConnection1.connected());
+            QVERIFY2(shown[0].contains(QStringLiteral("数据库密码错误")), qPrintable(shown[0]));
+            QVERIFY2(shown[1].startsWith(QStringLiteral("数据库已打开")), qPrintable(shown[1]));
+            clickExit();
+            QTRY_VERIFY(form_.isNull());
+        } else {
+            const testsupport::ProgramRun set =
+                testsupport::runProgramWithInput({"--set-password"}, password.toUtf8() + "\n",
+                                                 testsupport::environmentWithoutDisplay());
+            QCOMPARE(set.status, 0);
+            const testsupport::ProgramRun forgot = testsupport::runProgram(
+                {"--forget-password"}, testsupport::environmentWithoutDisplay());
+            QCOMPARE(forgot.status, 0);
+            for (const testsupport::ProgramRun* run : {&set, &forgot})
+                shown << QString::fromUtf8(run->out) << QString::fromUtf8(run->err);
+        }
+        const QByteArray stderrBytes = output.finish();
+        shown << dialogs().texts();
+        for (const QString& secret : {password, wrong})
+            checkNowhere(secret, shown, stderrBytes, output.messages);
+        QVERIFY(unchanged.check());
+    }
 };
 
-QTEST_MAIN(TstPasswordLeak)
+QTEST_MAIN(TestPasswordLeak)
 #include "tst_passwordleak.moc"

@@ -1,6 +1,9 @@
 // The DatabasePassword setting: where it is read from, how, and when the file is refused.
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "support/ClubPrefix.h"
@@ -10,7 +13,7 @@
 using testsupport::ClubPrefix;
 using testsupport::kClubPassword;
 
-class TstSettings : public QObject {
+class TestSettings : public QObject {
     Q_OBJECT
 
   private slots:
@@ -109,6 +112,129 @@ class TstSettings : public QObject {
         QCOMPARE(setting.password.empty(), !content.contains(kClubPassword) || !because.isEmpty());
     }
 
+    // What the file's reader takes and what it refuses, and the reason it gives: one case per
+    // fault of a file written by hand or left by another program.
+    void mendsOfTheReader_data() {
+        QTest::addColumn<QByteArray>("content");  // "<dir>" a folder, "<fifo>" a FIFO in its place
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<QByteArray>("password");  // when read
+        QTest::addColumn<QString>("because");      // when ignored
+        const auto file = [](const QByteArray& line) { return "[General]\n" + line + "\n"; };
+        QTest::newRow("comma and space, unquoted") << file("DatabasePassword=gezi, 2009") << 0600u
+                                                   << false << QByteArray("gezi, 2009") << "";
+        QTest::newRow("comma and space, quoted") << file("DatabasePassword=\"gezi, 2009\"") << 0600u
+                                                 << false << QByteArray("gezi, 2009") << "";
+        QTest::newRow("commas in a row, spaces inside")
+            << file("DatabasePassword=a , b,,c  ") << 0600u << false << QByteArray("a , b,,c")
+            << "";
+        QTest::newRow("a quoted comma list")
+            << file("DatabasePassword=\"a\",\"b\"") << 0600u << false << QByteArray()
+            << "格式错误 (第 2 行: 引号后还有文字)";
+        QTest::newRow("a folder, open to all")
+            << QByteArray("<dir>") << 0755u << false << QByteArray() << "不是普通文件";
+        QTest::newRow("a FIFO") << QByteArray("<fifo>") << 0600u << false << QByteArray()
+                                << "不是普通文件";
+        QTest::newRow("another user's")
+            << file("DatabasePassword=gezi2009") << 0600u << true << QByteArray() << "属于其他用户";
+        QTest::newRow("over 64 KiB")
+            << file("DatabasePassword=gezi2009") + "; " + QByteArray(64 * 1024, 'x') + "\n"
+            << 0600u << false << QByteArray() << "超过 64 KiB";
+        const QByteArray full = file("DatabasePassword=gezi2009");
+        QTest::newRow("64 KiB exactly")
+            << full + "; " + QByteArray(64 * 1024 - full.size() - 3, 'x') + "\n"
+            << 0600u << false << QByteArray("gezi2009") << "";
+        QTest::newRow("DatabasePassword twice")
+            << file("DatabasePassword=gezi2009\nOther=1\nDatabasePassword=other") << 0600u << false
+            << QByteArray() << "格式错误 (第 4 行: DatabasePassword 重复)";
+        QTest::newRow("twice, once before the group")
+            << "DatabasePassword=a\n" + file("DatabasePassword=gezi2009") << 0600u << false
+            << QByteArray() << "格式错误 (第 3 行: DatabasePassword 重复)";
+        QTest::newRow("the same key in another group")
+            << file("DatabasePassword=gezi2009") + "[Other]\nDatabasePassword=x\n"
+            << 0600u << false << QByteArray("gezi2009") << "";
+        QTest::newRow("a typed value") << file("DatabasePassword=@Variant(\\0\\0\\0\\x7f)") << 0600u
+                                       << false << QByteArray() << "格式错误 (第 2 行: 不是文字)";
+        QTest::newRow("@@ for one @")
+            << file("DatabasePassword=@@home") << 0600u << false << QByteArray("@home") << "";
+        QTest::newRow("an @ alone")
+            << file("DatabasePassword=@home") << 0600u << false << QByteArray("@home") << "";
+        QTest::newRow("no closing quote") << file("DatabasePassword=\"gezi2009") << 0600u << false
+                                          << QByteArray() << "格式错误 (第 2 行: 引号不成对)";
+        QTest::newRow("an unknown escape") << file("DatabasePassword=\"ge\\qzi\"") << 0600u << false
+                                           << QByteArray() << "格式错误 (第 2 行: 无效的转义)";
+        QTest::newRow("escapes") << file("DatabasePassword=\"a\\tb\\\\c\\\"d\"") << 0600u << false
+                                 << QByteArray("a\tb\\c\"d") << "";
+        QTest::newRow("a line that is no setting")
+            << file("DatabasePassword=gezi2009\njust words") << 0600u << false << QByteArray()
+            << "格式错误 (第 3 行: 不是 键=值 或 [组] 的形式)";
+        QTest::newRow("a group without its bracket")
+            << QByteArray("[General\nDatabasePassword=gezi2009\n") << 0600u << false << QByteArray()
+            << "格式错误 (第 1 行: 不是 键=值 或 [组] 的形式)";
+        QTest::newRow("a NUL byte")
+            << file("DatabasePassword=ge" + QByteArray(1, '\0') + "zi") << 0600u << false
+            << QByteArray() << "格式错误 (第 2 行: 含有空字符)";
+        QTest::newRow("not UTF-8") << file("DatabasePassword=\xb8\xeb\xd7\xd3") << 0600u << false
+                                   << QByteArray() << "格式错误 (第 2 行: 不是 UTF-8 文字)";
+        QTest::newRow("comments, blank lines, CR LF")
+            << QByteArray("; note\r\n\r\n# other\r\n[General]\r\nDatabasePassword = gezi2009\r\n")
+            << 0600u << false << QByteArray("gezi2009") << "";
+        QTest::newRow("open to others, well formed") << file("DatabasePassword=gezi2009") << 0640u
+                                                     << false << QByteArray() << "可被其他用户读写";
+    }
+
+    void mendsOfTheReader() {
+        QFETCH(QByteArray, content);
+        QFETCH(uint, mode);
+        QFETCH(bool, otherOwner);
+        QFETCH(QByteArray, password);
+        QFETCH(QString, because);
+        ClubPrefix prefix;
+        const QByteArray path = QFile::encodeName(prefix.settingsPath());
+        if (content == "<dir>") {
+            QVERIFY(::mkdir(path.constData(), mode) == 0);
+            QVERIFY(::chmod(path.constData(), mode) == 0);
+        } else if (content == "<fifo>") {
+            QVERIFY(::mkfifo(path.constData(), mode) == 0);
+        } else {
+            QVERIFY(prefix.writeSettings(content, mode));
+        }
+        if (otherOwner) {
+            if (::geteuid() != 0) QSKIP("giving a file to another user needs root");
+            QVERIFY(::chown(path.constData(), 65534, 65534) == 0);
+        }
+        const PasswordSetting setting = readPasswordSetting();
+        QCOMPARE(setting.ignoredBecause, because);
+        QCOMPARE(int(setting.state), int(because.isEmpty() ? PasswordSetting::State::Read
+                                                           : PasswordSetting::State::Ignored));
+        QCOMPARE(QByteArray::fromStdString(setting.password), password);
+        // The reason never quotes the file.
+        QVERIFY(!setting.ignoredBecause.contains(QStringLiteral("gezi")));
+    }
+
+    void databaseFileIsRead_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("file");  // empty: none
+        QTest::newRow("quoted, with spaces and Chinese")
+            << QByteArray("[General]\nDatabaseFile=\"/home/张 三/rova.mdb\"\n")
+            << "/home/张 三/rova.mdb";
+        QTest::newRow("plain") << QByteArray("[General]\nDatabaseFile=/srv/a,b.mdb\n")
+                               << "/srv/a,b.mdb";
+        QTest::newRow("empty is none") << QByteArray("[General]\nDatabaseFile=\n") << "";
+        QTest::newRow("absent") << QByteArray("[General]\nDatabasePassword=x\n") << "";
+        QTest::newRow("in another group") << QByteArray("[Other]\nDatabaseFile=/x.mdb\n") << "";
+    }
+
+    void databaseFileIsRead() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, file);
+        ClubPrefix prefix;
+        QVERIFY(prefix.writeSettings(content));
+        const std::optional<std::string> stored = storedDatabaseFile();
+        QCOMPARE(stored.has_value(), !file.isEmpty());
+        if (stored) QCOMPARE(QString::fromStdString(*stored), file);
+    }
+
     void noFileIsSaidSo() {
         ClubPrefix prefix;
         const PasswordSetting setting = readPasswordSetting();
@@ -139,5 +265,5 @@ class TstSettings : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstSettings)
+QTEST_GUILESS_MAIN(TestSettings)
 #include "tst_settings.moc"

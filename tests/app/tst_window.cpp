@@ -123,7 +123,7 @@ void checkCaption(const Picture& picture, QWidget* widget, const QString& text,
 
 }  // namespace
 
-class TstWindow : public testsupport::WindowTest {
+class TestWindow : public testsupport::WindowTest {
     Q_OBJECT
 
   private slots:
@@ -525,5 +525,5 @@ class TstWindow : public testsupport::WindowTest {
     }
 };
 
-QTEST_MAIN(TstWindow)
+QTEST_MAIN(TestWindow)
 #include "tst_window.moc"

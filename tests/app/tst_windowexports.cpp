@@ -92,7 +92,7 @@ bool orderedByRank(int kind) { return testsupport::expectedList(kind, 0, 0).orde
 
 }  // namespace
 
-class TstWindowExports : public testsupport::WindowTest {
+class TestWindowExports : public testsupport::WindowTest {
     Q_OBJECT
 
     TFlatSpinEditInteger* raceBox() const { return control<TFlatSpinEditInteger>("r1"); }
@@ -242,5 +242,5 @@ class TstWindowExports : public testsupport::WindowTest {
     }
 };
 
-QTEST_MAIN(TstWindowExports)
+QTEST_MAIN(TestWindowExports)
 #include "tst_windowexports.moc"

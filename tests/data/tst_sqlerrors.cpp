@@ -78,6 +78,11 @@ void TestSqlErrors::badStatements_data() {
         {"stray chinese punctuation", "select id from birds where id = 1，",
          "SQL 语法错误: '，' 附近"},
         {"sign before text", "select id from birds where id = -'x'", "SQL 语法错误: ''x'' 附近"},
+        // A fault of the text is named even when the grammar goes wrong before it.
+        {"unclosed quote after a grammar error", "select from birds where name = 'abc",
+         "SQL 语法错误: 引号未闭合, ''abc' 附近"},
+        {"stray character after a grammar error", "select id birds where id ! 1",
+         "SQL 语法错误: '!' 附近"},
         {"is without null", "select id from birds where id is 1", "SQL 语法错误: '1' 附近"},
         {"unsupported like", "select id from birds where name like 'a'",
          "SQL 语法错误: 'like' 附近"},

@@ -43,7 +43,7 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for package in libqt6widgets6 libqt6gui6 libqt6core6 libmdb3 libc6 fonts-arphic-uming \
-    qt6-translations-l10n; do
+    qt6-translations-l10n libqt6keychain1 libsecret-1-0; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = raceexport ] || fail "the package is not named raceexport"
@@ -112,6 +112,12 @@ for word in "${words[@]:1}"; do
 done
 window_stays_up "started from the menu" "$menu_home" "${plain[@]}"
 window_stays_up "opened with a database file" "$file_home" "${with_file[@]}"
+# The entry's action "数据库和密码设置": the set-up dialog, up until it is answered.
+entry="$root/usr/share/applications/raceexport.desktop"
+grep -qxF 'Actions=setup;' "$entry" || fail "the entry has no set-up action"
+action_exec=$(sed -n '/^\[Desktop Action setup\]/,/^\[/s/^Exec=//p' "$entry")
+[ "$action_exec" = "raceexport --setup" ] || fail "the set-up action runs: $action_exec"
+window_stays_up "the set-up action" "$menu_home" --setup
 
 # The command line answers and ends: the version, and a help whose every option the manual
 # page describes.

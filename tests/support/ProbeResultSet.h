@@ -55,6 +55,18 @@ class ProbeResultSet : public data::values::MemoryResultSet {
         noteRead();
         return MemoryResultSet::valueAsText(column);
     }
+    bool valueIsNull(int column) const override {
+        noteRead();
+        return MemoryResultSet::valueIsNull(column);
+    }
+    bool valueAsBoolean(int column) const override {
+        noteRead();
+        return MemoryResultSet::valueAsBoolean(column);
+    }
+    std::string valueAsUnicodeText(int column) const override {
+        noteRead();
+        return MemoryResultSet::valueAsUnicodeText(column);
+    }
 
   private:
     void noteRead() const {

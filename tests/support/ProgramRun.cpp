@@ -17,12 +17,20 @@ QProcessEnvironment environmentWithoutDisplay() {
     return environment;
 }
 
-ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& environment) {
+namespace {
+
+ProgramRun run(const QStringList& arguments, const QByteArray* input,
+               const QProcessEnvironment& environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(RACEEXPORT_PROGRAM), arguments);
     ProgramRun run;
-    if (!process.waitForStarted() || !process.waitForFinished(120000)) {
+    const bool started = process.waitForStarted();
+    if (started && input) {
+        process.write(*input);
+        process.closeWriteChannel();
+    }
+    if (!started || !process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
         return run;
@@ -32,6 +40,17 @@ ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& e
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+}  // namespace
+
+ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& environment) {
+    return run(arguments, nullptr, environment);
+}
+
+ProgramRun runProgramWithInput(const QStringList& arguments, const QByteArray& input,
+                               const QProcessEnvironment& environment) {
+    return run(arguments, &input, environment);
 }
 
 }  // namespace testsupport

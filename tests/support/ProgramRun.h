@@ -27,4 +27,9 @@ QProcessEnvironment environmentWithoutDisplay();
 ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& environment =
                                                         QProcessEnvironment::systemEnvironment());
 
+// The same with `input` on its standard input (a pipe, closed after it).
+ProgramRun runProgramWithInput(
+    const QStringList& arguments, const QByteArray& input,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
 }  // namespace testsupport

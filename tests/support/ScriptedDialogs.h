@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QList>
 #include <QPointer>
@@ -28,6 +29,7 @@ class ScriptedDialogs : public Dialogs {
     struct DialogRun {
         QString directory;
         QStringList selected;
+        QStringList nameFilters;
     };
 
     // Takes the place of the real dialogs for its lifetime.
@@ -42,6 +44,10 @@ class ScriptedDialogs : public Dialogs {
     QList<std::optional<QString>> nextFileNames;
     // Run while a box is "open", for tests that act from inside a modal box.
     std::function<void(const Box&)> whileShown;
+    // Answers the set-up dialog (driving it as a user would); none cancels it untouched.
+    std::function<bool(QDialog&)> onSetup;
+    // How many times the set-up dialog was run.
+    int setupRuns = 0;
 
     // The texts of the boxes shown so far.
     QStringList texts() const {
@@ -57,9 +63,18 @@ class ScriptedDialogs : public Dialogs {
         show({true, caption, text, parent});
     }
     std::optional<QString> saveFileName(QFileDialog& dialog) override {
-        dialogRuns.append({dialog.directory().absolutePath(), dialog.selectedFiles()});
+        dialogRuns.append(
+            {dialog.directory().absolutePath(), dialog.selectedFiles(), dialog.nameFilters()});
         if (nextFileNames.isEmpty()) return std::nullopt;
         return nextFileNames.takeFirst();
+    }
+
+    std::optional<QString> openFileName(QFileDialog& dialog) override {
+        return saveFileName(dialog);
+    }
+    bool setup(QDialog& dialog) override {
+        ++setupRuns;
+        return onSetup ? onSetup(dialog) : false;
     }
 
   private:

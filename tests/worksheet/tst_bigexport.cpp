@@ -1,15 +1,16 @@
 // The race-results list of the large club database written whole: the largest race that fits a
-// worksheet, and one that does not.
+// worksheet, and one that does not, which fits an xlsx sheet.
 #include <QtTest>
 
 #include "data/connection/ExportQueries.h"
+#include "worksheet/ExportFile.h"
 #include "worksheet/ExportToWorksheet.h"
 #include "data/connection/TADOConnection.h"
 #include "data/connection/TADOQuery.h"
 #include "support/UnchangedFixtures.h"
 #include "support/WorksheetCells.h"
 
-class TstBigExport : public QObject {
+class TestBigExport : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() {
@@ -73,6 +74,31 @@ class TstBigExport : public QObject {
         QCOMPARE(old.readAll(), QByteArray("old"));
     }
 
+    // The race that does not fit a worksheet goes whole into an xlsx sheet, as openpyxl reads it.
+    void raceBeyondTheWorksheetGoesWholeIntoXlsx() {
+        const QString path = dir_.filePath(QStringLiteral("race2.xlsx"));
+        data::connection::TADOQuery query(connection_);
+        data::connection::SelectQuery(query, 1, 2, 0);
+        query.open();
+        worksheet::ExportOptions options;
+        options.format = worksheet::OutputFormat::Xlsx;
+        worksheet::exportToFile(path.toStdString(), options, query);
+        QProcess reader;
+        reader.start("/usr/bin/python3",
+                     {"-c",
+                      "import sys, openpyxl\n"
+                      "rows = openpyxl.load_workbook(sys.argv[1], read_only=True)"
+                      ".worksheets[0].iter_rows(values_only=True)\n"
+                      "first = next(rows); count = 1; last = None\n"
+                      "for last in rows: count += 1\n"
+                      "print(count, first[0], first[17], last[0], sep='|')\n",
+                      path});
+        QVERIFY(reader.waitForFinished(300000));
+        QCOMPARE(reader.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("70001|名次|参赛卡号|70000"));
+    }
+
   private:
     testsupport::UnchangedFixtures fixtures_;
     QString big_;
@@ -80,5 +106,5 @@ class TstBigExport : public QObject {
     data::connection::TADOConnection connection_;
 };
 
-QTEST_GUILESS_MAIN(TstBigExport)
+QTEST_GUILESS_MAIN(TestBigExport)
 #include "tst_bigexport.moc"

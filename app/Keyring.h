@@ -1,0 +1,26 @@
+#pragma once
+// The database password in the desktop keyring (the Secret Service: GNOME Keyring, KWallet),
+// service "raceexport", key "DatabasePassword". Each call waits for the keyring's answer, with
+// the event loop running; it needs the application object.
+#include <optional>
+#include <string>
+
+namespace keyring {
+
+enum class Outcome {
+    Done,         // read, stored or removed
+    NotFound,     // the keyring answered, and holds no password of the program
+    Unavailable,  // no session bus, no keyring service, a locked keyring that stayed locked…
+};
+
+struct ReadResult {
+    Outcome outcome = Outcome::Unavailable;
+    std::string password;  // UTF-8, when done
+};
+
+ReadResult readPassword();
+Outcome storePassword(const std::string& password);
+// Done also when there was nothing to remove (the Secret Service does not tell).
+Outcome removePassword();
+
+}  // namespace keyring

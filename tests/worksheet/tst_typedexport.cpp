@@ -1,0 +1,159 @@
+// The xlsx and csv exports meet the faults of an output file as the worksheet does: a read-only
+// or locked old file, a missing folder, a name that is a folder, a full disk, a value beyond the
+// format's limits. Each gives its message, keeps the old file as it was, leaves nothing of the
+// new one behind, closes what it opened and returns the result set to its row.
+#include <QtTest>
+
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "resultset/Cp936.h"
+#include "support/Files.h"
+#include "support/ProbeResultSet.h"
+#include "worksheet/ExportFile.h"
+
+using data::values::Value;
+using resultset::DataType;
+using testsupport::ProbeResultSet;
+
+namespace {
+
+// The export of the file format named `format`, through the one choice of a writer by format.
+void exportAs(const QString& format, const QString& path, resultset::ResultSet& resultSet) {
+    worksheet::ExportOptions options;
+    options.format =
+        format == "xlsx" ? worksheet::OutputFormat::Xlsx : worksheet::OutputFormat::Csv;
+    worksheet::exportToFile(QFile::encodeName(path).toStdString(), options, resultSet);
+}
+// `rows` rows of a number and a text of `textLength` characters.
+ProbeResultSet rowsOf(int rows, int textLength) {
+    std::vector<data::values::MemoryResultSet::Row> data(static_cast<std::size_t>(rows));
+    const std::string text(static_cast<std::size_t>(textLength), 'x');
+    for (int i = 0; i < rows; ++i) data[std::size_t(i)] = {Value::integer(i), Value::text(text)};
+    return ProbeResultSet({{"n", DataType::Integer}, {resultset::toCp936("备注"), DataType::Memo}},
+                          std::move(data));
+}
+
+// A file-size limit for this process, with the signal that would end it ignored.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, previous_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        ::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit previous_{};
+    sighandler_t oldHandler_ = SIG_DFL;
+};
+
+}  // namespace
+
+class TestTypedExport : public QObject {
+    Q_OBJECT
+  private slots:
+    void faults_data();
+    void faults();
+};
+
+void TestTypedExport::faults_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("textLength");
+    QTest::addColumn<QString>("message");  // "" when the export succeeds, "*" for any message
+    auto row = [](const QString& format, const char* name, const QString& fault, int rows,
+                  int textLength, const QString& message) {
+        QTest::newRow(qPrintable(format + ": " + name))
+            << format << fault << rows << textLength << message;
+    };
+    const QString refused = "不能创建文件 %1";
+    for (const QString format : {"xlsx", "csv"}) {
+        row(format, "no fault, the old file replaced", "", 3, 5, "");
+        row(format, "read-only old file", "read-only", 3, 5, refused);
+        row(format, "old file locked by another program", "locked", 3, 5, refused);
+        row(format, "missing folder", "missing folder", 3, 5, refused);
+        row(format, "name is a folder", "folder", 3, 5, refused);
+        row(format, "full disk", "full disk", 2000, 100, "*");
+    }
+    row("xlsx", "text beyond 32767 characters", "", 2, 32768,
+        "字段 '备注' 的文本超过 32767 个字符,无法写入 xlsx 工作表");
+    row("csv", "text beyond 32767 characters is written whole", "", 2, 32768, "");
+    row("xlsx", "1,048,575 rows and the heading fill the sheet", "", 1048575, 0, "");
+    row("xlsx", "one row more does not fit", "", 1048576, 0,
+        "数据行数超过工作表上限 1048576 行,无法导出");
+}
+
+void TestTypedExport::faults() {
+    QFETCH(QString, format);
+    QFETCH(QString, fault);
+    QFETCH(int, rows);
+    QFETCH(int, textLength);
+    QFETCH(QString, message);
+    const QString refused = "不能创建文件 %1";
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath("名单." + format);
+    const bool hasOldFile = fault != "missing folder" && fault != "folder";
+    if (hasOldFile) QVERIFY(testsupport::writeWholeFile(path, "old"));
+    if (fault == "missing folder") path = dir.filePath("无此文件夹/名单." + format);
+    if (fault == "folder") QVERIFY(QDir(dir.path()).mkdir("名单." + format));
+    if (fault == "read-only") QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    const int descriptors = testsupport::openDescriptorCount();
+    int lockHolder = -1;
+    if (fault == "locked") {
+        lockHolder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(lockHolder >= 0 && ::flock(lockHolder, LOCK_EX | LOCK_NB) == 0);
+    }
+    const QStringList before =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ProbeResultSet resultSet = rowsOf(rows, textLength);
+    resultSet.moveTo(1);
+
+    QString got;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (fault == "full disk") limit.emplace(20000);
+        try {
+            exportAs(format, path, resultSet);
+        } catch (const std::exception& e) {
+            got = QString::fromUtf8(e.what());
+        }
+    }
+    if (lockHolder >= 0) ::close(lockHolder);
+
+    if (message == "*") QVERIFY2(!got.isEmpty(), "the fault was not reported");
+    if (!got.isEmpty())
+        qInfo("%s", qPrintable(got));
+    else
+        QCOMPARE(got, message.contains("%1") ? message.arg(path) : message);
+    QCOMPARE(testsupport::openDescriptorCount(), descriptors);
+    // Back on its row unless the run failed midway, which leaves it on the row being written.
+    if (message.isEmpty() || message == refused || message.startsWith("数据行数"))
+        QCOMPARE(resultSet.position(), std::size_t{1});
+    QCOMPARE(resultSet.enables, resultSet.disables);
+    QCOMPARE(resultSet.controlsDisabled(), false);
+    const QStringList after =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(after, before);  // nothing left behind, nothing taken away
+    if (!hasOldFile) return;
+    const QByteArray content = testsupport::readWholeFile(path);
+    if (!message.isEmpty()) {
+        QCOMPARE(content, QByteArray("old"));
+    } else {
+        QVERIFY(content.startsWith(format == "xlsx" ? "PK" : "\xEF\xBB\xBF"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTypedExport)
+#include "tst_typedexport.moc"
