@@ -350,7 +350,9 @@ class Mutator {
             writeValue(bytes_, row->nameEndEntry, 2, readValue(bytes_, row->nameEndEntry + 2, 2));
             label_ = "catalogue.name=empty";
         } else if (kind == 3) {
-            bytes_[row->nullMaskByte] = char(bytes_[row->nullMaskByte] & ~(1u << row->nullMaskBit));
+            const auto bit = static_cast<std::uint8_t>(1u << row->nullMaskBit);
+            bytes_[row->nullMaskByte] =
+                char(std::uint8_t(bytes_[row->nullMaskByte]) & std::uint8_t(~bit));
             label_ = "catalogue.name=null";
         } else if (kind == 4) {
             if (row->nameLength < 4) return fieldMutation();
