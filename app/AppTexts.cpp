@@ -200,10 +200,10 @@ std::string helpBody() {
          "退出状态:\n"
          "  0  ",
          exported,
-         "\n"
+         ";密码已保存或已删除\n"
          "  1  ",
          noRows,
-         " (不写文件)\n"
+         " (不写文件);密码没有保存;设置对话框被取消\n"
          "  2  用法错误,或没有图形显示而无法打开窗口\n"
          "  3  ",
          cannotOpenDatabase,

@@ -68,7 +68,9 @@ StoreResult saveSettings(const std::optional<std::string>& password,
                              inKeyring ? std::nullopt : std::optional<std::string>(*password));
     }
     const QString notWritten = changes.empty() ? QString() : changeSettings(changes);
-    result.done = notWritten.isEmpty();
+    // A settings file that cannot be changed keeps its old password, which the keyring's now
+    // comes before: the password is stored all the same.
+    result.done = notWritten.isEmpty() || (inKeyring && !databaseFile);
     if (password && inKeyring) {
         addLine(result.text, std::string(texts::passwordSavedInKeyring));
     } else if (password) {
@@ -76,7 +78,7 @@ StoreResult saveSettings(const std::optional<std::string>& password,
         addLine(result.text, result.done ? texts::passwordSavedInFile(path)
                                          : texts::passwordNotSaved(path, utf8(notWritten)));
     }
-    if (!result.done && (!password || inKeyring))
+    if (!notWritten.isEmpty() && (!password || inKeyring))
         addLine(result.text, texts::settingsNotSaved(path, utf8(notWritten)));
     return result;
 }

@@ -21,6 +21,8 @@ constexpr std::int64_t kDay0ToUnix = 25569;
 constexpr double kFirstAgreeingDay = 61;
 // The database's day of 1900-01-01, day 1 of the 1900 date system.
 constexpr double kFirstSystemDay = 2;
+// The database's day of 10000-01-01, the day after the system's last.
+constexpr double kPastLastSystemDay = 2958466;
 // The largest integer magnitude a double holds exactly.
 constexpr std::int64_t kExactInDouble = std::int64_t{1} << 53;
 
@@ -93,13 +95,13 @@ TypedCell dateCell(double serial, DataType type) {
     const double fraction = std::fabs(serial - std::trunc(serial));
     if (type == DataType::Time) {
         cell.kind = TypedCell::Kind::Time;
-        cell.number = fraction >= 1 ? 0 : fraction;
+        cell.number = fraction;
         return cell;
     }
-    const bool midnight = fraction == 0 || fraction >= 1;
     cell.kind =
-        type == DataType::Date || midnight ? TypedCell::Kind::Date : TypedCell::Kind::DateTime;
-    if (serial < kFirstSystemDay) {  // before the system's first day: kept as its text
+        type == DataType::Date || fraction == 0 ? TypedCell::Kind::Date : TypedCell::Kind::DateTime;
+    // Outside the system's days (before 1900-01-01, after 9999-12-31): kept as its text.
+    if (serial < kFirstSystemDay || serial >= kPastLastSystemDay) {
         cell.text = isoText(civilOf(serial), cell.kind);
         cell.kind = TypedCell::Kind::Text;
         return cell;

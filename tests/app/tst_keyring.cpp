@@ -106,6 +106,23 @@ class TestKeyring : public WindowTest {
         QCOMPARE(QString::fromStdString(readStoredPassword().password), hardPassword);
     }
 
+    // A settings file that cannot be rewritten does not keep the password out of the keyring;
+    // DatabaseFile, which only the file holds, is then not stored, and that is said.
+    void keyringBesideAnUnreadableFile() {
+        const QByteArray malformed = "[General]\nDatabasePassword=\"old\n";
+        QVERIFY(prefix().writeSettings(malformed));
+        StoreResult stored = saveSettings(hardPassword.toStdString());
+        QVERIFY(stored.done);
+        QVERIFY(QString::fromStdString(stored.text)
+                    .startsWith(QStringLiteral("数据库密码已保存在密钥环中")));
+        QVERIFY(QString::fromStdString(stored.text).contains(QStringLiteral("格式错误")));
+        QCOMPARE(QString::fromStdString(readStoredPassword().password), hardPassword);
+        stored = saveSettings(hardPassword.toStdString(), std::string("/srv/rova.mdb"));
+        QVERIFY(!stored.done);
+        QVERIFY(QString::fromStdString(stored.text).contains(QStringLiteral(",没有写入")));
+        QCOMPARE(contentOf(prefix().settingsPath()), malformed);
+    }
+
     // The program itself: the password set from a script, an export without any file holding
     // it, the password forgotten, and the export then refused.
     void theProgramUsesTheKeyring() {
