@@ -32,12 +32,27 @@ int watched = 0;
 struct sigaction before[kEndingSignals.size()];
 bool replaced[kEndingSignals.size()] = {};
 
+// Which of the signals the program was started with ignored (nohup ignores SIGHUP, say): those
+// stay ignored. One that a library ignored later (a D-Bus connection ignores SIGPIPE) still
+// ends the program during an export, as it would have at the start.
+struct IgnoredAtStart {
+    bool ignored[kEndingSignals.size()] = {};
+    IgnoredAtStart() {
+        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+            struct sigaction now {};
+            ignored[i] =
+                ::sigaction(kEndingSignals[i], nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+        }
+    }
+};
+const IgnoredAtStart ignoredAtStart;
+
 extern "C" void removeHiddenFilesAndEnd(int signal) {
     const int savedErrno = errno;
     for (Slot& slot : slots)
         if (slot.ready.load()) ::unlink(slot.path);
     // SA_RESETHAND has put back the default action and SA_NODEFER leaves the signal unblocked:
-    // raised again, it ends the program as it would have without the handler.
+    // raised again, it ends the program as it would have at its start.
     ::raise(signal);
     errno = savedErrno;
 }
@@ -46,7 +61,7 @@ void installHandlers() {
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
         replaced[i] = false;
         if (::sigaction(kEndingSignals[i], nullptr, &before[i]) != 0) continue;
-        if (before[i].sa_handler == SIG_IGN) continue;  // ignored on purpose
+        if (ignoredAtStart.ignored[i]) continue;
         struct sigaction action {};
         action.sa_handler = removeHiddenFilesAndEnd;
         sigfillset(&action.sa_mask);

@@ -3,8 +3,9 @@
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE (what the user, the session and a closed pipe
 // send) get a handler while at least one hidden file is watched: it removes every watched file
 // with async-signal-safe calls only, then ends the program as the signal would have ended it.
-// A signal the program ignores (under nohup, for instance) stays ignored. SIGKILL cannot be
-// caught: after it a hidden file can stay behind.
+// A signal the program was started with ignored (under nohup, for instance) stays ignored; one
+// that a library ignored since then ends the program all the same. SIGKILL cannot be caught:
+// after it a hidden file can stay behind.
 #include <string>
 
 namespace worksheet {
