@@ -127,8 +127,7 @@ void TForm1::createControls() {
     connectHandlers();
 }
 
-void TForm1::place(QWidget* control, const char* name, int left, int top, int width,
-                   int height) {
+void TForm1::place(QWidget* control, const char* name, int left, int top, int width, int height) {
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
 }
