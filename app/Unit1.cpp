@@ -33,6 +33,7 @@
 #include "app/TApplication.h"
 #include "app/TFlatSpinEditInteger.h"
 #include "app/TRadioGroup.h"
+#include "app/TSaveDialog.h"
 #include "app/TSkinData.h"
 #include "app/WaitCursor.h"
 
@@ -218,7 +219,7 @@ void TForm1::connectHandlers() {
 
 QFileDialog* TForm1::saveDialog() {
     if (SaveDialog1) return SaveDialog1;
-    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1 = new TSaveDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     // The filter box shows the filter's description alone, "EXCEL文件".
     SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
