@@ -91,12 +91,13 @@ file -b "$root/usr/bin/raceexport" | grep -q ', stripped' || fail "the unpacked 
 # Hardened as dpkg-buildflags asks: PIE, full relro with bind-now, the stack protector and the
 # fortified functions; and no compiler .comment.
 program="$root/usr/bin/raceexport"
-readelf -h "$program" | grep -q 'Type: *DYN' || fail "the program is not PIE"
-readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no relro"
-readelf -dW "$program" | grep -qE 'BIND_NOW|FLAGS_1.* NOW' || fail "the program is not bound now"
-readelf -sW --dyn-syms "$program" | grep -q '__stack_chk_fail' || fail "no stack protector"
-readelf -sW --dyn-syms "$program" | grep -qE '__[a-z_]+_chk@' || fail "no fortified functions"
-readelf -SW "$program" | grep -qF .comment && fail "the program keeps its .comment section"
+readelf -hlSdW --dyn-syms "$program" >"$scratch/elf" 2>&1
+grep -q 'Type: *DYN' "$scratch/elf" || fail "the program is not PIE"
+grep -q GNU_RELRO "$scratch/elf" || fail "the program has no relro"
+grep -qE 'BIND_NOW|FLAGS_1.* NOW' "$scratch/elf" || fail "the program is not bound now"
+grep -q '__stack_chk_fail' "$scratch/elf" || fail "no stack protector"
+grep -qE '__[a-z_]+_chk@' "$scratch/elf" || fail "no fortified functions"
+grep -qF .comment "$scratch/elf" && fail "the program keeps its .comment section"
 
 # The unpacked program, with no display and a home of its own. The menu's start finds a database
 # without a password in the home's Wine-style prefix; "open with" gets a copy elsewhere, on a
