@@ -190,6 +190,12 @@ test_time=$(elapsed "$test_start")
 
 grep -E '^[0-9]+% tests passed|tests failed out of|\(Failed\)|\(SEGFAULT\)|\(Timeout\)|\(Subprocess|\*\*\*Skipped|Not Run' \
   "$log" || true
+# Cases skipped inside suites that passed, by reason: a reason that names something to install
+# points at a gap in scripts/setup.sh.
+for b in build build-asan; do
+  cat "$root/src/raceexport/$b/Testing/Temporary/LastTest.log" 2>/dev/null
+done | sed -n 's/^SKIP *: *[[:alnum:]_:]*([^)]*) *\(.*\)$/\1/p; s/^SKIP: *\(.*\)$/\1/p' |
+  sort | uniq -c | sed 's/^ */skipped cases: /'
 if [ "$status" -eq 0 ]; then
   echo "PASS: bash scripts/test.sh in a fresh Debian 12 root: $test_time (root made in $root_time); log: $log"
 else

@@ -20,9 +20,10 @@ packages=(
   clang "$runtime_package"
   # the program at run time
   fonts-arphic-uming
-  # the tests: worksheet readers, the package, the window under a window manager, the password
-  # store on a session bus of its own
-  python3 python3-xlrd python3-openpyxl
+  # the tests: worksheet readers, locale sources for localedef (dates and numbers under other
+  # locales), the package, the window under a window manager, the password store on a session
+  # bus of its own
+  python3 python3-xlrd python3-openpyxl locales
   desktop-file-utils appstream dpkg-dev file groff-base lintian
   xvfb openbox x11-utils xdotool libxcb1-dev
   gnome-keyring dbus-daemon libsecret-tools

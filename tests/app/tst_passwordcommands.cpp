@@ -267,6 +267,15 @@ class TestPasswordCommands : public QObject {
         }
     }
 
+    // The set-up dialog is a window: without a display it is said so, as for the main window.
+    void setupNeedsADisplay() {
+        const ProgramRun run = runProgram({"--setup"}, environmentWithoutDisplay());
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.errText().startsWith(QStringLiteral("raceexport: 没有图形显示")),
+                 qPrintable(run.errText()));
+        QVERIFY(!QFile::exists(prefix_->settingsPath()));
+    }
+
     void forgetSaysWhere() {
         QVERIFY(prefix_->writeSettings(QByteArray("[General]\nDatabasePassword=") + kClubPassword +
                                        "\nOther=1\n"));
