@@ -1,5 +1,7 @@
 #include "data/jet/JetRowLayout.h"
 
+#include <algorithm>
+
 #include "data/jet/JetNumbers.h"
 
 namespace data::jet {
@@ -17,6 +19,15 @@ unsigned readField(const unsigned char* p) {
 }
 
 // decodeRow for rows whose counts have `countSize` bytes and whose offsets `offsetSize`.
+// Where the fixed columns among a row's first `rowColumns` end.
+std::size_t fixedAreaEnd(const RowLayout& layout, unsigned rowColumns, std::size_t countSize) {
+    std::size_t end = countSize;
+    for (const ColumnPlace& place : layout.columns)
+        if (place.fixed && place.number < rowColumns)
+            end = std::max(end, countSize + place.offset + place.size);
+    return end;
+}
+
 template <std::size_t countSize, std::size_t offsetSize>
 bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout& layout,
                    JetField* fields) {
@@ -47,6 +58,11 @@ bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout
             previous = at;
         }
         fixedEnd = readField<offsetSize>(entries);
+        // Without deleted columns (whose bytes only the definition they left could size), the
+        // variable data starts right after the fixed columns the row holds.
+        if (layout.columns.size() == layout.maxColumns &&
+            fixedEnd != fixedAreaEnd(layout, rowColumns, countSize))
+            return false;
     }
     for (std::size_t c = 0; c < layout.columns.size(); ++c) {
         const ColumnPlace& place = layout.columns[c];

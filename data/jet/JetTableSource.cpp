@@ -1,9 +1,9 @@
 #include "data/jet/JetTableSource.h"
 
-#include <optional>
 #include <unordered_set>
 
 #include "data/errors/ErrorCatalogue.h"
+#include "data/jet/JetCatalog.h"
 #include "data/jet/JetPages.h"
 #include "data/jet/JetRowReader.h"
 #include "data/jet/JetTable.h"
@@ -17,31 +17,13 @@ using values::RowView;
 using values::TableDef;
 using values::Value;
 
-namespace {
-
-constexpr std::uint32_t kCatalogPage = 2;
-constexpr std::uint32_t kSystemObjectFlags = 0x80000000u | 0x2u;
-
-// The index of the catalog column of that name, or none.
-std::optional<std::size_t> catalogColumn(const TableDef& def, const char* name) {
-    for (std::size_t i = 0; i < def.columns.size(); ++i)
-        if (equalsIgnoringCase(def.columns[i].name, name)) return i;
-    return std::nullopt;
-}
-
-struct CatalogEntry {
-    std::string name;
-    std::uint32_t page = 0;
-    bool system = false;  // one of Jet's own tables, never read by a query
-};
-
-}  // namespace
-
 // The libmdb handle and the tables read from it; frees them in the right order.
 struct JetFile {
     JetPages pages;
     MdbHandle* mdb = nullptr;
     std::vector<std::unique_ptr<JetTable>> tables;
+    // Tables flagged as system or hidden objects: found by name, but not listed.
+    std::unordered_set<const JetTable*> unlisted;
 
     JetFile(const std::string& path, const JetFormat& format, std::uint64_t pageCount,
             std::uint32_t pageKey)
@@ -53,53 +35,6 @@ struct JetFile {
         if (mdb != nullptr) mdb_close(mdb);
     }
 };
-
-namespace {
-
-// The user tables listed in the catalog (MSysObjects, on page 2), in catalog order.
-std::vector<CatalogEntry> readCatalog(JetFile& file) {
-    std::unique_ptr<JetTable> catalog =
-        loadJetTable(file.mdb, file.pages, "MSysObjects", kCatalogPage);
-    if (!catalog->readable) throw errors::databaseDamaged();
-    const TableDef& def = catalog->table;
-    const auto id = catalogColumn(def, "Id");
-    const auto name = catalogColumn(def, "Name");
-    const auto type = catalogColumn(def, "Type");
-    const auto flags = catalogColumn(def, "Flags");
-    if (!id || !name || !type || !flags || def.columns[*name].type != JetType::Text)
-        throw errors::databaseDamaged();
-    std::vector<CatalogEntry> entries;
-    // Every table, system tables too, has a definition page of its own.
-    std::unordered_set<std::int64_t> definitionPages;
-    bool shared = false;
-    JetRowReader reader(file.pages, *catalog);
-    try {
-        reader.run([&](RowView& row) {
-            const Value t = row.value(*type);
-            if (t.kind() != Value::Kind::Integer || t.number() != 1) return;
-            const Value i = row.value(*id);
-            if (i.kind() == Value::Kind::Integer &&
-                !definitionPages.insert(i.number() & 0x00ffffff).second)
-                shared = true;
-            const Value f = row.value(*flags);
-            const auto flagBits =
-                f.kind() == Value::Kind::Integer ? static_cast<std::uint32_t>(f.number()) : 0u;
-            const bool system = (flagBits & kSystemObjectFlags) != 0;
-            const Value n = row.value(*name);
-            if (i.kind() != Value::Kind::Integer || n.kind() != Value::Kind::Text ||
-                n.bytes().empty())
-                return;
-            entries.push_back(
-                {n.bytes(), static_cast<std::uint32_t>(i.number()) & 0x00ffffffu, system});
-        });
-    } catch (const errors::DataError&) {
-        throw errors::databaseDamaged();
-    }
-    if (shared) throw errors::databaseDamaged();
-    return entries;
-}
-
-}  // namespace
 
 JetTableSource::JetTableSource(const std::string& path, const JetFormat& format,
                                std::uint64_t pageCount, std::uint32_t pageKey)
@@ -118,7 +53,7 @@ JetTableSource::JetTableSource(const std::string& path, const JetFormat& format,
         throw errors::databaseDamaged();
     // A table the catalog lists but whose definition cannot be read makes the file damaged
     // before anything looks up its columns.
-    for (const CatalogEntry& e : readCatalog(*file_)) {
+    for (const CatalogTable& e : readCatalog(file_->mdb, file_->pages)) {
         if (e.system) {
             // Jet's own tables are not read, but a definition page that holds the rows or
             // indexes of another table means two definitions changed places.
@@ -127,6 +62,12 @@ JetTableSource::JetTableSource(const std::string& path, const JetFormat& format,
             continue;
         }
         file_->tables.push_back(loadJetTable(file_->mdb, file_->pages, e.name, e.page));
+        if (e.hidden) {
+            // A table of Jet's making that Access hides (such as an attachment's data) is
+            // read only when a query names it.
+            file_->unlisted.insert(file_->tables.back().get());
+            continue;
+        }
         if (!file_->tables.back()->readable) throw errors::databaseDamaged(e.name);
     }
 }
@@ -140,7 +81,8 @@ std::vector<resultset::FileIdentity> JetTableSource::files() const {
 std::vector<std::string> JetTableSource::tableNames() const {
     std::vector<std::string> names;
     names.reserve(file_->tables.size());
-    for (const auto& t : file_->tables) names.push_back(t->table.name);
+    for (const auto& t : file_->tables)
+        if (file_->unlisted.count(t.get()) == 0) names.push_back(t->table.name);
     return names;
 }
 

@@ -4,10 +4,12 @@
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "data/errors/DataError.h"
 #include "data/values/MemoryResultSet.h"
 #include "data/values/RowStore.h"
 
@@ -31,6 +33,8 @@ class TestRowStore : public QObject {
     void reorderComposesAndKeepColumnsFollowsIt();
     void aStoreWithoutColumnsKeepsItsRowCount();
     void resultSetReadsTheStore();
+    void resultSetRefusesAColumnItHasNot_data();
+    void resultSetRefusesAColumnItHasNot();
 };
 
 void TestRowStore::valuesComeBackAsStored_data() {
@@ -142,6 +146,48 @@ void TestRowStore::resultSetReadsTheStore() {
     rs.next();
     QVERIFY(rs.eof());
     QVERIFY_THROWS_EXCEPTION(std::exception, rs.valueAsText(0));
+}
+
+// A column number outside the result is refused with the result set's own text, whatever is
+// read and whether or not a row is current; a good column past the last row says so instead.
+void TestRowStore::resultSetRefusesAColumnItHasNot_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("pastTheLastRow");
+    QTest::addColumn<QString>("expected");
+    for (const bool past : {false, true}) {
+        const QString where = past ? " past the last row" : " on a row";
+        QTest::newRow(qPrintable("column -1" + where)) << -1 << past << "列序号超出范围";
+        QTest::newRow(qPrintable("column 2" + where)) << 2 << past << "列序号超出范围";
+    }
+    QTest::newRow("column 0 past the last row") << 0 << true << "没有当前记录";
+}
+
+void TestRowStore::resultSetRefusesAColumnItHasNot() {
+    QFETCH(int, column);
+    QFETCH(bool, pastTheLastRow);
+    QFETCH(QString, expected);
+    RowStore store(2);
+    store.appendRow({Value::integer(7), Value::text("x")});
+    MemoryResultSet rs({{"n", DataType::Integer}, {"s", DataType::String}}, std::move(store));
+    if (pastTheLastRow) rs.next();
+    const std::vector<std::function<void()>> reads = {[&] { rs.valueAsInteger(column); },
+                                                      [&] { rs.valueAsDouble(column); },
+                                                      [&] { rs.valueAsText(column); }};
+    for (const auto& read : reads) {
+        QString message;
+        try {
+            read();
+        } catch (const data::errors::DataError& e) {
+            message = QString::fromUtf8(e.what());
+        } catch (const std::exception& e) {
+            message = QStringLiteral("not the result set's own error: ") + e.what();
+        }
+        QCOMPARE(message, expected);
+    }
+    if (column < 0 || column >= rs.columnCount()) {
+        QVERIFY_THROWS_EXCEPTION(data::errors::DataError, rs.columnName(column));
+        QVERIFY_THROWS_EXCEPTION(data::errors::DataError, rs.columnType(column));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRowStore)

@@ -14,8 +14,11 @@ constexpr std::uint32_t kOffsetMask = 0x1fff;
 constexpr std::uint16_t kPointerFlag = 0x4000;
 constexpr std::uint8_t kMemo = 0x0c;
 constexpr std::uint8_t kOle = 0x0b;
+constexpr std::uint32_t kCatalogPage = 2;
 
 struct ColumnEntry {
+    std::string name;  // ASCII names only (the catalog's); others empty
+    std::uint16_t number = 0;
     std::uint8_t type = 0;
     std::uint16_t varIndex = 0;
     std::uint16_t fixedOffset = 0;
@@ -122,6 +125,7 @@ class Describer {
             if (at + 25 > b + kPage) return t;
             ColumnEntry c;
             c.type = std::uint8_t(u8(at));
+            c.number = std::uint16_t(u16(at + 5));
             c.varIndex = std::uint16_t(u16(at + 7));
             c.fixed = (u8(at + 15) & 0x01) != 0;
             c.fixedOffset = std::uint16_t(u16(at + 21));
@@ -140,6 +144,9 @@ class Describer {
             field(at, 2, "column.name_length");
             const std::size_t length = u16(at);
             if (at + 2 + length <= b + kPage) mark(at + 2, at + 2 + length, ByteClass::Name);
+            if (at + 2 + length <= b + kPage && i < t.columns.size())
+                for (std::size_t k = 0; k + 1 < length; k += 2)
+                    t.columns[i].name += char(u8(at + 2 + k));
             at += 2 + length;
         }
         t.complete = true;
@@ -183,7 +190,7 @@ class Describer {
             const auto owner = tables_.find(u32(b + 4));
             if (owner == tables_.end()) continue;
             layout_.dataPages.push_back(p);
-            for (std::uint32_t r = 0; r < count; ++r) dataRow(p, r, owner->second);
+            for (std::uint32_t r = 0; r < count; ++r) dataRow(p, r, owner->second, owner->first);
         }
     }
 
@@ -202,7 +209,37 @@ class Describer {
         if (0x0e + 2 * count < lowest) mark(b + 0x0e + 2 * count, b + lowest, ByteClass::Free);
     }
 
-    void dataRow(std::uint32_t p, std::uint32_t r, const TableInfo& t) {
+    // Where the Name, Type and Flags of a catalog row lie.
+    void catalogRow(std::size_t s, std::size_t e, std::size_t varCountAt, std::uint32_t varCols,
+                    const std::vector<std::uint32_t>& offsets, const TableInfo& t) {
+        const ColumnEntry* name = nullptr;
+        const ColumnEntry* type = nullptr;
+        const ColumnEntry* flags = nullptr;
+        for (const ColumnEntry& c : t.columns) {
+            if (c.name == "Name") name = &c;
+            if (c.name == "Type") type = &c;
+            if (c.name == "Flags") flags = &c;
+        }
+        if (name == nullptr || type == nullptr || flags == nullptr || name->fixed || !type->fixed ||
+            !flags->fixed || name->varIndex >= varCols)
+            return;
+        CatalogRow row;
+        row.nameAt = s + offsets[name->varIndex];
+        const std::size_t end = s + offsets[name->varIndex + 1];
+        if (row.nameAt > end || end > e) return;
+        row.nameLength = end - row.nameAt;
+        row.nameEndEntry = varCountAt - 2 * (name->varIndex + 2);
+        const std::size_t maskSize = (u16(s) + 7) / 8;
+        row.nullMaskByte = e - maskSize + name->number / 8;
+        row.nullMaskBit = name->number % 8u;
+        row.typeAt = s + 2 + type->fixedOffset;
+        row.flagsAt = s + 2 + flags->fixedOffset;
+        if (row.flagsAt + 4 > e || row.typeAt + 2 > e || row.nullMaskByte >= e) return;
+        row.type = int(std::int16_t(u16(row.typeAt)));
+        layout_.catalogRows.push_back(row);
+    }
+
+    void dataRow(std::uint32_t p, std::uint32_t r, const TableInfo& t, std::uint32_t owner) {
         std::size_t s = 0;
         std::size_t e = 0;
         std::uint16_t flags = 0;
@@ -242,6 +279,7 @@ class Describer {
                   : i == varCols ? "row.end_of_data"
                                  : "row.var_offset");
         }
+        if (owner == kCatalogPage) catalogRow(s, e, varCountAt, varCols, offsets, t);
         for (const ColumnEntry& c : t.columns) {
             if (c.fixed) {
                 const std::size_t from = s + 2 + c.fixedOffset;

@@ -25,6 +25,19 @@ struct Field {
     std::string label;
 };
 
+// A row of the catalog (MSysObjects, defined on page 2): where the fields lie that name an
+// object, give its type and its flags.
+struct CatalogRow {
+    std::size_t nameAt = 0;  // the Name field's bytes (its text as stored)
+    std::size_t nameLength = 0;
+    std::size_t nameEndEntry = 0;  // the offset-table entry where Name ends (16 bits)
+    std::size_t nullMaskByte = 0;  // Name's bit of the null mask (set: a value)
+    unsigned nullMaskBit = 0;
+    std::size_t typeAt = 0;   // 16 bits
+    std::size_t flagsAt = 0;  // 32 bits
+    int type = 0;             // 1: a table
+};
+
 struct Layout {
     std::size_t pageSize = 4096;
     std::size_t pageCount = 0;
@@ -35,6 +48,7 @@ struct Layout {
     std::vector<std::uint32_t> tdefPages;  // first pages of table definitions
     std::vector<std::uint32_t> dataPages;  // data pages of tables
     std::vector<std::uint32_t> lvalPages;  // long-value pages
+    std::vector<CatalogRow> catalogRows;   // the catalog's rows, in page order
 };
 
 // The layout of an undamaged Jet 4.0 file.

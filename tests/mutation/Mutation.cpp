@@ -1,8 +1,16 @@
 #include "mutation/Mutation.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
+#include <tuple>
 #include <vector>
+
+#include "data/jet/JetFormat.h"
+#include "data/jet/JetHeader.h"
 
 namespace mutation {
 namespace {
@@ -73,8 +81,10 @@ class Mutator {
     }
 
     Variant run() {
-        const std::uint64_t pick = random_.below(100);
-        if (pick < 55)
+        const std::uint64_t pick = random_.below(112);
+        if (pick >= 100)
+            wholeStructureMutation(pick - 100);
+        else if (pick < 55)
             fieldMutation();
         else if (pick < 62)
             memoMutation();
@@ -222,15 +232,19 @@ class Mutator {
         label_ = label;
     }
 
-    // Random bytes anywhere but in row data, whose changes the data mutations make: a mix of
-    // both would leave a wrong success without a cause.
+    // Random bytes anywhere but in row data and column names, whose changes the data and name
+    // mutations make: a mix would leave a wrong success without a cause (a scan's output holds
+    // the column names).
     void randomBytes() {
+        const auto undetectable = [this](std::size_t at) {
+            return layout_.classes[at] == ByteClass::Data || layout_.classes[at] == ByteClass::Name;
+        };
         const std::uint64_t count = random_.between(1, 8);
         for (std::uint64_t i = 0; i < count; ++i) {
             std::size_t at = random_.below(bytes_.size());
-            for (int tries = 0; tries < 64 && layout_.classes[at] == ByteClass::Data; ++tries)
+            for (int tries = 0; tries < 64 && undetectable(at); ++tries)
                 at = random_.below(bytes_.size());
-            if (layout_.classes[at] == ByteClass::Data) continue;
+            if (undetectable(at)) continue;
             bytes_[at] = char(std::uint8_t(bytes_[at]) ^ std::uint8_t(random_.between(1, 255)));
         }
         label_ = "random.bytes";
@@ -269,6 +283,163 @@ class Mutator {
                              bytes_.data() + b * ps);
             label_ = "page=swap";
         }
+    }
+
+    // The damages that an engine's catalog and page 0 must never survive unnoticed, or must
+    // survive unchanged: 0-5 the catalog's rows, 6-7 whole definition pages, 8-9 the creation
+    // date, 10-11 the version byte.
+    void wholeStructureMutation(std::uint64_t which) {
+        if (which < 6)
+            catalogMutation();
+        else if (which < 8)
+            definitionPageMutation();
+        else if (which < 10)
+            creationDateMutation();
+        else
+            versionMutation();
+    }
+
+    // Two rows of the catalog that are tables, their names of one length; false when there are
+    // none.
+    bool namesOfOneLength(const CatalogRow*& a, const CatalogRow*& b) {
+        std::vector<std::pair<const CatalogRow*, const CatalogRow*>> pairs;
+        for (const CatalogRow& x : layout_.catalogRows)
+            for (const CatalogRow& y : layout_.catalogRows)
+                if (&x != &y && x.type == 1 && y.type == 1 && x.nameLength == y.nameLength &&
+                    x.nameLength > 0 &&
+                    original_.compare(x.nameAt, x.nameLength, original_, y.nameAt, y.nameLength) !=
+                        0)
+                    pairs.emplace_back(&x, &y);
+        if (pairs.empty()) return false;
+        std::tie(a, b) = pairs[random_.below(pairs.size())];
+        return true;
+    }
+
+    // A row of the catalog: any, or (`tables`) one that is a table.
+    const CatalogRow* anyCatalogRow(bool tables) {
+        std::vector<const CatalogRow*> rows;
+        for (const CatalogRow& r : layout_.catalogRows)
+            if (!tables || r.type == 1) rows.push_back(&r);
+        return rows.empty() ? nullptr : rows[random_.below(rows.size())];
+    }
+
+    // A table renamed to another's name (in its case or in another), a name made empty, NULL
+    // or given a control character; an object type Jet has not or another one; flags set.
+    void catalogMutation() {
+        const std::uint64_t kind = random_.below(10);
+        const CatalogRow* a = nullptr;
+        const CatalogRow* b = nullptr;
+        if (kind < 2) {
+            if (!namesOfOneLength(a, b)) return fieldMutation();
+            std::copy_n(original_.data() + b->nameAt, b->nameLength, bytes_.data() + a->nameAt);
+            label_ = "catalogue.rename=collide";
+            if (kind == 1) {
+                // Stored text is compressed (a byte a character) or UTF-16: either way the
+                // ASCII letters are bytes of their own.
+                for (std::size_t i = a->nameAt; i < a->nameAt + a->nameLength; ++i)
+                    if (std::isalpha(static_cast<unsigned char>(bytes_[i])) != 0)
+                        bytes_[i] = char(bytes_[i] ^ 0x20);
+                label_ = "catalogue.rename=collide_case";
+            }
+            return;
+        }
+        const CatalogRow* row = anyCatalogRow(kind < 7 || kind == 8);
+        if (row == nullptr) return fieldMutation();
+        if (kind == 2) {
+            // The entries run downwards: the one where Name starts lies 2 bytes above.
+            writeValue(bytes_, row->nameEndEntry, 2, readValue(bytes_, row->nameEndEntry + 2, 2));
+            label_ = "catalogue.name=empty";
+        } else if (kind == 3) {
+            const auto bit = static_cast<std::uint8_t>(1u << row->nullMaskBit);
+            bytes_[row->nullMaskByte] =
+                char(std::uint8_t(bytes_[row->nullMaskByte]) & std::uint8_t(~bit));
+            label_ = "catalogue.name=null";
+        } else if (kind == 4) {
+            if (row->nameLength < 4) return fieldMutation();
+            const char control = char(random_.between(1, 0x1f));
+            if (std::uint8_t(bytes_[row->nameAt]) == 0xff &&
+                std::uint8_t(bytes_[row->nameAt + 1]) == 0xfe) {
+                // Compressed text: past its two marker bytes, a byte a character.
+                bytes_[row->nameAt + 2 + random_.below(row->nameLength - 2)] = control;
+            } else {
+                // UTF-16: a whole code unit.
+                const std::size_t at = row->nameAt + 2 * random_.below(row->nameLength / 2);
+                bytes_[at] = control;
+                bytes_[at + 1] = '\0';
+            }
+            label_ = "catalogue.name=control";
+        } else if (kind == 5) {
+            static const int jetTypes[] = {1,      2,      3,      4,      5,      6,      7,     8,
+                                           -32768, -32766, -32764, -32761, -32758, -32757, -32756};
+            int type = 0;
+            do {
+                type = int(random_.between(0, 0xffff)) - 0x8000;
+            } while (std::find(std::begin(jetTypes), std::end(jetTypes), type) !=
+                     std::end(jetTypes));
+            writeValue(bytes_, row->typeAt, 2, std::uint64_t(std::uint16_t(type)));
+            label_ = "catalogue.type=unknown";
+        } else if (kind == 6) {
+            static const int otherTypes[] = {2, 3, 4, 5, 6, 8, -32768, -32757};
+            const int type = otherTypes[random_.below(std::size(otherTypes))];
+            writeValue(bytes_, row->typeAt, 2, std::uint64_t(std::uint16_t(type)));
+            label_ = "catalogue.type=other";
+        } else {
+            const std::uint64_t flags = readValue(bytes_, row->flagsAt, 4);
+            static const char* const ops[] = {"system", "hidden", "random"};
+            const std::uint64_t op = kind - 7;
+            writeValue(bytes_, row->flagsAt, 4,
+                       op == 0   ? flags | 0x80000000u
+                       : op == 1 ? flags | 0x2u
+                                 : random_.next() & 0xffffffffu);
+            label_ = std::string("catalogue.flags=") + ops[op];
+        }
+    }
+
+    // One table's definition page copied over another's, or two of them swapped.
+    void definitionPageMutation() {
+        const std::vector<std::uint32_t>& pages = layout_.tdefPages;
+        if (pages.size() < 2) return pageMutation();
+        const std::uint32_t a = pages[random_.below(pages.size())];
+        std::uint32_t b = a;
+        while (b == a) b = pages[random_.below(pages.size())];
+        const std::size_t ps = layout_.pageSize;
+        if (random_.below(2) == 0) {
+            std::copy_n(original_.data() + b * ps, ps, bytes_.data() + a * ps);
+            label_ = "tdef.page=copy";
+        } else {
+            std::swap_ranges(bytes_.data() + a * ps, bytes_.data() + (a + 1) * ps,
+                             bytes_.data() + b * ps);
+            label_ = "tdef.page=swap";
+        }
+    }
+
+    // A creation date no file can have, written under the header's key stream.
+    void creationDateMutation() {
+        const data::jet::JetFormat& format = data::jet::kJet4Format;
+        if (bytes_.size() < format.pageSize) return randomBytes();
+        static const std::pair<double, const char*> dates[] = {
+            {std::numeric_limits<double>::infinity(), "inf"},
+            {-std::numeric_limits<double>::infinity(), "-inf"},
+            {std::numeric_limits<double>::quiet_NaN(), "nan"},
+            {1e9, "1e9"},
+            {2958466.0, "year_10000"},  // 10000-01-01
+            {-700000.0, "before_year_100"},
+        };
+        const auto& [date, name] = dates[random_.below(std::size(dates))];
+        auto* page = reinterpret_cast<unsigned char*>(bytes_.data());
+        data::jet::unmaskHeader(format, page);
+        std::memcpy(page + format.header.creationDateOffset, &date, sizeof date);
+        data::jet::unmaskHeader(format, page);  // the key stream masks as it unmasks
+        label_ = std::string("header.created=") + name;
+    }
+
+    // Any other version byte on a file still signed as a Jet database.
+    void versionMutation() {
+        const std::size_t at = 0x14;
+        if (bytes_.size() <= at) return randomBytes();
+        const auto old = std::uint8_t(bytes_[at]);
+        bytes_[at] = char(std::uint8_t(old + random_.between(1, 255)));
+        label_ = "header.version=any";
     }
 
     const std::string& original_;

@@ -50,6 +50,24 @@ std::string textOf(const std::string& outcome) {
     return outcome.substr(outcome.find(':', outcome.find(':') + 1) + 1);
 }
 
+// Damages that no engine could have written and that the open must name as damage, never as a
+// table it cannot find: a table renamed to another's name, a catalog row without a name or with
+// a control character in it or of an object type Jet has not, an impossible creation date.
+bool onlyDamageFits(const std::string& label) {
+    return startsWith(label, "catalogue.rename") || startsWith(label, "catalogue.name") ||
+           startsWith(label, "catalogue.type=unknown") || startsWith(label, "header.created=");
+}
+
+// Whether the error fits what the variant changed; see fitsDamage and onlyDamageFits. A table
+// is found by its name whatever its catalog flags hold: flags alone never end in a message.
+// A version byte is never taken for an ACE file's, whose signature differs.
+bool fits(const std::string& code, const std::string& label, bool renamed) {
+    if (startsWith(label, "catalogue.flags")) return false;
+    if (startsWith(label, "header.version") && is(code, ErrorCode::NotJet4Ace)) return false;
+    if (onlyDamageFits(label)) return is(code, ErrorCode::Damaged);
+    return fitsDamage(code, label, renamed);
+}
+
 // Checks an item that ended in a message; the message goes to `verdict`.
 void judgeMessage(const std::string& key, const std::string& outcome, const std::string& label,
                   bool renamed, Verdict& verdict) {
@@ -58,7 +76,7 @@ void judgeMessage(const std::string& key, const std::string& outcome, const std:
     ++verdict.errorItems;
     if (!hasNonAscii(text))
         verdict.problems.push_back("message not Chinese: " + key + " " + text);
-    else if (!fitsDamage(codeOf(outcome), label, renamed))
+    else if (!fits(codeOf(outcome), label, renamed))
         verdict.problems.push_back("wrong message: " + key + " " + text);
 }
 

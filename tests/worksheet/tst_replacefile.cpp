@@ -4,8 +4,10 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -113,7 +115,60 @@ class MidRunHook : public ProbeResultSet {
     mutable std::function<void()> whileWritten_;
 };
 
+// Rows read from the file `source`, which an export must never replace.
+class ReadFrom : public ProbeResultSet {
+  public:
+    explicit ReadFrom(const QString& source)
+        : ProbeResultSet({{"n", DataType::Integer}}, {{Value::integer(0)}}) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(source).constData(), &status) == 0)
+            identity_ = {static_cast<std::uint64_t>(status.st_dev),
+                         static_cast<std::uint64_t>(status.st_ino)};
+    }
+    std::vector<resultset::FileIdentity> sourceFiles() const override { return {identity_}; }
+
+  private:
+    resultset::FileIdentity identity_;
+};
+
+// A child process that holds a POSIX record lock on `path` while it lives.
+struct RecordLock {
+    explicit RecordLock(const QString& path) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        child = ::fork();
+        if (child == 0) {
+            ::close(release[1]);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
+            (void)!::write(ready[1], &ok, 1);
+            char c;
+            (void)!::read(release[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        char ok = '0';
+        held = ::read(ready[0], &ok, 1) == 1 && ok == '1';
+        ::close(ready[0]);
+    }
+    ~RecordLock() {
+        ::close(release[1]);
+        if (child > 0) ::waitpid(child, nullptr, 0);
+    }
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+    int release[2] = {-1, -1};
+    pid_t child = -1;
+    bool held = false;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(std::function<bool(const QString&, QString&)>)
 
 class TestReplaceFile : public QObject {
     Q_OBJECT
@@ -126,6 +181,9 @@ class TestReplaceFile : public QObject {
     void nameTakenWhileWritten();
     void linkKeptAndItsFileReplaced();
     void longAndRelativeNames();
+    void oldFileRefused_data();
+    void oldFileRefused();
+    void signalRemovesTheHiddenFile();
 
   private:
     QString folder() const { return dir_.filePath("out"); }
@@ -265,6 +323,100 @@ void TestReplaceFile::longAndRelativeNames() {
     QCOMPARE(error, QString());
     QCOMPARE(testsupport::readWholeFile(path("here.xls")).toHex(), expectedBytes(1).toHex());
     QCOMPARE(testsupport::folderEntries(folder()), (QStringList{"here.xls", longest}));
+}
+
+void TestReplaceFile::oldFileRefused_data() {
+    QTest::addColumn<QString>("name");
+    // Makes the case in the folder; false when it cannot be made here (the reason in `skip`).
+    QTest::addColumn<std::function<bool(const QString& folder, QString& skip)>>("make");
+    using Make = std::function<bool(const QString&, QString&)>;
+    const auto link = [](const QString& target, const QString& at) {
+        return ::symlink(QFile::encodeName(target).constData(),
+                         QFile::encodeName(at).constData()) == 0;
+    };
+    QTest::newRow("the rows' own file")
+        << "source.mdb" << Make([](const QString&, QString&) { return true; });
+    QTest::newRow("a hard link to the rows' file")
+        << "hard.xls" << Make([](const QString& f, QString&) {
+               return ::link(QFile::encodeName(f + "/source.mdb").constData(),
+                             QFile::encodeName(f + "/hard.xls").constData()) == 0;
+           });
+    QTest::newRow("a link to the rows' file")
+        << "link.xls"
+        << Make([link](const QString& f, QString&) { return link("source.mdb", f + "/link.xls"); });
+    QTest::newRow("a link to nowhere") << "link.xls" << Make([link](const QString& f, QString&) {
+        return link("nowhere.xls", f + "/link.xls");
+    });
+    QTest::newRow("a loop of links") << "link.xls" << Make([link](const QString& f, QString&) {
+        return link("other.xls", f + "/link.xls") && link("link.xls", f + "/other.xls");
+    });
+    QTest::newRow("an office lock file beside it")
+        << "list.xls" << Make([](const QString& f, QString&) {
+               return testsupport::writeWholeFile(f + "/.~lock.list.xls#", ",secretary,pc,;");
+           });
+    QTest::newRow("a link planted in a sticky folder")
+        << "shared/r.xls" << Make([link](const QString& f, QString& skip) {
+               if (::geteuid() != 0) {
+                   skip = "not root: no link of another user can be planted";
+                   return false;
+               }
+               const QByteArray shared = QFile::encodeName(f + "/shared");
+               return ::mkdir(shared.constData(), 0777) == 0 &&
+                      ::chmod(shared.constData(), 01777) == 0 &&
+                      link("../list.xls", f + "/shared/r.xls") &&
+                      ::lchown(QFile::encodeName(f + "/shared/r.xls").constData(), 65534,
+                               gid_t(-1)) == 0;
+           });
+}
+
+// An old file that must not be replaced is refused before anything is written, and stays.
+void TestReplaceFile::oldFileRefused() {
+    QFETCH(QString, name);
+    QFETCH(std::function<bool(const QString&, QString&)>, make);
+    QVERIFY(testsupport::writeWholeFile(path(), "old worksheet"));
+    QVERIFY(testsupport::writeWholeFile(path("source.mdb"), "the database"));
+    QString skip;
+    if (!make(folder(), skip)) {
+        if (!skip.isEmpty()) QSKIP(qPrintable(skip));
+        QFAIL("the case could not be made");
+    }
+    const QStringList before = testsupport::folderEntries(folder());
+    ReadFrom rs(path("source.mdb"));
+    QCOMPARE(exportFailure(path(name), rs), "不能创建文件 " + path(name));
+    QCOMPARE(testsupport::readWholeFile(path()), QByteArray("old worksheet"));
+    QCOMPARE(testsupport::readWholeFile(path("source.mdb")), QByteArray("the database"));
+    QCOMPARE(testsupport::folderEntries(folder()), before);
+    QVERIFY(!rs.controlsDisabled());
+}
+
+// A signal that ends the program while the new file is hidden removes it first; the program
+// then ends by that signal. Another process holding a record lock keeps the old file.
+void TestReplaceFile::signalRemovesTheHiddenFile() {
+    QVERIFY(testsupport::writeWholeFile(path(), "old worksheet"));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::signal(signal, SIG_DFL);
+            MidRunHook rs([signal] { ::raise(signal); });
+            exportFailure(path(), rs);
+            ::_exit(0);  // not reached: the signal ends the child
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), signal);
+        QCOMPARE(testsupport::folderEntries(folder()), QStringList{"list.xls"});
+        QCOMPARE(testsupport::readWholeFile(path()), QByteArray("old worksheet"));
+    }
+    {
+        RecordLock lock(path());
+        QVERIFY(lock.held);
+        ProbeResultSet rs = numbered(1);
+        QCOMPARE(exportFailure(path(), rs), "不能创建文件 " + path());
+        QCOMPARE(testsupport::readWholeFile(path()), QByteArray("old worksheet"));
+    }
+    ProbeResultSet rs = numbered(1);
+    QCOMPARE(exportFailure(path(), rs), QString());
 }
 
 QTEST_GUILESS_MAIN(TestReplaceFile)
