@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need, when any is missing.
-# Besides each package's status it checks what the checked build links (clang's sanitizer and
-# fuzzer runtimes), so that a run after an interrupted or partial install mends it.
+# Besides each package's status it checks what the checked build uses (clang's sanitizer and
+# fuzzer runtimes, the symbolizer), so that a run after an interrupted or partial install mends it.
 set -euo pipefail
 
 # clang's runtimes come in a package named after its major version; on Debian 12 that is 14.
@@ -16,15 +16,17 @@ packages=(
   g++ cmake make pkg-config clang-format
   qt6-base-dev libgl-dev qt6-translations-l10n qtkeychain-qt6-dev
   mdbtools-dev mdbtools libglib2.0-dev libxlsxwriter-dev
-  # the checked build: clang with its sanitizer and fuzzer runtimes (only a Recommends of clang)
-  clang "$runtime_package"
+  # the checked build: clang with its sanitizer and fuzzer runtimes (only a Recommends of clang),
+  # and llvm-symbolizer, without which the sanitizers' reports have no function names and their
+  # suppressions, which name functions, match nothing
+  clang "$runtime_package" llvm
   # the program at run time
   fonts-arphic-uming
   # the tests: worksheet readers, locale sources for localedef (dates and numbers under other
   # locales), the package, the window under a window manager, the password store on a session
   # bus of its own
   python3 python3-xlrd python3-openpyxl locales
-  desktop-file-utils appstream dpkg-dev file groff-base lintian
+  desktop-file-utils appstream dpkg-dev file groff-base man-db lintian git
   xvfb openbox x11-utils xdotool libxcb1-dev
   gnome-keyring dbus-daemon libsecret-tools
   # the benchmarks
@@ -41,6 +43,9 @@ runtimes_present() {
     [ -f "$file" ] || return 1
   done
 }
+symbolizer_present() {
+  command -v llvm-symbolizer >/dev/null
+}
 
 # Configured: installed, held, or with triggers still to run (the package itself is usable).
 installed() {
@@ -56,6 +61,9 @@ done
 reinstall=()
 if installed "$runtime_package" && ! runtimes_present; then
   reinstall+=("$runtime_package")
+fi
+if installed llvm && ! symbolizer_present; then
+  reinstall+=(llvm)
 fi
 [ ${#missing[@]} -eq 0 ] && [ ${#reinstall[@]} -eq 0 ] && exit 0
 
@@ -75,7 +83,7 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   sudo="sudo"
 fi
-echo "Installing: ${missing[*]}${reinstall[*]:+ (again:) ${reinstall[*]}}"
+echo "Installing: ${missing[*]}${reinstall[*]:+${missing[*]:+; }again: ${reinstall[*]}}"
 export DEBIAN_FRONTEND=noninteractive
 # apt waits for another package manager run instead of failing at once.
 apt=(apt-get -q -o DPkg::Lock::Timeout=600)
@@ -88,5 +96,9 @@ $sudo "${apt[@]}" update
 if ! runtimes_present; then
   echo "安装之后仍然找不到 clang 的 sanitizer 运行库（libclang_rt.asan、libclang_rt.fuzzer）。" >&2
   echo "请检查软件包 $runtime_package 是否与 clang $(clang -dumpversion 2>/dev/null) 相配。" >&2
+  exit 1
+fi
+if ! symbolizer_present; then
+  echo "安装之后仍然找不到 llvm-symbolizer（软件包 llvm）。" >&2
   exit 1
 fi

@@ -63,6 +63,7 @@ struct Interference {
     QString hiddenBeside;  // the output whose hidden file starts the signal
     std::chrono::milliseconds after{0};
     std::function<void(pid_t)> whileRunning;  // called again and again while it runs
+    bool ignoredAtStart = false;  // the program starts with the signal ignored, as under nohup
 };
 
 bool hiddenFileOf(const QString& output) {
@@ -95,6 +96,7 @@ Ending runProgram(const QStringList& arguments, const QStringList& environment,
     const pid_t pid = ::fork();
     if (pid == 0) {
         for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+        if (interference.ignoredAtStart) ::signal(interference.signal, SIG_IGN);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -540,6 +542,20 @@ std::vector<HostileCase> hostileCases() {
         signalCase("SIGHUP during an export", SIGHUP),
         signalCase("SIGQUIT during an export", SIGQUIT),
         signalCase("SIGPIPE during an export", SIGPIPE),
+        {"SIGHUP under nohup during an export",
+         [](Scene& s, QString& skip) -> std::optional<QStringList> {
+             if (bigDatabase().isEmpty()) {
+                 skip = "../shared/fixtures/big.mdb is absent: the signals are not sent";
+                 return std::nullopt;
+             }
+             return exportTo(s.output(), bigDatabase());
+         },
+         0,
+         0,
+         {"文件转存成功!"},
+         {},
+         {},
+         {SIGHUP, QStringLiteral("{output}"), {}, {}, true}},
 
         // --- Files that another program has open ---
         {"an old file under a record lock",
@@ -804,8 +820,11 @@ class TestHostile : public QObject {
         // The least address space in which the program starts and reads a settings file.
         rlim_t least = 0;
         for (rlim_t mb = 32; mb <= 512 && least == 0; mb += 8) {
-            const Ending probe = runProgram(exportTo(scene.output(), scene.path("none.mdb")),
-                                            scene.environment, {}, mb << 20);
+            // Libraries that start threads at start-up may stop or wait for ever when memory
+            // is this short; such a limit is passed over quickly.
+            const Ending probe =
+                runProgram(exportTo(scene.output(), scene.path("none.mdb")), scene.environment, {},
+                           mb << 20, std::chrono::seconds(15));
             if (probe.status == 3) least = mb;
         }
         QVERIFY(least != 0);

@@ -16,6 +16,7 @@
 
 #include "app/PasswordStore.h"
 #include "support/ClubPrefix.h"
+#include "support/FixturePasswords.h"
 #include "support/ProgramRun.h"
 
 using namespace testsupport;
@@ -68,7 +69,8 @@ class TerminalRun {
         return output_.contains(text);
     }
     void type(const QByteArray& keys) {
-        (void)::write(master_, keys.constData(), size_t(keys.size()));
+        const ssize_t written = ::write(master_, keys.constData(), size_t(keys.size()));
+        if (written != keys.size()) QTest::qFail("cannot type on the terminal", __FILE__, __LINE__);
     }
     // Waits for the program to end; its exit status, -1 when it did not end in time.
     int finish() {
@@ -138,13 +140,14 @@ class TestPasswordCommands : public QObject {
         QTest::addColumn<QByteArray>("stored");  // when stored
         QTest::addColumn<QString>("said");
         const QString where = QStringLiteral("密钥环不可用,数据库密码已保存在设置文件 ");
-        QTest::newRow("a line") << QByteArray("gezi2009\n") << 0 << QByteArray("gezi2009") << where;
+        QTest::newRow("a line") << QByteArray(kClubPassword) + "\n"
+                                << 0 << QByteArray(kClubPassword) << where;
         QTest::newRow("no line break")
-            << QByteArray("gezi2009") << 0 << QByteArray("gezi2009") << where;
-        QTest::newRow("CR LF") << QByteArray("gezi2009\r\n") << 0 << QByteArray("gezi2009")
-                               << where;
-        QTest::newRow("the first line only")
-            << QByteArray("gezi2009\nother\n") << 0 << QByteArray("gezi2009") << where;
+            << QByteArray(kClubPassword) << 0 << QByteArray(kClubPassword) << where;
+        QTest::newRow("CR LF") << QByteArray(kClubPassword) + "\r\n"
+                               << 0 << QByteArray(kClubPassword) << where;
+        QTest::newRow("the first line only") << QByteArray(kClubPassword) + "\nother\n"
+                                             << 0 << QByteArray(kClubPassword) << where;
         QTest::newRow("specials, spaces and Chinese")
             << QByteArray(" a;b\"c, d=鸽\\ ") << 0 << QByteArray(" a;b\"c, d=鸽\\ ") << where;
         QTest::newRow("an empty line")
@@ -232,11 +235,11 @@ class TestPasswordCommands : public QObject {
     // The password is never an argument: none is taken, and none is repeated.
     void neverAnArgument_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("after the option") << QStringList{"--set-password", "gezi2009"};
-        QTest::newRow("as its value") << QStringList{"--set-password=gezi2009"};
-        QTest::newRow("before the option") << QStringList{"gezi2009", "--set-password"};
-        QTest::newRow("with --forget-password") << QStringList{"--forget-password", "gezi2009"};
-        QTest::newRow("as --setup's value") << QStringList{"--setup=gezi2009"};
+        QTest::newRow("after the option") << QStringList{"--set-password", kClubPassword};
+        QTest::newRow("as its value") << QStringList{QString("--set-password=") + kClubPassword};
+        QTest::newRow("before the option") << QStringList{kClubPassword, "--set-password"};
+        QTest::newRow("with --forget-password") << QStringList{"--forget-password", kClubPassword};
+        QTest::newRow("as --setup's value") << QStringList{QString("--setup=") + kClubPassword};
     }
 
     void neverAnArgument() {
@@ -247,8 +250,8 @@ class TestPasswordCommands : public QObject {
         QVERIFY(run.errText().startsWith(
             QStringLiteral("raceexport: --setup、--set-password 和 --forget-password "
                            "不带参数;密码从终端或标准输入读取\n")));
-        QVERIFY(!run.err.contains("gezi2009"));
-        QVERIFY(!run.out.contains("gezi2009"));
+        QVERIFY(!run.err.contains(kClubPassword));
+        QVERIFY(!run.out.contains(kClubPassword));
         QVERIFY(!QFile::exists(prefix_->settingsPath()));
     }
 
@@ -275,7 +278,8 @@ class TestPasswordCommands : public QObject {
     }
 
     void forgetSaysWhere() {
-        QVERIFY(prefix_->writeSettings("[General]\nDatabasePassword=gezi2009\nOther=1\n"));
+        QVERIFY(prefix_->writeSettings(QByteArray("[General]\nDatabasePassword=") + kClubPassword +
+                                       "\nOther=1\n"));
         ProgramRun run = runProgram({"--forget-password"}, environmentWithoutDisplay());
         QCOMPARE(run.status, 0);
         QCOMPARE(QString::fromUtf8(run.out),
@@ -291,7 +295,8 @@ class TestPasswordCommands : public QObject {
     // The server's way: the password from a script, then an export with it.
     void setThenExport() {
         QVERIFY(prefix_->installDatabase());
-        QVERIFY(runProgramWithInput({"--set-password"}, "gezi2009\n", environmentWithoutDisplay())
+        QVERIFY(runProgramWithInput({"--set-password"}, QByteArray(kClubPassword) + "\n",
+                                    environmentWithoutDisplay())
                     .status == 0);
         const ProgramRun run =
             runProgram({"--kind", "1", "--race", "1", "--output", prefix_->outputPath("x.xls")},

@@ -8,8 +8,10 @@
 #include "app/PasswordStore.h"
 #include "app/SettingsFile.h"
 #include "support/ClubPrefix.h"
+#include "support/FixturePasswords.h"
 
 using testsupport::ClubPrefix;
+using testsupport::kClubPassword;
 
 namespace {
 
@@ -38,7 +40,7 @@ class TestPasswordStore : public QObject {
 
     void passwordGoesToTheFile_data() {
         QTest::addColumn<QString>("password");
-        QTest::newRow("plain") << QStringLiteral("gezi2009");
+        QTest::newRow("plain") << QString(kClubPassword);
         QTest::newRow("semicolon, quote, comma, spaces, Chinese")
             << QStringLiteral("a;b\"c, d 鸽子 密码");
         QTest::newRow("spaces at the ends") << QStringLiteral("  gezi 2009 ");
@@ -131,12 +133,12 @@ class TestPasswordStore : public QObject {
             QVERIFY(QDir().mkpath(prefix.settingsPath()));
         else
             QVERIFY(prefix.writeSettings(content, mode));
-        const StoreResult stored = saveSettings(std::string("gezi2009"));
+        const StoreResult stored = saveSettings(std::string(kClubPassword));
         QCOMPARE(stored.done, replaced);
-        QVERIFY(!QString::fromStdString(stored.text).contains(QStringLiteral("gezi2009")));
+        QVERIFY(!QString::fromStdString(stored.text).contains(QString(kClubPassword)));
         if (replaced) {
             QCOMPARE(modeOf(prefix.settingsPath()), 0600u);
-            QCOMPARE(readStoredPassword().password, std::string("gezi2009"));
+            QCOMPARE(readStoredPassword().password, std::string(kClubPassword));
             QVERIFY(contentOf(prefix.settingsPath()).contains("Other=1"));
         } else {
             QVERIFY(QString::fromStdString(stored.text).contains(because));
@@ -154,7 +156,7 @@ class TestPasswordStore : public QObject {
         ClubPrefix prefix;
         const QString folder = QFileInfo(prefix.settingsPath()).absolutePath();
         QVERIFY(QDir(folder).removeRecursively());
-        QVERIFY(saveSettings(std::string("gezi2009")).done);
+        QVERIFY(saveSettings(std::string(kClubPassword)).done);
         QCOMPARE(modeOf(folder), 0700u);
         QCOMPARE(modeOf(prefix.settingsPath()), 0600u);
     }

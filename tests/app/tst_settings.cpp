@@ -121,6 +121,7 @@ class TestSettings : public QObject {
         QTest::addColumn<QByteArray>("password");  // when read
         QTest::addColumn<QString>("because");      // when ignored
         const auto file = [](const QByteArray& line) { return "[General]\n" + line + "\n"; };
+        const QByteArray club = QByteArray("DatabasePassword=") + kClubPassword;
         QTest::newRow("comma and space, unquoted") << file("DatabasePassword=gezi, 2009") << 0600u
                                                    << false << QByteArray("gezi, 2009") << "";
         QTest::newRow("comma and space, quoted") << file("DatabasePassword=\"gezi, 2009\"") << 0600u
@@ -136,51 +137,52 @@ class TestSettings : public QObject {
         QTest::newRow("a FIFO") << QByteArray("<fifo>") << 0600u << false << QByteArray()
                                 << "不是普通文件";
         QTest::newRow("another user's")
-            << file("DatabasePassword=gezi2009") << 0600u << true << QByteArray() << "属于其他用户";
-        QTest::newRow("over 64 KiB")
-            << file("DatabasePassword=gezi2009") + "; " + QByteArray(64 * 1024, 'x') + "\n"
-            << 0600u << false << QByteArray() << "超过 64 KiB";
-        const QByteArray full = file("DatabasePassword=gezi2009");
+            << file(club) << 0600u << true << QByteArray() << "属于其他用户";
+        QTest::newRow("over 64 KiB") << file(club) + "; " + QByteArray(64 * 1024, 'x') + "\n"
+                                     << 0600u << false << QByteArray() << "超过 64 KiB";
+        const QByteArray full = file(club);
         QTest::newRow("64 KiB exactly")
             << full + "; " + QByteArray(64 * 1024 - full.size() - 3, 'x') + "\n"
-            << 0600u << false << QByteArray("gezi2009") << "";
+            << 0600u << false << QByteArray(kClubPassword) << "";
         QTest::newRow("DatabasePassword twice")
-            << file("DatabasePassword=gezi2009\nOther=1\nDatabasePassword=other") << 0600u << false
-            << QByteArray() << "格式错误 (第 4 行: DatabasePassword 重复)";
+            << file(club + "\nOther=1\nDatabasePassword=other") << 0600u << false << QByteArray()
+            << "格式错误 (第 4 行: DatabasePassword 重复)";
         QTest::newRow("twice, once before the group")
-            << "DatabasePassword=a\n" + file("DatabasePassword=gezi2009") << 0600u << false
-            << QByteArray() << "格式错误 (第 3 行: DatabasePassword 重复)";
+            << "DatabasePassword=a\n" + file(club) << 0600u << false << QByteArray()
+            << "格式错误 (第 3 行: DatabasePassword 重复)";
         QTest::newRow("the same key in another group")
-            << file("DatabasePassword=gezi2009") + "[Other]\nDatabasePassword=x\n"
-            << 0600u << false << QByteArray("gezi2009") << "";
+            << file(club) + "[Other]\nDatabasePassword=x\n"
+            << 0600u << false << QByteArray(kClubPassword) << "";
         QTest::newRow("a typed value") << file("DatabasePassword=@Variant(\\0\\0\\0\\x7f)") << 0600u
                                        << false << QByteArray() << "格式错误 (第 2 行: 不是文字)";
         QTest::newRow("@@ for one @")
             << file("DatabasePassword=@@home") << 0600u << false << QByteArray("@home") << "";
         QTest::newRow("an @ alone")
             << file("DatabasePassword=@home") << 0600u << false << QByteArray("@home") << "";
-        QTest::newRow("no closing quote") << file("DatabasePassword=\"gezi2009") << 0600u << false
-                                          << QByteArray() << "格式错误 (第 2 行: 引号不成对)";
+        QTest::newRow("no closing quote")
+            << file("DatabasePassword=\"" + QByteArray(kClubPassword)) << 0600u << false
+            << QByteArray() << "格式错误 (第 2 行: 引号不成对)";
         QTest::newRow("an unknown escape") << file("DatabasePassword=\"ge\\qzi\"") << 0600u << false
                                            << QByteArray() << "格式错误 (第 2 行: 无效的转义)";
         QTest::newRow("escapes") << file("DatabasePassword=\"a\\tb\\\\c\\\"d\"") << 0600u << false
                                  << QByteArray("a\tb\\c\"d") << "";
         QTest::newRow("a line that is no setting")
-            << file("DatabasePassword=gezi2009\njust words") << 0600u << false << QByteArray()
+            << file(club + "\njust words") << 0600u << false << QByteArray()
             << "格式错误 (第 3 行: 不是 键=值 或 [组] 的形式)";
         QTest::newRow("a group without its bracket")
-            << QByteArray("[General\nDatabasePassword=gezi2009\n") << 0600u << false << QByteArray()
-            << "格式错误 (第 1 行: 不是 键=值 或 [组] 的形式)";
+            << "[General\n" + club + "\n"
+            << 0600u << false << QByteArray() << "格式错误 (第 1 行: 不是 键=值 或 [组] 的形式)";
         QTest::newRow("a NUL byte")
             << file("DatabasePassword=ge" + QByteArray(1, '\0') + "zi") << 0600u << false
             << QByteArray() << "格式错误 (第 2 行: 含有空字符)";
         QTest::newRow("not UTF-8") << file("DatabasePassword=\xb8\xeb\xd7\xd3") << 0600u << false
                                    << QByteArray() << "格式错误 (第 2 行: 不是 UTF-8 文字)";
         QTest::newRow("comments, blank lines, CR LF")
-            << QByteArray("; note\r\n\r\n# other\r\n[General]\r\nDatabasePassword = gezi2009\r\n")
-            << 0600u << false << QByteArray("gezi2009") << "";
-        QTest::newRow("open to others, well formed") << file("DatabasePassword=gezi2009") << 0640u
-                                                     << false << QByteArray() << "可被其他用户读写";
+            << QByteArray("; note\r\n\r\n# other\r\n[General]\r\nDatabasePassword = ") +
+                   kClubPassword + "\r\n"
+            << 0600u << false << QByteArray(kClubPassword) << "";
+        QTest::newRow("open to others, well formed")
+            << file(club) << 0640u << false << QByteArray() << "可被其他用户读写";
     }
 
     void mendsOfTheReader() {

@@ -12,6 +12,7 @@
 #include "app/OpenDatabase.h"
 #include "app/PasswordStore.h"
 #include "app/TSetupDialog.h"
+#include "support/FixturePasswords.h"
 #include "support/SetupDriver.h"
 #include "support/WindowTest.h"
 
@@ -92,7 +93,8 @@ class TestSetupDialog : public WindowTest {
 
         QVERIFY(
             prefix().writeSettings("[General]\nDatabaseFile=\"/srv/club/rova.mdb\"\n"
-                                   "DatabasePassword=gezi2009\n"));
+                                   "DatabasePassword=" +
+                                   QByteArray(kClubPassword) + "\n"));
         setup = openSetup();
         QVERIFY(setup);
         QCOMPARE(setup->DatabaseFileEdit->text(), QStringLiteral("/srv/club/rova.mdb"));
@@ -194,8 +196,8 @@ class TestSetupDialog : public WindowTest {
     void cancelChangesNothing_data() {
         QTest::addColumn<QByteArray>("settings");  // null: no file
         QTest::newRow("no settings file") << QByteArray();
-        QTest::newRow("a settings file")
-            << QByteArray("[General]\nDatabasePassword=gezi2009\nDatabaseFile=/srv/a.mdb\n");
+        QTest::newRow("a settings file") << QByteArray("[General]\nDatabasePassword=") +
+                                                kClubPassword + "\nDatabaseFile=/srv/a.mdb\n";
     }
 
     void cancelChangesNothing() {
@@ -302,11 +304,13 @@ class TestSetupDialog : public WindowTest {
         QTest::newRow("a stored password, wrong")
             << "club.mdb" << QByteArray("[General]\nDatabasePassword=wrong\n") << 0600u;
         QTest::newRow("a stored password, no file")
-            << "" << QByteArray("[General]\nDatabasePassword=gezi2009\n") << 0600u;
+            << "" << QByteArray("[General]\nDatabasePassword=") + kClubPassword + "\n"
+            << 0600u;
         QTest::newRow("a stored DatabaseFile")
             << "" << QByteArray("[General]\nDatabaseFile=/nonexistent/rova.mdb\n") << 0600u;
         QTest::newRow("an ignored settings file")
-            << "club.mdb" << QByteArray("[General]\nDatabasePassword=gezi2009\n") << 0644u;
+            << "club.mdb" << QByteArray("[General]\nDatabasePassword=") + kClubPassword + "\n"
+            << 0644u;
         QTest::newRow("a damaged database") << "<damaged>" << QByteArray() << 0600u;
     }
 
