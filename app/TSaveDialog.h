@@ -1,7 +1,8 @@
 #pragma once
 // The save-file dialog of the window (SaveDialog1): the toolkit's own file dialog, which leaves
 // none of its pop-ups (the name completion list, the folder list, a context menu) open once it
-// has closed.
+// has closed, and whose file list speaks Chinese whatever the locale: sizes, types and dates,
+// in columns wide enough for them.
 #include <QFileDialog>
 
 class TSaveDialog : public QFileDialog {
@@ -17,7 +18,11 @@ class TSaveDialog : public QFileDialog {
     // Closes the pop-ups, then the dialog: none of them outlives it, whatever closed it.
     void done(int result) override;
 
+    // The file list's column widths for its Chinese texts, the name taking what is left.
+    void fitColumns();
+
   protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     // Keeps a completion list from opening while the dialog is not shown (the list of a name
     // typed just before the dialog closed, filled once the folder has been read).
