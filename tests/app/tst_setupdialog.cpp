@@ -193,6 +193,24 @@ class TestSetupDialog : public WindowTest {
         QCOMPARE(dialogs().texts().size(), 1);  // no password stored this time: nothing to say
     }
 
+    // A file typed from the home folder, as the README writes paths ("~/俱乐部/rova.mdb"), is
+    // tested and stored as the absolute path it stands for.
+    void aPathFromTheHomeFolder() {
+        const QString copy = clubCopy();
+        const QFileInfo file(copy);
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(file.absolutePath()));
+        const auto restore = qScopeGuard([&oldHome] { qputenv("HOME", oldHome); });
+        TSetupDialog* setup = openSetup();
+        QVERIFY(setup);
+        fillSetup(*setup, QStringLiteral("~/") + file.fileName(), club);
+        QTest::mouseClick(setup->TestButton, Qt::LeftButton);
+        QCOMPARE(setup->OutcomeLabel->text(), opened);
+        QVERIFY(clickSave(*setup));
+        QCOMPARE(storedDatabaseFile(),
+                 std::optional<std::string>(QFile::encodeName(copy).toStdString()));
+    }
+
     void cancelChangesNothing_data() {
         QTest::addColumn<QByteArray>("settings");  // null: no file
         QTest::newRow("no settings file") << QByteArray();
