@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark, each measure in turn with its anchor (A B A B ...), and writes
 # BENCHMARKS.md at the root with the medians, the spread and whether each target is met.
-# Usage: bench/run.sh [BUILD_DIR] [PAIRS]      (the build must be current; at least 7 pairs)
+# Usage: bench/run.sh [BUILD_DIR] [PAIRS]      (the build must be current; at least 11 pairs)
 # Needs Xvfb, mdb-export and python3 with openpyxl and XlsxWriter (scripts/setup.sh installs
 # them).
 set -euo pipefail
@@ -9,17 +9,28 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 pairs="${2:-11}"
-[ "$pairs" -ge 7 ] || { echo "at least 7 pairs" >&2; exit 2; }
+[ "$pairs" -ge 11 ] || { echo "at least 11 pairs" >&2; exit 2; }
 big="$(cd "$root/../shared/fixtures" && pwd)/big.mdb"
 program="$build/app/raceexport"
 for f in "$program" "$build/bench/startup/bench_hello" "$build/bench/startup/bench_mapwatch" \
-  "$build/bench/data/bench_racequery" "$build/bench/worksheet/bench_worksheet_export"; do
+  "$build/bench/data/bench_racequery" "$build/bench/process/bench_measure" \
+  "$build/bench/process/bench_floor"; do
   [ -x "$f" ] || { echo "not built: $f (build the project first)" >&2; exit 1; }
 done
 [ -f "$big" ] || { echo "missing: $big" >&2; exit 1; }
-command -v Xvfb >/dev/null && command -v mdb-export >/dev/null ||
-  { echo "needs Xvfb and mdb-export: run scripts/setup.sh" >&2; exit 1; }
+command -v Xvfb >/dev/null && command -v mdb-export >/dev/null && command -v strace >/dev/null &&
+  command -v taskset >/dev/null ||
+  { echo "needs Xvfb, mdb-export, strace and taskset: run scripts/setup.sh" >&2; exit 1; }
+# Every run is a whole process started by bench_measure (the child's own time and peak RSS from
+# wait4), pinned to BENCH_CORES; Xvfb gets a core of its own (BENCH_XCORE). Pick cores that
+# nothing else is busy on (see /proc/loadavg and top).
+last=$(($(nproc) - 1))
+export BENCH_CORES="${BENCH_CORES:-$((last - 3))-$((last - 1))}"
+xcore="${BENCH_XCORE:-$last}"
+export BENCH_MEASURE="$build/bench/process/bench_measure"
 
+BENCH_LOAD_START="$(cut -d' ' -f1-3 /proc/loadavg)"
+export BENCH_LOAD_START
 work="$(mktemp -d "${TMPDIR:-/tmp}/raceexport-bench.XXXXXX")"
 xvfb_pid=""
 cleanup() {
@@ -27,6 +38,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+export BENCH_WORK="$work"
 harness=(python3 "$here/harness.py")
 results="$work/results"
 mkdir -p "$results"
@@ -43,7 +55,7 @@ export WINEPREFIX="$demo/wineprefix" XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_
 # An X server of its own on the first free display number.
 display=90
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
+taskset -c "$xcore" Xvfb ":$display" -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 export DISPLAY=":$display"
@@ -60,22 +72,32 @@ echo "== (b) open and query of race 2 of big.mdb (refused over the row limit) ag
   --a "$program --database $big --kind 1 --race 2 --batch 1 --output $work/race2.xls" \
   --a-label raceexport --b "mdb-export $big handp" --b-label mdb-export
 
-echo "== (c) the held result of race 1: bytes per cell, resident memory"
+echo "== (c) the held result of race 1: peak RSS of a race-1 export less a run that holds no row"
+"${harness[@]}" pairs "$results/memory_whole.json" memory_whole --pairs "$pairs" --b-status 1 \
+  --a "$program --database $big --kind 1 --race 1 --batch 1 --output $work/race1.xls" \
+  --a-label "race 1" --b "$program --database $big --kind 1 --race 999 --batch 1 --output $work/none.xls" \
+  --b-label "no row"
 "${harness[@]}" memory "$results/memory.json" memory --runs 7 -- \
   "$build/bench/data/bench_racequery" "$big" 1
-"${harness[@]}" pairs "$results/memory_whole.json" memory_whole --pairs 7 \
-  --a "$program --database $big --kind 1 --race 1 --batch 1 --output $work/race1.xls" \
-  --a-label raceexport --b "mdb-export $big handp" --b-label mdb-export
 
-echo "== (d) the export against the write-call floor, on the disk of $work"
-"${harness[@]}" lines "$results/export.json" export --a-label export --b-label "write calls alone" -- \
-  "$build/bench/worksheet/bench_worksheet_export" "$work" "$pairs"
+echo "== (d) the floor of race 1: the export's own reads and write calls, recorded once by strace"
+strace -f -s 0 -e trace=openat,close,read,pread64,lseek,write -o "$work/strace.log" \
+  "$program" --database "$big" --kind 1 --race 1 --batch 1 --output "$work/race1.xls" >/dev/null 2>&1
+"${harness[@]}" trace "$work/strace.log" "$big" "$work/floor.trace"
+rm -f "$work/strace.log"
+cp "$work/race1.xls" "$work/race1.reference.xls"
+floor="$build/bench/process/bench_floor $work/floor.trace $big"
+echo "== (d) race 1 end to end against its floor, whole processes, on the disk of $work"
+"${harness[@]}" pairs "$results/export.json" export --pairs "$pairs" \
+  --a "$program --database $big --kind 1 --race 1 --batch 1 --output $work/race1.xls" \
+  --a-label export --b "$floor $work/floor.xls" --b-label floor
+cmp "$work/race1.xls" "$work/race1.reference.xls"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   shm="$(mktemp -d /dev/shm/raceexport-bench.XXXXXX)"
-  echo "== (d) the same in memory (tmpfs, $shm): no disk, no flush"
-  "${harness[@]}" lines "$results/export_tmpfs.json" export_tmpfs --a-label export \
-    --b-label "write calls alone" -- "$build/bench/worksheet/bench_worksheet_export" "$shm" 7 ||
-    { rm -rf "$shm"; exit 1; }
+  echo "== (d) the same in memory (tmpfs, $shm): no disk"
+  "${harness[@]}" pairs "$results/export_tmpfs.json" export_tmpfs --pairs "$pairs" \
+    --a "$program --database $big --kind 1 --race 1 --batch 1 --output $shm/race1.xls" \
+    --a-label export --b "$floor $shm/floor.xls" --b-label floor || { rm -rf "$shm"; exit 1; }
   rm -rf "$shm"
 fi
 
@@ -99,16 +121,22 @@ build/bench/startup/bench_mapwatch build/bench/startup/bench_hello
 # (b) whole processes, in turn:
 build/app/raceexport --database ../shared/fixtures/big.mdb --kind 1 --race 2 --batch 1 --output race2.xls
 mdb-export ../shared/fixtures/big.mdb handp > /dev/null
-# (c)
-build/bench/data/bench_racequery ../shared/fixtures/big.mdb 1
+# every run below as: taskset -c $BENCH_CORES build/bench/process/bench_measure RESULT COMMAND...
+# (c) peak RSS of race 1 less that of a race with no row (status 1), per held cell:
 build/app/raceexport --database ../shared/fixtures/big.mdb --kind 1 --race 1 --batch 1 --output race1.xls
-# (d) in a folder on the disk the export goes to, and in /dev/shm:
-build/bench/worksheet/bench_worksheet_export FOLDER $pairs
+build/app/raceexport --database ../shared/fixtures/big.mdb --kind 1 --race 999 --batch 1 --output none.xls
+build/bench/data/bench_racequery ../shared/fixtures/big.mdb 1
+# (d) the floor recorded once, then whole processes in turn, on the disk and in /dev/shm:
+strace -f -s 0 -e trace=openat,close,read,pread64,lseek,write -o strace.log build/app/raceexport ... --race 1 ...
+bench/harness.py trace strace.log ../shared/fixtures/big.mdb floor.trace
+build/bench/process/bench_floor floor.trace ../shared/fixtures/big.mdb floor.xls
 # (e) the cells of race 1 taken once from raceexport's xlsx, then whole processes, in turn:
 bench/worksheet/xlsxwriter_cells.py dump race1.xlsx race1.cells
 build/app/raceexport --database ../shared/fixtures/big.mdb --kind 1 --race 1 --batch 1 --format xlsx --output race1.xlsx
 bench/worksheet/xlsxwriter_cells.py write race1.cells py.xlsx
 COMMANDS
+BENCH_CORES_USED="$BENCH_CORES (Xvfb on $xcore)"
+export BENCH_CORES_USED
 BENCH_COMMIT="$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
 [ -n "$(git -C "$root" status --porcelain --untracked-files=no -- . ':!BENCHMARKS.md' 2>/dev/null)" ] &&
   BENCH_COMMIT="$BENCH_COMMIT (with uncommitted changes)"

@@ -820,8 +820,11 @@ class TestHostile : public QObject {
         // The least address space in which the program starts and reads a settings file.
         rlim_t least = 0;
         for (rlim_t mb = 32; mb <= 512 && least == 0; mb += 8) {
-            const Ending probe = runProgram(exportTo(scene.output(), scene.path("none.mdb")),
-                                            scene.environment, {}, mb << 20);
+            // Libraries that start threads at start-up may stop or wait for ever when memory
+            // is this short; such a limit is passed over quickly.
+            const Ending probe =
+                runProgram(exportTo(scene.output(), scene.path("none.mdb")), scene.environment, {},
+                           mb << 20, std::chrono::seconds(15));
             if (probe.status == 3) least = mb;
         }
         QVERIFY(least != 0);
