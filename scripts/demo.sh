@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program on a demo club database: a Wine-style
-# prefix and a settings folder, both inside build/demo, so nothing outside build/ is touched.
+# Starts the program on a demo club database: a Wine-style prefix and a settings folder, both
+# inside build/demo, so nothing outside build/ is touched. It needs a display, and says so before
+# building anything; it installs what is missing and builds the program alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "没有图形显示（DISPLAY 和 WAYLAND_DISPLAY 都未设置）：演示要打开窗口，需要图形桌面。" \
+    "没有图形桌面时请用命令行（raceexport --help）。" >&2
+  exit 2
+fi
+bash scripts/setup.sh
+. scripts/jobs.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target raceexport -j"$build_jobs"
 root="$PWD"
 demo="$root/build/demo"
 data="$demo/wineprefix/drive_c/Program Files/zelt/data"

@@ -26,7 +26,7 @@ packages=(
   # locales), the package, the window under a window manager, the password store on a session
   # bus of its own
   python3 python3-xlrd python3-openpyxl locales
-  desktop-file-utils appstream dpkg-dev file groff-base lintian
+  desktop-file-utils appstream dpkg-dev file groff-base man-db lintian git
   xvfb openbox x11-utils xdotool libxcb1-dev
   gnome-keyring dbus-daemon libsecret-tools
   # the benchmarks

@@ -69,7 +69,8 @@ class TerminalRun {
         return output_.contains(text);
     }
     void type(const QByteArray& keys) {
-        (void)::write(master_, keys.constData(), size_t(keys.size()));
+        const ssize_t written = ::write(master_, keys.constData(), size_t(keys.size()));
+        if (written != keys.size()) QTest::qFail("cannot type on the terminal", __FILE__, __LINE__);
     }
     // Waits for the program to end; its exit status, -1 when it did not end in time.
     int finish() {

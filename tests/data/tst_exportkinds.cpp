@@ -125,7 +125,9 @@ void TestExportKinds::readmeListsTheKinds() {
 }
 
 void TestExportKinds::manualPageListsTheKinds() {
-    const QString page = joinedLines(QStringLiteral("packaging/raceexport.1"));
+    // The Chinese page; a line it joins to the next ends in "\:\c" (a break point, no space).
+    const QString page = joinedLines(QStringLiteral("packaging/man/zh_CN/raceexport.1"))
+                             .remove(QStringLiteral("\\:\\c"));
     QVERIFY2(page.contains(QStringLiteral("（%1）").arg(captionList())), "the window's list");
     QVERIFY2(page.contains(QStringLiteral("是 0\\(en%1，或者窗口中显示的中文名称：%2")
                                .arg(lastIndex(), numberedNames())),

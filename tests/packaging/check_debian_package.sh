@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree in a scratch folder, checks what it holds and
-# what it depends on, unpacks it into a throw-away root and starts the program from there with
-# no display (Qt's offscreen platform).
+# what it depends on, lints it (where lintian is installed), unpacks it into a throw-away root and
+# starts the program from there with no display (Qt's offscreen platform).
 #     check_debian_package.sh BUILD_DIR FIXTURES_DIR APP_ID VERSION
 set -uo pipefail
 build=$1 fixtures=$2 app_id=$3 version=$4
@@ -20,7 +20,8 @@ deb=$(ls "$scratch"/out/raceexport_"$version"_*.deb 2>/dev/null)
 [ -f "$deb" ] || { ls -R "$scratch/out"; echo "FAIL: no raceexport_${version}_*.deb"; exit 1; }
 echo "built $(basename "$deb")"
 
-# Its files: the program, the menu entry, the icons, the metainfo, the manual page, the licence.
+# Its files: the program, the menu entry, the icons, the metainfo, the English and Chinese manual
+# pages, the changelog, the licence.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$scratch/contents"
 for path in \
     /usr/bin/raceexport \
@@ -31,6 +32,8 @@ for path in \
     /usr/share/icons/hicolor/256x256/apps/raceexport.png \
     "/usr/share/metainfo/$app_id.metainfo.xml" \
     /usr/share/man/man1/raceexport.1.gz \
+    /usr/share/man/zh_CN/man1/raceexport.1.gz \
+    /usr/share/doc/raceexport/changelog.gz \
     /usr/share/doc/raceexport/copyright; do
     grep -qxF "$path" "$scratch/contents" || fail "the package lacks $path"
 done
@@ -48,6 +51,18 @@ for package in libqt6widgets6 libqt6gui6 libqt6core6 libmdb3 libc6 fonts-arphic-
 done
 [ "$(dpkg-deb -f "$deb" Package)" = raceexport ] || fail "the package is not named raceexport"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
+# The Maintainer field is a contact with an address.
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$maintainer" || fail "Maintainer has no address: $maintainer"
+
+# Debian's own check: no error, warning or notice (the hardening tags are notices).
+if command -v lintian >/dev/null; then
+    lintian --display-info "$deb" >"$scratch/lintian.log" 2>&1
+    grep -v 'running with root privileges' "$scratch/lintian.log" | grep -E '^[EWI]: ' &&
+        fail "lintian reports the above"
+else
+    echo "SKIP: lintian is not installed: the package is not linted"
+fi
 
 # No maintainer scripts: the triggers of the icon theme, the desktop database and man-db do
 # what they would.
@@ -63,10 +78,26 @@ desktop-file-validate "$root/usr/share/applications/raceexport.desktop" || fail 
 appstreamcli validate-tree --no-net "$root" >"$scratch/as.log" 2>&1 ||
     { cat "$scratch/as.log"; fail "the unpacked metainfo and entry do not validate together"; }
 grep -qF "$app_id.metainfo.xml" "$scratch/as.log" || fail "the tree check did not find the metainfo"
-zcat "$root/usr/share/man/man1/raceexport.1.gz" | groff -k -man -Tutf8 -ww -z 2>"$scratch/man.log"
-[ -s "$scratch/man.log" ] && { cat "$scratch/man.log"; fail "the unpacked manual page does not format"; }
+for page in man1 zh_CN/man1; do
+    zcat "$root/usr/share/man/$page/raceexport.1.gz" | groff -k -man -Tutf8 -ww -z 2>"$scratch/man.log"
+    [ -s "$scratch/man.log" ] && { cat "$scratch/man.log"; fail "the unpacked $page page does not format"; }
+done
+zcat "$root/usr/share/doc/raceexport/changelog.gz" | dpkg-parsechangelog -l - -S Version \
+    >"$scratch/changelog.version" 2>&1 || fail "the changelog does not parse: $(cat "$scratch/changelog.version")"
+[ "${version%%+git*}" = "$(cat "$scratch/changelog.version")" ] ||
+    fail "the changelog's latest entry is $(cat "$scratch/changelog.version"), not ${version%%+git*}"
 [ -x "$root/usr/bin/raceexport" ] || fail "the unpacked program is not executable"
 file -b "$root/usr/bin/raceexport" | grep -q ', stripped' || fail "the unpacked program is not stripped"
+# Hardened as dpkg-buildflags asks: PIE, full relro with bind-now, the stack protector and the
+# fortified functions; and no compiler .comment.
+program="$root/usr/bin/raceexport"
+readelf -hlSdW --dyn-syms "$program" >"$scratch/elf" 2>&1
+grep -q 'Type: *DYN' "$scratch/elf" || fail "the program is not PIE"
+grep -q GNU_RELRO "$scratch/elf" || fail "the program has no relro"
+grep -qE 'BIND_NOW|FLAGS_1.* NOW' "$scratch/elf" || fail "the program is not bound now"
+grep -q '__stack_chk_fail' "$scratch/elf" || fail "no stack protector"
+grep -qE '__[a-z_]+_chk@' "$scratch/elf" || fail "no fortified functions"
+grep -qF .comment "$scratch/elf" && fail "the program keeps its .comment section"
 
 # The unpacked program, with no display and a home of its own. The menu's start finds a database
 # without a password in the home's Wine-style prefix; "open with" gets a copy elsewhere, on a
@@ -119,19 +150,21 @@ action_exec=$(sed -n '/^\[Desktop Action setup\]/,/^\[/s/^Exec=//p' "$entry")
 [ "$action_exec" = "raceexport --setup" ] || fail "the set-up action runs: $action_exec"
 window_stays_up "the set-up action" "$menu_home" --setup
 
-# The command line answers and ends: the version, and a help whose every option the manual
-# page describes.
+# The command line answers and ends: the version, and a help whose every option both manual
+# pages describe.
 run "$menu_home" --version >"$scratch/version.log" 2>&1
 status=$?
 [ "$status" -eq 0 ] || fail "--version ended with status $status: $(cat "$scratch/version.log")"
 grep -qxF "raceexport $version" "$scratch/version.log" ||
     fail "--version does not say raceexport $version: $(cat "$scratch/version.log")"
 run "$menu_home" --help >"$scratch/help.log" 2>&1 || fail "--help failed: $(cat "$scratch/help.log")"
-zcat "$root/usr/share/man/man1/raceexport.1.gz" | sed 's/\\-/-/g' >"$scratch/manual"
-options=$(grep -oE -- '--[a-z]+' "$scratch/help.log" | sort -u)
+options=$(grep -oE -- '--[a-z-]+' "$scratch/help.log" | sort -u)
 [ -n "$options" ] || fail "--help names no options"
-for option in $options; do
-    grep -qF -- "$option" "$scratch/manual" || fail "the manual page does not describe $option"
+for page in man1 zh_CN/man1; do
+    zcat "$root/usr/share/man/$page/raceexport.1.gz" | sed 's/\\-/-/g' >"$scratch/manual"
+    for option in $options; do
+        grep -qE -- "$option([^a-z-]|$)" "$scratch/manual" || fail "the $page page does not describe $option"
+    done
 done
 
 echo "$failures failures"
