@@ -79,7 +79,7 @@ def pairs(args):
     save(opts, runs)
 
 
-TRACE_LINE = re.compile(r"^(?:\d+ )?(\w+)\((\w+), (.*)\)\s+= (-?\d+)")
+TRACE_LINE = re.compile(r"^(?:\d+\s+)?(\w+)\((\w+), (.*)\)\s+= (-?\d+)")
 
 
 def trace(args):
@@ -130,6 +130,8 @@ def trace(args):
             else:
                 continue
             counts[kind] += 1
+    if counts["db"] == 0 or counts["out"] == 0:
+        sys.exit("harness: the strace log shows no read of the database or no write to the output")
     with open(out, "wb") as f:
         f.write(records)
     print(f"  floor recording: {counts['db']} database reads and seeks, {counts['out']} writes "
