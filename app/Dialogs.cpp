@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QEvent>
@@ -49,10 +51,32 @@ class CaptionFittingBox : public QMessageBox {
     }
 };
 
+// Sets the text of a box without an icon in the middle of the box: the toolkit indents it from
+// the left as if for an icon.
+void centreText(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return;
+    label->setIndent(0);
+    label->setContentsMargins(0, 0, 0, 0);
+    label->setAlignment(Qt::AlignCenter);
+    // The text spans the whole row, the icon's column too.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const int at = grid->indexOf(label);
+    if (at < 0) return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    if (QWidget* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->hide();
+    grid->removeWidget(label);
+    grid->addWidget(label, row, 0, rows, grid->columnCount());
+}
+
 // Shows a modal box owned by `parent` with one OK button.
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
     CaptionFittingBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    if (icon == QMessageBox::NoIcon) centreText(box);
     box.exec();
 }
 

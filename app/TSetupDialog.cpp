@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -26,6 +27,14 @@ namespace {
 
 QString local(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// The path typed into the file field, with a leading "~" taken for the home folder, as a shell
+// takes it ("~/俱乐部/rova.mdb").
+QString typedPath(const QString& text) {
+    if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + text.mid(1);
+    return text;
 }
 
 }  // namespace
@@ -123,7 +132,7 @@ void TSetupDialog::createControls() {
 std::optional<std::string> TSetupDialog::chosenFile() const {
     const QString text = DatabaseFileEdit->text();
     if (text.trimmed().isEmpty() || text == builtInPlace()) return std::nullopt;
-    return QFile::encodeName(QFileInfo(text).absoluteFilePath()).toStdString();
+    return QFile::encodeName(QFileInfo(typedPath(text)).absoluteFilePath()).toStdString();
 }
 
 PasswordSetting TSetupDialog::passwordInForce() const {
@@ -142,7 +151,7 @@ void TSetupDialog::BrowseButtonClick() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(texts::qt(texts::databaseFilter));
-    const QFileInfo current(DatabaseFileEdit->text());
+    const QFileInfo current(typedPath(DatabaseFileEdit->text()));
     if (current.dir().exists()) dialog.setDirectory(current.dir());
     if (current.exists()) dialog.selectFile(current.absoluteFilePath());
     if (const std::optional<QString> chosen = dialogs().openFileName(dialog))

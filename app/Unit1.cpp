@@ -33,6 +33,7 @@
 #include "app/TApplication.h"
 #include "app/TFlatSpinEditInteger.h"
 #include "app/TRadioGroup.h"
+#include "app/TSaveDialog.h"
 #include "app/TSkinData.h"
 #include "app/WaitCursor.h"
 
@@ -85,6 +86,7 @@ TForm1::TForm1(QWidget* parent)
       ADOQuery1(ADOConnection1) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(texts::qt(texts::windowCaption));
+    setWindowIconText(windowTitle());
     setWindowIcon(programIcon());
     substituteWindowFont();
     QFont windowFont(texts::qt(texts::windowFontFamily));
@@ -118,12 +120,20 @@ int TForm1::scaled(int pixels) const {
 }
 
 void TForm1::createControls() {
-    const auto place = [this](QWidget* control, const char* name, int left, int top, int width,
-                              int height) {
-        control->setObjectName(QString::fromLatin1(name));
-        control->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
-    };
+    createKindGroup();
+    createRaceControls();
+    createFileControls();
+    createButtons();
+    setTabOrderAndFocus();
+    connectHandlers();
+}
 
+void TForm1::place(QWidget* control, const char* name, int left, int top, int width, int height) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
+}
+
+void TForm1::createKindGroup() {
     RadioGroup1 = new TRadioGroup(this);
     place(RadioGroup1, "RadioGroup1", 23, 4, 272, 83);
     RadioGroup1->setTitle(texts::qt(texts::kindGroupCaption));
@@ -133,7 +143,9 @@ void TForm1::createControls() {
         kinds << texts::qt(kind.caption);
     RadioGroup1->setItems(kinds);
     RadioGroup1->setItemIndex(0);
+}
 
+void TForm1::createRaceControls() {
     Label2 = new QLabel(texts::qt(texts::raceLabel), this);
     place(Label2, "Label2", 41, 111, 110, 16);
 
@@ -153,7 +165,9 @@ void TForm1::createControls() {
     for (const std::string_view batch : texts::batches) p1->addItem(texts::qt(batch));
     p1->setCurrentIndex(0);
     p1->setItemDelegate(new FixedHeightItems(scaled(16), p1));
+}
 
+void TForm1::createFileControls() {
     Label1 = new QLabel(texts::qt(texts::fileLabel), this);
     place(Label1, "Label1", 25, 164, 88, 16);
 
@@ -167,7 +181,9 @@ void TForm1::createControls() {
     SpeedButton1->setText(texts::qt(texts::chooseFileButton));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
 
+void TForm1::createButtons() {
     Button1 = new QPushButton(texts::qt(texts::exportButton), this);
     place(Button1, "Button1", 54, 216, 75, 25);
     Button5 = new QPushButton(texts::qt(texts::exitButton), this);
@@ -177,7 +193,9 @@ void TForm1::createControls() {
         button->setDefault(false);
         button->installEventFilter(this);
     }
+}
 
+void TForm1::setTabOrderAndFocus() {
     setTabOrder(Button5, Button1);
     QWidget* previous = Button1;
     for (int i = 0; i < RadioGroup1->count(); ++i) {
@@ -188,7 +206,9 @@ void TForm1::createControls() {
     setTabOrder(Edit1, r1);
     setTabOrder(r1, p1);
     Button5->setFocus();
+}
 
+void TForm1::connectHandlers() {
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { dispatchGuarded([this] { SpeedButton1Click(); }); });
     connect(Button1, &QPushButton::clicked, this,
@@ -199,7 +219,7 @@ void TForm1::createControls() {
 
 QFileDialog* TForm1::saveDialog() {
     if (SaveDialog1) return SaveDialog1;
-    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1 = new TSaveDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     // The filter box shows the filter's description alone, "EXCEL文件".
     SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
@@ -283,6 +303,9 @@ void TForm1::centreOnDesktop(const QMargins& frame) {
 
 bool TForm1::event(QEvent* event) {
     const bool handled = QWidget::event(event);
+    // A taskbar that shows the window's icon text shows its caption.
+    if (event->type() == QEvent::WindowTitleChange && windowIconText() != windowTitle())
+        setWindowIconText(windowTitle());
     // The frame's size is known only once a window manager has framed the shown window: the
     // window is then centred again, by its frame, once.
     if (!centredByFrame_ && isVisible() && windowHandle() &&

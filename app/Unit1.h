@@ -57,7 +57,8 @@ class TForm1 : public QWidget {
     static double screenScale();
 
   protected:
-    // Centres the window by its frame once a window manager has framed it.
+    // Centres the window by its frame once a window manager has framed it; keeps the icon text
+    // the caption.
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,8 +66,23 @@ class TForm1 : public QWidget {
   private:
     // Leaves the close as it is and has the window destroyed after the queued messages.
     void FormClose(QCloseEvent* event);
-    // Creates the controls with their places, texts and settings.
+    // Creates the controls with their places, texts and settings, the tab order and the
+    // handlers, one step each.
     void createControls();
+    // Names `control` and gives it its place, given for 96 pixels per inch.
+    void place(QWidget* control, const char* name, int left, int top, int width, int height);
+    // RadioGroup1 with the six export kinds, the first one chosen.
+    void createKindGroup();
+    // The race number (Label2, r1) and the batch (Label3, p1).
+    void createRaceControls();
+    // The file name (Label1, Edit1) and the button that chooses it (SpeedButton1).
+    void createFileControls();
+    // The export and exit buttons, which answer Enter as Space.
+    void createButtons();
+    // The tab order, Button5 first, and the first focus on Button5.
+    void setTabOrderAndFocus();
+    // The buttons' clicks to their handlers.
+    void connectHandlers();
     // SaveDialog1, created with its filter and options the first time it is asked for.
     QFileDialog* saveDialog();
     // Places the window at the centre of the desktop's work area, `frame` being its window frame

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -105,6 +106,70 @@ class TestFramedWindow : public testsupport::WindowTest {
         // The client area inside it keeps its size.
         QCOMPARE(form()->size(), QSize(315, 252));
         QVERIFY(frame.contains(form()->geometry()));
+    }
+
+    // The window manager and a taskbar read the icon name from the window's properties.
+    void iconNameIsTheCaption() {
+        QVERIFY(openClubWindow());
+        const QString id = QString::number(form()->winId());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            output(QStringLiteral("xprop"),
+                   {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_ICON_NAME")})
+                .contains(QStringLiteral("\"EXCEL格式导出工具9-4-21\"")),
+            5000);
+        QVERIFY(output(QStringLiteral("xprop"),
+                       {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")})
+                    .contains(QStringLiteral("\"EXCEL格式导出工具9-4-21\"")));
+    }
+
+    // The program's messages have no icon: their text sits in the middle of the box, as far from
+    // its left edge as from its right.
+    void messageTextIsCentred_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("success message") << "文件转存成功!";
+        QTest::newRow("no rows message") << "当前没有数据可供导出";
+        QTest::newRow("no file name message") << "请输入你要保存的文件名!";
+    }
+
+    void messageTextIsCentred() {
+        QFETCH(QString, text);
+        QVERIFY(openClubWindow());
+        bool seen = false;
+        int left = -1, right = -1;
+        whenModalOpens(
+            [&](QWidget* widget) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                QVERIFY(box);
+                QVERIFY(QTest::qWaitForWindowExposed(box));
+                QTRY_VERIFY_WITH_TIMEOUT(!box->windowHandle()->frameMargins().isNull(), 10000);
+                QTest::qWait(100);
+                auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                QVERIFY(label);
+                const QImage image = box->grab().toImage();
+                const qreal ratio = box->devicePixelRatio();
+                // The ink of the text's band across the whole width of the box.
+                const int top = qRound(label->geometry().top() * ratio);
+                const int bottom = qRound(label->geometry().bottom() * ratio);
+                int first = -1, last = -1;
+                for (int x = 0; x < image.width(); ++x)
+                    for (int y = top; y <= bottom; ++y)
+                        if (qGray(image.pixel(x, y)) < 170) {
+                            if (first < 0) first = x;
+                            last = x;
+                            break;
+                        }
+                QVERIFY(first >= 0);
+                left = first;
+                right = image.width() - 1 - last;
+                box->accept();
+            },
+            &seen);
+        QtDialogs().message(form(), text);
+        QVERIFY(seen);
+        QVERIFY2(
+            qAbs(left - right) <= 2,
+            qPrintable(
+                QStringLiteral("%1 px from the left, %2 from the right").arg(left).arg(right)));
     }
 
     void messageBoxShowsItsWholeCaption_data() {

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <sstream>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,6 +164,48 @@ class TestSetupDialog : public WindowTest {
         QCOMPARE(contentOf(prefix().settingsPath()), settingsBefore);
     }
 
+    // With the stored values left in the fields, 测试 says what a start-up says on stderr for
+    // them, word for word, without the program's prefix.
+    void testSaysWhatTheStartUpLineSays_data() {
+        QTest::addColumn<QString>("fixture");  // "" none, "<text>" a file that is no database
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("a wrong password") << "club.mdb" << QByteArray(kWrongClubPassword);
+        QTest::newRow("no password") << "club.mdb" << QByteArray();
+        QTest::newRow("no file") << "" << QByteArray(kClubPassword);
+        QTest::newRow("no database") << "<text>" << QByteArray(kClubPassword);
+    }
+
+    void testSaysWhatTheStartUpLineSays() {
+        QFETCH(QString, fixture);
+        QFETCH(QByteArray, stored);
+        QString path = prefix().outputPath(QStringLiteral("缺少的 rova.mdb"));
+        if (fixture == "<text>") {
+            path = prefix().outputPath(QStringLiteral("文本.mdb"));
+            QFile text(path);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write(QByteArray(8192, 'x'));
+        } else if (!fixture.isEmpty()) {
+            path = clubCopy(fixture);
+        }
+        const std::optional<std::string> password =
+            stored.isEmpty() ? std::nullopt : std::optional<std::string>(stored.toStdString());
+        QVERIFY(saveSettings(password, QFile::encodeName(path).toStdString()).done);
+
+        data::connection::TADOConnection connection;
+        std::ostringstream diagnostics;
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 openRaceDatabase(connection, std::nullopt, diagnostics));
+        std::string line = diagnostics.str();
+        QVERIFY(line.rfind("raceexport: ", 0) == 0 && line.back() == '\n');
+        line = line.substr(std::string("raceexport: ").size());
+        line.pop_back();
+
+        TSetupDialog* setup = openSetup();
+        QVERIFY(setup);
+        QCOMPARE(setup->DatabaseFileEdit->text(), path);
+        QCOMPARE(clickTest(*setup), QString::fromStdString(line));
+    }
+
     void saveStoresBothAndSaysWhere() {
         const QString copy = clubCopy();
         TSetupDialog* setup = openSetup();
@@ -191,6 +235,24 @@ class TestSetupDialog : public WindowTest {
         QCOMPARE(readStoredPassword().password, std::string(kClubPassword));
         QCOMPARE(storedDatabaseFile(), std::nullopt);
         QCOMPARE(dialogs().texts().size(), 1);  // no password stored this time: nothing to say
+    }
+
+    // A file typed from the home folder, as the README writes paths ("~/俱乐部/rova.mdb"), is
+    // tested and stored as the absolute path it stands for.
+    void aPathFromTheHomeFolder() {
+        const QString copy = clubCopy();
+        const QFileInfo file(copy);
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(file.absolutePath()));
+        const auto restore = qScopeGuard([&oldHome] { qputenv("HOME", oldHome); });
+        TSetupDialog* setup = openSetup();
+        QVERIFY(setup);
+        fillSetup(*setup, QStringLiteral("~/") + file.fileName(), club);
+        QTest::mouseClick(setup->TestButton, Qt::LeftButton);
+        QCOMPARE(setup->OutcomeLabel->text(), opened);
+        QVERIFY(clickSave(*setup));
+        QCOMPARE(storedDatabaseFile(),
+                 std::optional<std::string>(QFile::encodeName(copy).toStdString()));
     }
 
     void cancelChangesNothing_data() {

@@ -178,6 +178,11 @@ class TestWindow : public testsupport::WindowTest {
     void windowSettings() {
         QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
         QCOMPARE(form_->windowTitle(), QStringLiteral("EXCEL格式导出工具9-4-21"));
+        // A taskbar that shows the icon text shows the caption, also after a change of it.
+        QCOMPARE(form_->windowIconText(), form_->windowTitle());
+        form_->setWindowTitle(QStringLiteral("x"));
+        QCOMPARE(form_->windowIconText(), QStringLiteral("x"));
+        form_->setWindowTitle(QStringLiteral("EXCEL格式导出工具9-4-21"));
         QCOMPARE(form_->size(), QSize(px(315), px(252)));
         QCOMPARE(form_->minimumSize(), form_->maximumSize());
         const Qt::WindowFlags flags = form_->windowFlags();
