@@ -1,5 +1,12 @@
 #include "app/Keyring.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include <QCoreApplication>
@@ -48,14 +55,91 @@ Outcome run(std::unique_ptr<Job>& job) {
     }
 }
 
-}  // namespace
-
-ReadResult readPassword() {
+ReadResult readHere() {
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(service);
     ReadResult result;
     result.outcome = run(job);
     if (result.outcome == Outcome::Done) result.password = job->textData().toStdString();
     return result;
+}
+
+// Whether this process runs one thread only (its task folder lists one).
+bool singleThreaded() {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr) return false;
+    int count = 0;
+    while (const dirent* entry = ::readdir(tasks))
+        if (entry->d_name[0] != '.') ++count;
+    ::closedir(tasks);
+    return count == 1;
+}
+
+// The keyring's client library leaves a thread of its own running for the rest of the process,
+// and every write call of a process with a second thread costs more (the C library's
+// cancellation points, the kernel's shared file table): a command-line export writes millions.
+// So a process without a window, still single-threaded, asks in a child process of its own,
+// which sends the outcome and the password back through a pipe and ends. With a window (the
+// toolkit has threads already) or when no child can be made, the lookup runs here.
+std::optional<ReadResult> readInChild() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || app->inherits("QGuiApplication") || !singleThreaded())
+        return std::nullopt;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(ends[0]);
+        // The libraries' own complaints (a thread they cannot start) are not the program's.
+        const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+        const ReadResult here = readHere();
+        std::string message(1, static_cast<char>('0' + static_cast<int>(here.outcome)));
+        message += here.password;
+        const char* p = message.data();
+        std::size_t left = message.size();
+        while (left > 0) {
+            const ssize_t n = ::write(ends[1], p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        std::fill(message.begin(), message.end(), '\0');
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string message;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        message.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::fill(buffer, buffer + sizeof buffer, '\0');
+    ::close(ends[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ReadResult result;  // Unavailable unless the child answered in full
+    if (!message.empty() && message[0] >= '0' && message[0] <= '2') {
+        result.outcome = static_cast<Outcome>(message[0] - '0');
+        if (result.outcome == Outcome::Done) result.password = message.substr(1);
+    }
+    std::fill(message.begin(), message.end(), '\0');
+    return result;
+}
+
+}  // namespace
+
+ReadResult readPassword() {
+    if (std::optional<ReadResult> fromChild = readInChild()) return std::move(*fromChild);
+    return readHere();
 }
 
 Outcome storePassword(const std::string& password) {

@@ -90,7 +90,10 @@ class PlainArray {
         void* p = std::realloc(data_, n * sizeof(T));
         if (p == nullptr) throw std::bad_alloc();
         data_ = static_cast<T*>(p);
-        if (n > capacity_) prefault(data_ + capacity_, (n - capacity_) * sizeof(T));
+        // Only the first eighth of the new room is brought in at once; the rest comes in as it
+        // is written. Bringing in all of it made the peak resident set that of the doubled
+        // room instead of the rows held.
+        if (n > capacity_) prefault(data_ + capacity_, (n - capacity_) * sizeof(T) / 8);
         capacity_ = n;
     }
 
