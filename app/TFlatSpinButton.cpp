@@ -29,17 +29,20 @@ void TFlatSpinButton::repeat() {
     emit stepped();
 }
 
-QSize TFlatSpinButton::sizeHint() const { return {11, 16}; }
+QSize TFlatSpinButton::sizeHint() const {
+    // 11 by 16 pixels at 96 pixels per inch, in proportion on other screens.
+    return {qRound(11 * logicalDpiX() / 96.0), qRound(16 * logicalDpiY() / 96.0)};
+}
 
 void TFlatSpinButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect area = rect();
-    if (isDown()) painter.fillRect(area, lineColor_.lighter(140));
-    // A one-pixel line on the left separates the button from its neighbour.
-    painter.setPen(lineColor_);
-    painter.drawLine(area.topLeft(), area.bottomLeft());
+    // The line on the left that separates the button from its neighbour is the box's.
+    if (isDown()) painter.fillRect(area.adjusted(1, 0, 0, 0), lineColor_.lighter(140));
 
-    const int half = qMax(2, qMin(area.width() - 4, area.height()) / 4);
+    // Two pixels either side of the middle at 96 pixels per inch, in proportion elsewhere.
+    const int half =
+        qMax(qRound(2 * logicalDpiX() / 96.0), qMin(area.width() - 4, area.height()) / 4);
     const int cx = area.left() + 1 + (area.width() - 1) / 2;
     const int cy = area.top() + area.height() / 2;
     const int shift = isDown() ? 1 : 0;

@@ -15,10 +15,11 @@ class TFlatSpinButton : public QAbstractButton {
     static constexpr int repeatDelay = 400;
     static constexpr int repeatInterval = 100;
 
-    // A button showing `arrow`, separated from its left neighbour by a line in `lineColor`.
+    // A button showing `arrow`, filled with a lighter `lineColor` while pressed; the box draws
+    // the line in `lineColor` that separates it from its left neighbour.
     TFlatSpinButton(Arrow arrow, const QColor& lineColor, QWidget* parent);
 
-    // A small button: 11 pixels wide.
+    // A small button: 11 pixels wide at 96 pixels per inch.
     QSize sizeHint() const override;
 
   signals:
@@ -26,7 +27,7 @@ class TFlatSpinButton : public QAbstractButton {
     void stepped();
 
   protected:
-    // Draws the separating line and the arrow, shifted while pressed.
+    // Draws the arrow, shifted while pressed.
     void paintEvent(QPaintEvent* event) override;
 
   private:

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QPen>
+#include <QTransform>
 #include <QRegularExpression>
 #include <limits>
 
@@ -151,9 +153,20 @@ void TFlatSpinEditInteger::arrange() {
 void TFlatSpinEditInteger::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), backgroundColor());
-    painter.setPen(borderColor());
+    // The border and the lines left of the two buttons, one screen pixel wide on whole screen
+    // pixels at any scale: at a fractional one, a line one pixel wide in the window's units
+    // falls between screen pixels and is smeared, doubled or dropped.
+    const qreal ratio = devicePixelRatioF();
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.setPen(QPen(borderColor(), 0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const int right = qRound(width() * ratio) - 1;
+    const int bottom = qRound(height() * ratio) - 1;
+    painter.drawRect(QRect(0, 0, right, bottom));
+    for (const QWidget* button : {static_cast<QWidget*>(up_), static_cast<QWidget*>(down_)}) {
+        const int x = qRound(button->x() * ratio);
+        painter.drawLine(x, 0, x, bottom);
+    }
 }
 
 void TFlatSpinEditInteger::resizeEvent(QResizeEvent* event) {

@@ -60,7 +60,8 @@ class TFlatSpinEditInteger : public QWidget {
     void beeped();
 
   protected:
-    // Draws the one-pixel border and the background (window colour, or white while highlighted).
+    // Draws the background (window colour, or white while highlighted), the one-pixel border and
+    // the lines left of the two buttons.
     void paintEvent(QPaintEvent* event) override;
     // Keeps the edit and the buttons inside the border.
     void resizeEvent(QResizeEvent* event) override;

@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QDynamicPropertyChangeEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,11 +16,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -119,7 +125,59 @@ QString TSkinData::styleSheet() const {
     programIcon();  // makes sure the resources are registered
     QFile file(QStringLiteral(":/resources/skin.qss"));
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll());
+    return scaledSheet(QString::fromUtf8(file.readAll()), sizeScale());
+}
+
+QString TSkinData::scaledImage(const QString& resource, double scale) {
+    // One folder for the process, removed at its end.
+    static QTemporaryDir folder;
+    const QImage original(resource);
+    if (!folder.isValid() || original.isNull()) return resource;
+    const QString path = folder.filePath(
+        QStringLiteral("%1-%2.png").arg(QFileInfo(resource).baseName()).arg(qRound(scale * 100)));
+    if (QFileInfo::exists(path)) return path;
+    const QImage copy =
+        original.scaled(qRound(original.width() * scale), qRound(original.height() * scale),
+                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return copy.save(path, "PNG") ? path : resource;
+}
+
+double TSkinData::sizeScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() / 96.0 : 1.0;
+}
+
+QString TSkinData::scaledSheet(const QString& sheet, double scale) {
+    if (qAbs(scale - 1.0) < 0.01) return sheet;
+    // Sizes given for 96 pixels per inch grow in proportion; lines one pixel wide stay one pixel.
+    static const QRegularExpression size(QStringLiteral("\\b(\\d+)px\\b"));
+    QString scaled;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator matches = size.globalMatch(sheet);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const int pixels = match.captured(1).toInt();
+        scaled += sheet.mid(from, match.capturedStart() - from);
+        scaled +=
+            QString::number(pixels <= 1 ? pixels : qRound(pixels * scale)) + QStringLiteral("px");
+        from = match.capturedEnd();
+    }
+    scaled += sheet.mid(from);
+    // The images are drawn at their own size, which the toolkit never enlarges: copies in
+    // proportion take their place.
+    static const QRegularExpression image(QStringLiteral("url\\((:/resources/skin/[^)]+)\\)"));
+    QString withImages;
+    from = 0;
+    matches = image.globalMatch(scaled);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        withImages += scaled.mid(from, match.capturedStart() - from);
+        withImages += QStringLiteral("url(%1)").arg(scaledImage(match.captured(1), scale));
+        from = match.capturedEnd();
+    }
+    withImages += scaled.mid(from);
+    scaled = withImages;
+    return scaled;
 }
 
 const char* TSkinData::skinProperty() { return "skinned"; }

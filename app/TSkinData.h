@@ -19,8 +19,17 @@ class TSkinData : public QObject {
     void setActive(bool active);
     // Whether the skin is installed.
     bool active() const;
-    // The skin's style sheet.
+    // The skin's style sheet, its sizes for this screen.
     QString styleSheet() const;
+    // `sheet` with its sizes, given for 96 pixels per inch, multiplied by `scale`; lines one
+    // pixel wide stay so, and the images grow with the rest.
+    static QString scaledSheet(const QString& sheet, double scale);
+    // The skin image `resource` in proportion to `scale`, as a file of the process's own; the
+    // resource itself when no copy can be made.
+    static QString scaledImage(const QString& resource, double scale);
+    // The factor that turns the skin's sizes into this screen's: its logical pixels per inch
+    // over 96 (1 where the toolkit scales the whole window itself).
+    static double sizeScale();
 
     // The dynamic property a control carries when the skin covers it.
     static const char* skinProperty();

@@ -29,8 +29,8 @@ packages=(
   desktop-file-utils appstream dpkg-dev file groff-base man-db lintian git
   xvfb openbox x11-utils xdotool libxcb1-dev
   gnome-keyring dbus-daemon libsecret-tools
-  # the benchmarks
-  linux-perf
+  # the benchmarks (bench/run.sh)
+  linux-perf strace python3-xlsxwriter
 )
 
 # The runtime archives the checked build links: -fsanitize=address,undefined and -fsanitize=fuzzer.

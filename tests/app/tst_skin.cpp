@@ -148,6 +148,7 @@ class TestSkin : public QObject {
     void tag99Exempt();
     void tagSetLaterTakesEffect();
     void reachesMessageBox();
+    void marksTheDefaultButton();
     void reachesFileDialog();
     void destroyedSkinLeavesNoSheet();
     void nextWindowKeepsItsFont();
@@ -294,6 +295,29 @@ void TestSkin::reachesMessageBox() {
     const auto withSkin = boxLook();
     QVERIFY(withSkin.first != plain.first);
     QVERIFY(withSkin.second != plain.second);
+}
+
+// A dialog's default button (Enter presses it) has a frame of its own under the skin, as it has
+// without one.
+void TestSkin::marksTheDefaultButton() {
+    TSkinData skin;
+    skin.setActive(true);
+    QDialog dialog;
+    auto* other = new QPushButton(QStringLiteral("测试"), &dialog);
+    auto* chosen = new QPushButton(QStringLiteral("保存"), &dialog);
+    for (QPushButton* button : {other, chosen}) {
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    chosen->setDefault(true);
+    other->setGeometry(4, 4, 80, 26);
+    chosen->setGeometry(90, 4, 80, 26);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const auto frame = [](QPushButton* button) {
+        return button->grab().toImage().pixelColor(button->width() / 2, 0);
+    };
+    QVERIFY(frame(chosen) != frame(other));
 }
 
 void TestSkin::reachesFileDialog() {

@@ -256,7 +256,7 @@ class TestWindow : public testsupport::WindowTest {
         QCOMPARE(batch->itemText(1), QStringLiteral("2"));
         QCOMPARE(batch->itemText(2), QStringLiteral("3"));
         QCOMPARE(batch->currentIndex(), 0);
-        QCOMPARE(batch->view()->sizeHintForRow(0), 16);
+        QCOMPARE(batch->view()->sizeHintForRow(0), px(16));
 
         auto* edit = control<QLineEdit>("Edit1");
         QVERIFY(edit);
