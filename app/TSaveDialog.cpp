@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QTreeView>
 
@@ -111,12 +112,26 @@ void TSaveDialog::fitColumns() {
     const int date = fit(
         DateColumn,
         {chinese().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)), QLocale::ShortFormat)});
+    // A name column wide enough for a usual file name beside its icon. Where the fonts grow and
+    // the toolkit's scaling does not (QT_FONT_DPI), the dialog's first size leaves it no room;
+    // the dialog is widened once, as far as the screen allows.
+    const int name = fit(NameColumn, {sampleFileName()}) + list->iconSize().width();
     header->resizeSection(SizeColumn, size);
     header->resizeSection(TypeColumn, type);
     header->resizeSection(DateColumn, date);
-    const int rest = list->viewport()->width() - size - type - date;
-    header->resizeSection(NameColumn, qMax(rest, fit(NameColumn, {})));
+    int rest = list->viewport()->width() - size - type - date;
+    if (rest < name && !widened_) {
+        widened_ = true;
+        int room = name - rest;
+        if (const QScreen* desktop = screen())
+            room = qMin(room, qMax(0, desktop->availableGeometry().width() - frameGeometry().width()));
+        resize(width() + room, height());
+        rest = list->viewport()->width() - size - type - date;
+    }
+    header->resizeSection(NameColumn, qMax(rest, name));
 }
+
+QString TSaveDialog::sampleFileName() { return QStringLiteral("第12周比赛成绩.xls"); }
 
 void TSaveDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);

@@ -21,6 +21,9 @@ class TSaveDialog : public QFileDialog {
     // The file list's column widths for its Chinese texts, the name taking what is left.
     void fitColumns();
 
+    // The file name the name column has room for, beside its icon, at the dialog's first size.
+    static QString sampleFileName();
+
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -31,4 +34,7 @@ class TSaveDialog : public QFileDialog {
   private:
     // Watches the completion lists of the dialog's name boxes.
     void watchCompletionLists();
+
+    // Whether the dialog has been widened for its name column (once, at its first showing).
+    bool widened_ = false;
 };

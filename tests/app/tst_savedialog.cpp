@@ -1,6 +1,6 @@
 // The save dialog's own texts: Chinese whatever the locale (the suites run under C.UTF-8), in the
 // labels and buttons, and in the file list's sizes, types and dates, whose columns show them
-// whole at the dialog's first size.
+// whole at the dialog's first size, also at 144 pixels per inch without the toolkit's scaling.
 #include <QtTest>
 
 #include <QAbstractItemModel>
@@ -15,6 +15,7 @@
 #include <QTreeView>
 
 #include "app/TApplication.h"
+#include "app/TSaveDialog.h"
 #include "support/WindowTest.h"
 
 namespace {
@@ -116,7 +117,12 @@ class TestSaveDialog : public testsupport::WindowTest {
                         QStringLiteral("%1 in %2 px").arg(text).arg(header->sectionSize(column))));
             }
         }
-        QVERIFY(header->sectionSize(0) > metrics.horizontalAdvance(QStringLiteral("周报.xls")));
+        // The name column has room for a usual file name beside its icon, also where the fonts
+        // grow without the toolkit's scaling (CTest runs this suite at 144 pixels per inch so).
+        const int name =
+            metrics.horizontalAdvance(TSaveDialog::sampleFileName()) + list_->iconSize().width();
+        QVERIFY2(header->sectionSize(0) > name,
+                 qPrintable(QStringLiteral("%1 px for %2").arg(header->sectionSize(0)).arg(name)));
         int total = 0;
         for (int column = 0; column < 4; ++column) total += header->sectionSize(column);
         QVERIFY2(total <= list_->viewport()->width(),
