@@ -123,15 +123,22 @@ void TSaveDialog::fitColumns() {
     if (rest < name && !widened_) {
         widened_ = true;
         int room = name - rest;
-        if (const QScreen* desktop = screen())
-            room = qMin(room, qMax(0, desktop->availableGeometry().width() - frameGeometry().width()));
+        int left = x() - room / 2;
+        if (const QScreen* desktop = screen()) {
+            const QRect area = desktop->availableGeometry();
+            room = qMin(room, qMax(0, area.width() - frameGeometry().width()));
+            left = qBound(area.left(), x() - room / 2,
+                          area.right() + 1 - frameGeometry().width() - room);
+        }
+        // Widened about its middle, so that it stays centred on the window.
         resize(width() + room, height());
+        move(left, y());
         rest = list->viewport()->width() - size - type - date;
     }
     header->resizeSection(NameColumn, qMax(rest, name));
 }
 
-QString TSaveDialog::sampleFileName() { return QStringLiteral("第12周比赛成绩.xls"); }
+QString TSaveDialog::sampleFileName() { return QStringLiteral("week-12-results.xls"); }
 
 void TSaveDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);
