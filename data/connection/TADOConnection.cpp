@@ -69,9 +69,12 @@ void TADOConnection::open() {
     try {
         database_ = openJetDatabase(path, options.password);
     } catch (const DataError& e) {
-        // The cause reported is the one the open decided: the code of the error it raises.
+        // The error raised keeps to texts that do not hold the password. The diagnostics get
+        // the open's own cause whenever its text is the fixed one of its code (no arguments):
+        // such a text is the same whatever the password, so it tells nothing of it, and
+        // replacing it only where the password occurs in it would.
         const DataError failure = openFailure(e, options, connectionString_);
-        report(openFailureOf(failure, options, path));
+        report(openFailureOf(e.arguments().empty() ? e : failure, options, path));
         throw failure;
     } catch (const std::bad_alloc&) {
         throw;  // out of memory says so itself, whatever it met

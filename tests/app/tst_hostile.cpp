@@ -703,6 +703,22 @@ std::vector<HostileCase> hostileCases() {
          {},
          {}},
 
+        {"a wrong password that a fixed text holds",
+         plain(
+             [](Scene& s) {
+                 return QFile::copy(fixturePath("club.mdb"), s.path("rova.mdb")) &&
+                        s.writePassword("密码");
+             },
+             exportTo("{dir}/old.xls", "{dir}/rova.mdb")),
+         3,
+         0,
+         {"raceexport: 无法打开数据库 {dir}/rova.mdb: 数据库密码错误 (密码取自设置文件 "
+          "{dir}/config/raceexport/raceexport.conf)",
+          databaseMissing},
+         {"old.xls", "rova.mdb"},
+         {},
+         {}},
+
         // --- Control characters in names ---
         {"a newline and an ESC in the output's name",
          plain([](Scene&) { return true; },
