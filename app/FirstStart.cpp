@@ -20,9 +20,7 @@ bool isFirstStart(const OpenAttempt& attempt) {
 
 bool runFirstStartSetup(const OpenAttempt& attempt, const std::optional<std::string>& databaseFile,
                         QWidget* owner) {
-    std::string why = openFailureLine(*attempt.failure, attempt.setting);
-    const std::string_view prefix = texts::diagnosticPrefix;
-    if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+    const std::string why = openFailureText(*attempt.failure, attempt.setting);
     TSetupDialog dialog(
         databaseFile,
         texts::qt(texts::firstStart) + QLatin1Char('\n') + QString::fromStdString(why), owner);

@@ -64,13 +64,16 @@ std::string causePart(const OpenFailure& failure, const PasswordSetting& setting
 
 }  // namespace
 
-std::string openFailureLine(const OpenFailure& failure, const PasswordSetting& setting) {
-    std::string line =
-        std::string(texts::diagnosticPrefix) + std::string(texts::cannotOpenDatabase);
+std::string openFailureText(const OpenFailure& failure, const PasswordSetting& setting) {
+    std::string line(texts::cannotOpenDatabase);
     if (!data::errors::refusesConnectionString(failure.code)) line += " " + pathPart(failure);
     line += ": " + causePart(failure, setting);
     if (setting.state == PasswordSetting::State::Ignored &&
         failure.code != ErrorCode::PasswordMissing)
         line += texts::alsoSettingsIgnored(ignoredSettingsText(setting));
     return visibleText(line);
+}
+
+std::string openFailureLine(const OpenFailure& failure, const PasswordSetting& setting) {
+    return std::string(texts::diagnosticPrefix) + openFailureText(failure, setting);
 }

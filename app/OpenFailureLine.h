@@ -13,3 +13,7 @@
 // appear as visibleText() shows them, so the line holds no line break.
 std::string openFailureLine(const data::connection::OpenFailure& failure,
                             const PasswordSetting& setting);
+
+// The same line without its "raceexport: " prefix, as the set-up dialog shows it.
+std::string openFailureText(const data::connection::OpenFailure& failure,
+                            const PasswordSetting& setting);

@@ -177,11 +177,8 @@ void TSetupDialog::TestButtonClick() {
             connection.close();
         } catch (const std::exception&) {
             // The line the program writes to stderr for a failed open, without its prefix.
-            const std::string line = failure ? openFailureLine(*failure, setting)
-                                             : errorMessage(std::current_exception()).toStdString();
-            const std::string_view prefix = texts::diagnosticPrefix;
-            outcome = QString::fromStdString(line.rfind(prefix, 0) == 0 ? line.substr(prefix.size())
-                                                                        : line);
+            outcome = failure ? QString::fromStdString(openFailureText(*failure, setting))
+                              : errorMessage(std::current_exception());
         }
     }
     OutcomeLabel->setText(outcome);
