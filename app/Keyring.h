@@ -1,7 +1,9 @@
 #pragma once
 // The database password in the desktop keyring (the Secret Service: GNOME Keyring, KWallet),
-// service "raceexport", key "DatabasePassword". Each call waits for the keyring's answer, with
-// the event loop running; it needs the application object.
+// service "raceexport", key "DatabasePassword". Each call waits for the keyring's answer. The
+// keyring's client and its toolkit are in a module of their own (app/KeyringModule.h), loaded
+// at the first call; a module that is missing or cannot be loaded is said in one line on the
+// standard error, and the keyring is then unavailable.
 #include <optional>
 #include <string>
 
@@ -22,5 +24,8 @@ ReadResult readPassword();
 Outcome storePassword(const std::string& password);
 // Done also when there was nothing to remove (the Secret Service does not tell).
 Outcome removePassword();
+
+// Ends what the module made for its calls in this process (its application object), if any.
+void finish();
 
 }  // namespace keyring
