@@ -39,4 +39,20 @@ struct JetField {
 bool decodeRow(const JetFormat& format, const unsigned char* row, std::size_t length,
                const RowLayout& layout, JetField* fields);
 
+// decodeRow for the rows of one table, row after row: what depends on the row's column count
+// only (where its fixed columns end) is worked out once for each count met in turn, not per row.
+class RowDecoder {
+  public:
+    RowDecoder(const JetFormat& format, const RowLayout& layout);
+    // As decodeRow.
+    bool decode(const unsigned char* row, std::size_t length, JetField* fields);
+
+  private:
+    const RowLayout& layout_;
+    std::size_t countSize_;
+    std::size_t offsetSize_;
+    unsigned endFor_ = 0;       // the column count fixedEnd_ was worked out for (0: none yet)
+    std::size_t fixedEnd_ = 0;  // where the fixed columns among the first endFor_ end
+};
+
 }  // namespace data::jet
