@@ -42,10 +42,26 @@ struct FixedEndCache {
     }
 };
 
-// decodeRow for rows whose counts have `countSize` bytes and whose offsets `offsetSize`.
+// What the checks of a row leave for placing its fields later.
+struct CheckedRow {
+    const unsigned char* mask = nullptr;
+    const unsigned char* entries = nullptr;
+    unsigned rowColumns = 0;
+};
+
+// What a layout's rows are checked with besides the layout: its variable columns, and the
+// highest column number it has.
+struct LayoutSummary {
+    const std::vector<unsigned>& variable;
+    unsigned highestNumber;
+};
+
+// decodeRow for rows whose counts have `countSize` bytes and whose offsets `offsetSize`. With
+// `fields` null the row is only checked, as a whole, and `checked` says where its fields lie.
 template <std::size_t countSize, std::size_t offsetSize>
 bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout& layout,
-                   JetField* fields, FixedEndCache area) {
+                   JetField* fields, FixedEndCache area, const LayoutSummary& summary,
+                   CheckedRow& checked) {
     if (length < countSize + 1) return false;
     const unsigned rowColumns = readField<countSize>(row);
     if (rowColumns == 0 || rowColumns > layout.maxColumns) return false;
@@ -81,6 +97,23 @@ bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout
     // When the fixed area holds every fixed column the row has, none of them needs its own
     // test below.
     const bool fixedInside = areaEnd <= fixedEnd;
+    checked.mask = mask;
+    checked.entries = entries;
+    checked.rowColumns = rowColumns;
+    if (fields == nullptr && fixedInside && rowColumns > summary.highestNumber) {
+        // The row holds every column, and the fixed ones lie inside its fixed area: what is
+        // left to check are the variable columns that hold a value.
+        for (const unsigned c : summary.variable) {
+            const ColumnPlace& place = layout.columns[c];
+            if ((mask[place.number / 8] & (1u << (place.number % 8))) == 0) continue;
+            if (place.varNumber >= varCount) return false;
+            const unsigned from = readField<offsetSize>(entries - offsetSize * place.varNumber);
+            const unsigned to = readField<offsetSize>(entries - offsetSize * (place.varNumber + 1));
+            if (place.size != 0 && to - from > place.size) return false;
+            if (place.exact != 0 && to - from != place.exact) return false;
+        }
+        return true;
+    }
     const std::size_t columns = layout.columns.size();
     for (std::size_t c = 0; c < columns; ++c) {
         const ColumnPlace& place = layout.columns[c];
@@ -91,7 +124,7 @@ bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout
                                                   countSize + place.offset + place.size <= fixedEnd
                                             : place.varNumber < varCount;
             if (placed) return false;
-            fields[c] = f;
+            if (fields != nullptr) fields[c] = f;
             continue;
         }
         f.maskBit = (mask[place.number / 8] & (1u << (place.number % 8))) != 0;
@@ -112,7 +145,7 @@ bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout
             f.start = static_cast<std::uint16_t>(from);
             f.size = static_cast<std::uint16_t>(to - from);
         }
-        fields[c] = f;
+        if (fields != nullptr) fields[c] = f;
     }
     return true;
 }
@@ -120,11 +153,12 @@ bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout
 // The loop compiled for each pair of widths, so that the scan reads a row's counts and offsets
 // as if the widths were written in.
 bool decodeWith(std::size_t countSize, std::size_t offsetSize, const unsigned char* row,
-                std::size_t length, const RowLayout& layout, JetField* fields, FixedEndCache area) {
+                std::size_t length, const RowLayout& layout, JetField* fields, FixedEndCache area,
+                const LayoutSummary& summary, CheckedRow& checked) {
     if (countSize == 2 && offsetSize == 2)
-        return decodeRowWith<2, 2>(row, length, layout, fields, area);
+        return decodeRowWith<2, 2>(row, length, layout, fields, area, summary, checked);
     if (countSize == 1 && offsetSize == 1)
-        return decodeRowWith<1, 1>(row, length, layout, fields, area);
+        return decodeRowWith<1, 1>(row, length, layout, fields, area, summary, checked);
     return false;
 }
 
@@ -136,11 +170,32 @@ bool decodeRow(const JetFormat& format, const unsigned char* row, std::size_t le
 }
 
 RowDecoder::RowDecoder(const JetFormat& format, const RowLayout& layout)
-    : layout_(layout), countSize_(format.row.countSize), offsetSize_(format.row.offsetSize) {}
+    : layout_(layout), countSize_(format.row.countSize), offsetSize_(format.row.offsetSize) {
+    for (unsigned c = 0; c < layout.columns.size(); ++c) {
+        const ColumnPlace& place = layout.columns[c];
+        if (!place.fixed) variable_.push_back(c);
+        highestNumber_ = std::max(highestNumber_, place.number);
+    }
+}
 
 bool RowDecoder::decode(const unsigned char* row, std::size_t length, JetField* fields) {
+    CheckedRow checked;
     return decodeWith(countSize_, offsetSize_, row, length, layout_, fields,
-                      FixedEndCache{endFor_, fixedEnd_});
+                      FixedEndCache{endFor_, fixedEnd_}, LayoutSummary{variable_, highestNumber_},
+                      checked);
+}
+
+bool RowDecoder::check(const unsigned char* row, std::size_t length) {
+    CheckedRow checked;
+    rowColumns_ = 0;
+    if (!decodeWith(countSize_, offsetSize_, row, length, layout_, nullptr,
+                    FixedEndCache{endFor_, fixedEnd_}, LayoutSummary{variable_, highestNumber_},
+                    checked))
+        return false;
+    mask_ = checked.mask;
+    entries_ = checked.entries;
+    rowColumns_ = checked.rowColumns;
+    return true;
 }
 
 }  // namespace data::jet

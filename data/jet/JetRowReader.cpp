@@ -25,13 +25,12 @@ JetRowReader::JetRowReader(const JetPages& pages, JetTable& table)
       page_(format_.pageSize),
       moved_(format_.pageSize),
       decoder_(format_, table.layout),
-      fields_(table.layout.columns.size()),
       longValues_(pages) {}
 
 void JetRowReader::damaged() const { throw errors::databaseDamaged(table_.table.name); }
 
 void JetRowReader::decode(const unsigned char* row, unsigned length) {
-    if (!decoder_.decode(row, length, fields_.data())) damaged();
+    if (!decoder_.check(row, length)) damaged();
     row_ = row;
 }
 
@@ -95,7 +94,7 @@ Value JetRowReader::value(std::size_t column) {
     if (row_ == nullptr) throw errors::noCurrentRecord();
     if (column >= table_.table.columns.size()) throw errors::columnOutOfRange();
     const values::TableColumn& def = table_.table.columns[column];
-    const JetField& f = fields_[column];
+    const JetField f = decoder_.field(column);
     if (def.type == JetType::Boolean) return Value::boolean(f.maskBit);
     if (!f.maskBit) return Value();
     const unsigned char* p = row_ + f.start;
@@ -159,7 +158,7 @@ void JetRowReader::appendField(std::size_t column, values::RowStore& out) {
         return;
     }
     const JetType type = table_.table.columns[column].type;
-    const JetField& f = fields_[column];
+    const JetField f = decoder_.field(column);
     if (type == JetType::Boolean) {
         out.appendNumber(Value::Kind::Boolean, f.maskBit ? 1 : 0);
         return;
