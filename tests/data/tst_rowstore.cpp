@@ -142,7 +142,8 @@ void TestRowStore::aColumnWidenedLateKeepsItsEarlierCells() {
     RowStore store(3);
     std::vector<std::vector<Value>> rows;
     for (int r = 0; r < 300; ++r)
-        rows.push_back({Value::integer(r), early(r), Value::text(std::string(r % 7, 'x'))});
+        rows.push_back(
+            {Value::integer(r), early(r), Value::text(std::string(std::size_t(r % 7), 'x'))});
     rows.push_back({Value::integer(-1), late, Value::integer(2147483647)});
     for (const auto& row : rows) store.appendRow(row);
     std::vector<std::uint32_t> reversed(rows.size());
