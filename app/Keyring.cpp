@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <link.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -83,6 +85,30 @@ bool windowToolkitLoaded() {
                               : 0;
                },
                nullptr) != 0;
+}
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+// Whether a session bus may answer; the keyring is reached through none else. The keyring's
+// client libraries find the bus at DBUS_SESSION_BUS_ADDRESS, else at the socket "bus" of the
+// user's runtime folder (XDG_RUNTIME_DIR, or for want of it the cache folder), else they start
+// one for the X display. Without any of these the keyring is unavailable for certain, and
+// nothing is loaded to find that out.
+bool sessionBusMayAnswer() {
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!variable(name).empty()) return true;
+    std::string folder = variable("XDG_RUNTIME_DIR");
+    if (folder.empty()) folder = variable("XDG_CACHE_HOME");
+    if (folder.empty()) {
+        const std::string home = variable("HOME");
+        if (home.empty()) return true;  // the libraries would ask the user database
+        folder = home + "/.cache";
+    }
+    struct stat status {};
+    return ::stat((folder + "/bus").c_str(), &status) == 0 || errno != ENOENT;
 }
 
 // What the child sends back when the module could not be loaded there.
@@ -161,6 +187,7 @@ std::optional<ReadResult> readInChild() {
 }  // namespace
 
 ReadResult readPassword() {
+    if (!sessionBusMayAnswer()) return {};
     if (std::optional<ReadResult> fromChild = readInChild()) return std::move(*fromChild);
     ReadResult result;
     if (const ModuleCalls* here = calls())

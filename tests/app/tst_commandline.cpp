@@ -367,25 +367,41 @@ class TestCommandLine : public QObject {
     // keyring's module; its lines in the log carry its own process number.
     void commandLineLoadsNoToolkit_data() {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("bus");  // "address" as the suites set it, "none", "socket"
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("asksTheKeyring");
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << false;
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << false;
+        QTest::newRow("--version") << QStringList{"--version"} << "address" << 0 << false;
+        QTest::newRow("--help") << QStringList{"--help"} << "address" << 0 << false;
         QTest::newRow("usage error")
-            << QStringList{"--kind", "9", "--output", "x.xls"} << 2 << false;
-        QTest::newRow("export") << QStringList{"--kind", "4"} << 0 << true;
-        QTest::newRow("no rows") << QStringList{"--kind", "1", "--race", "7"} << 1 << true;
+            << QStringList{"--kind", "9", "--output", "x.xls"} << "address" << 2 << false;
+        QTest::newRow("export") << QStringList{"--kind", "4"} << "address" << 0 << true;
+        QTest::newRow("no rows") << QStringList{"--kind", "1", "--race", "7"} << "address" << 1
+                                 << true;
+        QTest::newRow("export, no bus") << QStringList{"--kind", "4"} << "none" << 0 << false;
+        QTest::newRow("export, a bus socket in the runtime folder")
+            << QStringList{"--kind", "4"} << "socket" << 0 << true;
     }
 
     void commandLineLoadsNoToolkit() {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, bus);
         QFETCH(int, status);
         QFETCH(bool, asksTheKeyring);
         QVERIFY(prefix_->installDatabase());
         QVERIFY(prefix_->writePassword(kClubPassword));
         QTemporaryDir logs;
         QVERIFY(logs.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = bus == "address"
+                                              ? QProcessEnvironment::systemEnvironment()
+                                              : testsupport::environmentWithoutDisplay();
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        if (bus != "address") {
+            environment.remove("DBUS_SESSION_BUS_ADDRESS");
+            environment.insert("XDG_RUNTIME_DIR", runtime.path());
+            // Nothing answers on it: the keyring is then unavailable, as with no bus.
+            if (bus == "socket") QVERIFY(testsupport::writeWholeFile(runtime.filePath("bus"), ""));
+        }
         environment.insert("LD_DEBUG", "files");
         environment.insert("LD_DEBUG_OUTPUT", logs.filePath("loader"));
         if (arguments.contains("--kind") && !arguments.contains("x.xls"))
