@@ -8,6 +8,9 @@ namespace resultset {
 // UTF-8 to code page 936; a character the code page lacks, or a malformed byte, becomes "?".
 std::string toCp936(std::string_view utf8);
 
+// The same, appended to `out`: no allocation once `out` has room.
+void appendCp936(std::string& out, std::string_view utf8);
+
 // Code page 936 to UTF-8; a byte sequence the code page does not define becomes "?".
 std::string fromCp936(std::string_view cp936);
 

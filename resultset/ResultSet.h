@@ -2,6 +2,7 @@
 // What an export needs of an open result set: its columns, typed value reads and a row cursor.
 // The interface raises nothing of its own: an implementation reports a failure by throwing its
 // own error, derived from std::exception, whose what() is the text for the user.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "resultset/Bookmark.h"
 #include "resultset/DataType.h"
 #include "resultset/FileIdentity.h"
+#include "resultset/RowCells.h"
 
 namespace resultset {
 
@@ -38,6 +40,29 @@ class ResultSet {
     // the database holds it, never through code page 936; other values in the forms of
     // valueAsText, binary as hexadecimal digits; NULL empty. Throws when there is no current row.
     virtual std::string valueAsUnicodeText(int column) const = 0;
+
+    // Whether readRow() reads a row faster than the value functions do, with the same values
+    // and errors; while it does, the columns and their data types stay as they are.
+    virtual bool readsWholeRows() const { return false; }
+    // Reads the current row's cells from column 0 on, each as `readAs` says for its column, and
+    // hands each to `sink` before the next is read. Values and errors are those of
+    // valueAsInteger, valueAsDouble and valueAsText; the default reads through them.
+    virtual void readRow(const std::vector<ReadAs>& readAs, CellSink& sink) const {
+        for (std::size_t c = 0; c < readAs.size(); ++c) {
+            const int column = static_cast<int>(c);
+            switch (readAs[c]) {
+                case ReadAs::Integer:
+                    sink.integerCell(valueAsInteger(column));
+                    break;
+                case ReadAs::Double:
+                    sink.doubleCell(valueAsDouble(column));
+                    break;
+                case ReadAs::Text:
+                    sink.textCell(valueAsText(column));
+                    break;
+            }
+        }
+    }
 
     virtual void first() = 0;
     virtual void next() = 0;

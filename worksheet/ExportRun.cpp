@@ -1,5 +1,8 @@
 #include "worksheet/ExportRun.h"
 
+#include <string_view>
+#include <vector>
+
 #include "resultset/Cp936.h"
 #include "worksheet/CellCategory.h"
 #include "worksheet/RecordStream.h"
@@ -56,6 +59,38 @@ void putCell(RecordStream& stream, const resultset::ResultSet& resultSet, int co
     }
 }
 
+resultset::ReadAs readAsOf(CellCategory category) {
+    switch (category) {
+        case CellCategory::Integer:
+            return resultset::ReadAs::Integer;
+        case CellCategory::Float:
+            return resultset::ReadAs::Double;
+        case CellCategory::Text:
+            break;
+    }
+    return resultset::ReadAs::Text;
+}
+
+// How each column's cells are read, by their cell categories.
+std::vector<resultset::ReadAs> readingOf(const resultset::ResultSet& resultSet) {
+    std::vector<resultset::ReadAs> readAs;
+    for (int c = 0; c < resultSet.columnCount(); ++c)
+        readAs.push_back(readAsOf(cellCategoryOf(resultSet.columnType(c))));
+    return readAs;
+}
+
+// Writes each cell of a row read whole as the cell its category calls for.
+class StreamCells final : public resultset::CellSink {
+  public:
+    explicit StreamCells(RecordStream& stream) : stream_(stream) {}
+    void integerCell(std::int32_t value) override { stream_.PutIntegerCell(value); }
+    void doubleCell(double value) override { stream_.PutFloatCell(value); }
+    void textCell(std::string_view text) override { stream_.PutTextCell(text); }
+
+  private:
+    RecordStream& stream_;
+};
+
 }  // namespace
 
 std::size_t countRowsUpTo(resultset::ResultSet& resultSet, std::size_t most) {
@@ -83,7 +118,21 @@ void exportToDevice(OutputDevice& device, const ExportOptions& options,
     }
     resultSet.disableControls();
     const resultset::Bookmark mark = savedPosition ? *savedPosition : resultSet.bookmark();
+    // A result set that reads whole rows is read so, each cell by the category of its column,
+    // taken once at the first row with the row width, which stays as it is; any other is read
+    // a value at a time, its width asked at every cell.
+    const bool wholeRows = resultSet.readsWholeRows();
+    std::optional<std::vector<resultset::ReadAs>> readAs;
+    StreamCells cells(stream);
     for (resultSet.first(); !resultSet.eof(); resultSet.next()) {
+        if (wholeRows) {
+            if (!readAs) {
+                readAs = readingOf(resultSet);
+                stream.holdRowWidth(static_cast<int>(readAs->size()));
+            }
+            resultSet.readRow(*readAs, cells);
+            continue;
+        }
         for (int c = 0; c < resultSet.columnCount(); ++c) putCell(stream, resultSet, c);
     }
     stream.WriteEof();

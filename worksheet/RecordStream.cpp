@@ -45,7 +45,7 @@ void RecordStream::PutFloatCell(double value) {
     AdvanceCell();
 }
 
-void RecordStream::AdvanceCell() { cursor_.advance(rowWidth_()); }
+void RecordStream::AdvanceCell() { cursor_.advance(heldWidth_ >= 0 ? heldWidth_ : rowWidth_()); }
 
 void RecordStream::WriteEof() {
     const auto record = records::eof();

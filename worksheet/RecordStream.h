@@ -32,6 +32,9 @@ class RecordStream {
     void PutFloatCell(double value);
     // Moves the cursor to the next cell, wrapping at the row width.
     void AdvanceCell();
+    // From now on the row width is `width` without asking: for rows whose width cannot change
+    // while they are written.
+    void holdRowWidth(int width) { heldWidth_ = width; }
     // Writes the EOF record; called once, last.
     void WriteEof();
 
@@ -43,6 +46,7 @@ class RecordStream {
     RowWidth rowWidth_;
     ColumnName columnName_;
     CellCursor cursor_;
+    int heldWidth_ = -1;  // none held: rowWidth_ is asked
 };
 
 }  // namespace worksheet

@@ -102,6 +102,14 @@ std::string TADOQuery::valueAsUnicodeText(int column) const {
     return result_.valueAsUnicodeText(column);
 }
 
+bool TADOQuery::readsWholeRows() const { return active_ && result_.readsWholeRows(); }
+
+void TADOQuery::readRow(const std::vector<resultset::ReadAs>& readAs,
+                        resultset::CellSink& sink) const {
+    if (!active_) notOpen();
+    result_.readRow(readAs, sink);
+}
+
 void TADOQuery::first() {
     if (!active_) notOpen();
     result_.first();

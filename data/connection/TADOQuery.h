@@ -32,6 +32,9 @@ class TADOQuery : public resultset::ResultSet {
     bool valueIsNull(int column) const override;
     bool valueAsBoolean(int column) const override;
     std::string valueAsUnicodeText(int column) const override;
+    bool readsWholeRows() const override;
+    void readRow(const std::vector<resultset::ReadAs>& readAs,
+                 resultset::CellSink& sink) const override;
     void first() override;
     void next() override;
     bool eof() const override;

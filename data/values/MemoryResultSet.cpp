@@ -1,6 +1,10 @@
 #include "data/values/MemoryResultSet.h"
 
+#include <cstdint>
+
 #include "data/errors/ErrorCatalogue.h"
+#include "data/values/TextForms.h"
+#include "resultset/Cp936.h"
 
 namespace data::values {
 
@@ -85,6 +89,104 @@ std::string MemoryResultSet::valueAsUnicodeText(int column) const {
     if (rows_.kind(position_, index) == Value::Kind::Text)
         return std::string(rows_.bytes(position_, index));
     return fieldAsUnicodeText(this->column(column), rows_.value(position_, index));
+}
+
+bool MemoryResultSet::readsWholeRows() const { return true; }
+
+namespace {
+
+// Whether a column's values read as numbers by the general rules alone (fieldAsInteger and
+// fieldAsDouble refuse binary, GUID and boolean columns).
+bool readsAsNumber(DataType type) {
+    return type != DataType::Bytes && type != DataType::VarBytes && type != DataType::Blob &&
+           type != DataType::Guid && type != DataType::Boolean;
+}
+
+}  // namespace
+
+// The usual cells are read straight from the store; every other one, and every one that
+// fails, goes through the field functions that the value functions use.
+std::int32_t MemoryResultSet::integerAt(std::size_t c) const {
+    const Column& column = columns_[c];
+    const Value::Kind kind = rows_.kind(position_, c);
+    if (readsAsNumber(column.type)) {
+        if (kind == Value::Kind::Null) return 0;
+        if (kind == Value::Kind::Integer) {
+            const std::int64_t n = rows_.number(position_, c);
+            if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<std::int32_t>(n);
+        }
+    }
+    return fieldAsInteger(column, rows_.value(position_, c));
+}
+
+double MemoryResultSet::doubleAt(std::size_t c) const {
+    const Column& column = columns_[c];
+    if (readsAsNumber(column.type)) {
+        switch (rows_.kind(position_, c)) {
+            case Value::Kind::Null:
+                return 0;
+            case Value::Kind::Integer:
+                return static_cast<double>(rows_.number(position_, c));
+            case Value::Kind::Currency:
+                return static_cast<double>(rows_.number(position_, c)) / 10000.0;
+            case Value::Kind::Double:
+            case Value::Kind::Date:
+                return rows_.real(position_, c);
+            default:
+                break;
+        }
+    }
+    return fieldAsDouble(column, rows_.value(position_, c));
+}
+
+std::string_view MemoryResultSet::textAt(std::size_t c) const {
+    switch (const Value::Kind kind = rows_.kind(position_, c)) {
+        case Value::Kind::Null:
+            return {};
+        case Value::Kind::Text:
+            text_.clear();
+            resultset::appendCp936(text_, rows_.bytes(position_, c));
+            return text_;
+        case Value::Kind::Decimal:
+        case Value::Kind::Bytes:
+            return rows_.bytes(position_, c);
+        case Value::Kind::Date: {
+            DataType type = columns_[c].type;
+            if (type != DataType::Date && type != DataType::Time) type = DataType::DateTime;
+            text_.clear();
+            appendDateTimeText(text_, rows_.real(position_, c), type);
+            return text_;
+        }
+        case Value::Kind::Guid:
+            text_ = bytesAsText(kind, rows_.bytes(position_, c));
+            return text_;
+        default:
+            text_ = fieldAsText(columns_[c], rows_.value(position_, c));
+            return text_;
+    }
+}
+
+void MemoryResultSet::readRow(const std::vector<resultset::ReadAs>& readAs,
+                              resultset::CellSink& sink) const {
+    // Without a current row, or asked for more columns than there are, the value functions
+    // raise their own errors.
+    if (position_ >= rows_.size() || readAs.size() > columns_.size()) {
+        ResultSet::readRow(readAs, sink);
+        return;
+    }
+    for (std::size_t c = 0; c < readAs.size(); ++c) {
+        switch (readAs[c]) {
+            case resultset::ReadAs::Integer:
+                sink.integerCell(integerAt(c));
+                break;
+            case resultset::ReadAs::Double:
+                sink.doubleCell(doubleAt(c));
+                break;
+            case resultset::ReadAs::Text:
+                sink.textCell(textAt(c));
+                break;
+        }
+    }
 }
 
 void MemoryResultSet::first() { position_ = 0; }

@@ -1,5 +1,7 @@
 #pragma once
 // A result set held whole in memory: typed columns, the rows in a compact store and a row cursor.
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/values/FieldAccess.h"
@@ -36,6 +38,9 @@ class MemoryResultSet : public resultset::ResultSet {
     bool valueIsNull(int column) const override;
     bool valueAsBoolean(int column) const override;
     std::string valueAsUnicodeText(int column) const override;
+    bool readsWholeRows() const override;
+    void readRow(const std::vector<resultset::ReadAs>& readAs,
+                 resultset::CellSink& sink) const override;
     void first() override;
     void next() override;
     bool eof() const override;
@@ -51,11 +56,17 @@ class MemoryResultSet : public resultset::ResultSet {
     void check(int column) const;
     // The column `index`; throws "列序号超出范围" when there is none.
     const Column& column(int index) const;
+    // The current row's cell of column `c` (both there) as readRow reads it.
+    std::int32_t integerAt(std::size_t c) const;
+    double doubleAt(std::size_t c) const;
+    std::string_view textAt(std::size_t c) const;
 
     std::vector<Column> columns_;
     RowStore rows_;
     std::size_t position_ = 0;
     int disableCount_ = 0;
+    // The text of the cell readRow hands on, made again for every cell in the same room.
+    mutable std::string text_;
 };
 
 }  // namespace data::values

@@ -17,6 +17,11 @@ std::string booleanText(bool value);
 // The result is code page 936 bytes.
 std::string dateTimeText(double jetDate, resultset::DataType type);
 
+// The same, appended to `out`: no allocation once `out` has room. The texts of the LC_TIME
+// locale's formats are made once per locale and the digits filled in; formats with conversions
+// beyond plain digits, AM/PM and literal text go through strftime for every date.
+void appendDateTimeText(std::string& out, double jetDate, resultset::DataType type);
+
 // A 64-bit integer as its decimal digits.
 std::string largeIntText(std::int64_t value);
 

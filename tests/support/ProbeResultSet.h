@@ -19,6 +19,9 @@ class ProbeResultSet : public data::values::MemoryResultSet {
     using MemoryResultSet::MemoryResultSet;
 
     Bookmarks bookmarks = Bookmarks::Offered;
+    // Whether rows are offered for reading whole, as the in-memory set does; when not, every
+    // cell is read through the value functions.
+    bool wholeRows = true;
     int disables = 0;
     int enables = 0;
     mutable int readsWhileShown = 0;  // value reads while notifications were not suspended
@@ -66,6 +69,13 @@ class ProbeResultSet : public data::values::MemoryResultSet {
     std::string valueAsUnicodeText(int column) const override {
         noteRead();
         return MemoryResultSet::valueAsUnicodeText(column);
+    }
+
+    bool readsWholeRows() const override { return wholeRows; }
+    void readRow(const std::vector<resultset::ReadAs>& readAs,
+                 resultset::CellSink& sink) const override {
+        noteRead();
+        MemoryResultSet::readRow(readAs, sink);
     }
 
   private:

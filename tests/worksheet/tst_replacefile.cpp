@@ -80,6 +80,8 @@ class FolderProbe : public ProbeResultSet {
     mutable bool chosenLockable = true;
     mutable bool hiddenLockable = true;
 
+    // Every value goes through valueAsInteger below.
+    bool readsWholeRows() const override { return false; }
     std::int32_t valueAsInteger(int column) const override {
         if (!looked) {
             looked = true;
@@ -106,6 +108,8 @@ class MidRunHook : public ProbeResultSet {
     explicit MidRunHook(std::function<void()> whileWritten)
         : ProbeResultSet({{"n", DataType::Integer}}, {{Value::integer(0)}}),
           whileWritten_(std::move(whileWritten)) {}
+    // Every value goes through valueAsInteger below.
+    bool readsWholeRows() const override { return false; }
     std::int32_t valueAsInteger(int column) const override {
         if (whileWritten_) std::exchange(whileWritten_, nullptr)();
         return ProbeResultSet::valueAsInteger(column);

@@ -2,6 +2,9 @@
 // bookmarks, notifications and the worksheet's limits.
 #include <QtTest>
 
+#include <optional>
+#include <vector>
+
 #include "resultset/Cp936.h"
 #include "data/errors/ErrorCatalogue.h"
 #include "worksheet/ExportRun.h"
@@ -21,6 +24,8 @@ using testsupport::WorksheetRecord;
 Q_DECLARE_METATYPE(resultset::DataType)
 Q_DECLARE_METATYPE(data::values::Value)
 Q_DECLARE_METATYPE(ProbeResultSet::Bookmarks)
+Q_DECLARE_METATYPE(std::vector<data::values::Column>)
+Q_DECLARE_METATYPE(std::vector<data::values::MemoryResultSet::Row>)
 
 namespace {
 
@@ -60,6 +65,8 @@ class TestResultExport : public QObject {
     void shapes();
     void categoryByDataType_data();
     void categoryByDataType();
+    void wholeRowsWriteWhatValuesWrite_data();
+    void wholeRowsWriteWhatValuesWrite();
     void positionRestored();
     void bookmarkRules_data();
     void bookmarkRules();
@@ -71,6 +78,9 @@ class TestResultExport : public QObject {
     void textTooLongNamesColumn();
 
   private:
+    // The checks of categoryByDataType on one result set.
+    void checkCategory(ProbeResultSet& rs, int record, const QByteArray& payload,
+                       const QString& error);
     // Exports into a fresh file of the temporary folder and returns the file's bytes.
     QByteArray exportBytes(resultset::ResultSet& resultSet, bool withHeadings = true);
     // Exports as exportBytes does and returns the text of the error raised ("" when none).
@@ -204,7 +214,18 @@ void TestResultExport::categoryByDataType() {
     QFETCH(int, record);
     QFETCH(QByteArray, payload);
     QFETCH(QString, error);
-    ProbeResultSet rs({column("值", type)}, {{value}, {Value()}});
+    // Read as whole rows (as the query's result is) and value by value: the same cells.
+    for (const bool wholeRows : {true, false}) {
+        ProbeResultSet rs({column("值", type)}, {{value}, {Value()}});
+        rs.wholeRows = wholeRows;
+        checkCategory(rs, record, payload, error);
+        if (QTest::currentTestFailed()) qWarning("wholeRows = %d", int(wholeRows));
+    }
+}
+
+void TestResultExport::checkCategory(ProbeResultSet& rs, int record, const QByteArray& payload,
+                                     const QString& error) {
+    init();
     if (!error.isEmpty()) {
         QCOMPARE(exportFailure(rs, false), error);
         QVERIFY(testsupport::folderEntries(dir_.path()).isEmpty());  // no part of a file left
@@ -225,6 +246,90 @@ void TestResultExport::categoryByDataType() {
                                                             : QByteArray();
     QCOMPARE(records[2].payload.toHex(), nullPayload.toHex());
     QCOMPARE(int(records[2].row), 1);
+}
+
+void TestResultExport::wholeRowsWriteWhatValuesWrite_data() {
+    QTest::addColumn<std::vector<Column>>("columns");
+    QTest::addColumn<std::vector<data::values::MemoryResultSet::Row>>("rows");
+    QTest::addColumn<QString>("error");  // the export's failure; "" when none
+    const std::vector<Column> every = {
+        column("整", DataType::Integer),  column("短", DataType::SmallInt),
+        column("浮", DataType::Float),    column("币", DataType::Bcd),
+        column("文", DataType::String),   column("备", DataType::Memo),
+        column("日", DataType::DateTime), column("期", DataType::Date),
+        column("时", DataType::Time),     column("真", DataType::Boolean),
+        column("大", DataType::LargeInt), column("二", DataType::VarBytes),
+        column("码", DataType::Guid),     column("宽", DataType::WideString),
+    };
+    const std::string guid = "0123456789abcdef";
+    const std::vector<data::values::MemoryResultSet::Row> everyRows = {
+        {Value::integer(7), Value::integer(-3), Value::real(0.25), Value::currency(12345),
+         Value::text("张三 abc"), Value::text(std::string(300, 'm') + "名"),
+         Value::date(39949.795266203706), Value::date(43832.75), Value::date(0.5),
+         Value::boolean(true), Value::integer(1234567890123), Value::bytes("\x01\x02"),
+         Value::guid(guid), Value::text("12345678")},
+        {Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(),
+         Value(), Value(), Value(), Value()},
+        {Value::text(" 12 "), Value::real(2.5), Value::integer(3), Value::decimal("-12.3400"),
+         Value::integer(5), Value::real(1.5), Value::date(-400000.25), Value::date(43832.0),
+         Value::date(43832.0), Value::boolean(false), Value::integer(-1), Value::bytes(""),
+         Value::guid(guid),
+         Value::text("a\xFF"
+                     "b")},
+        {Value::integer(536870912), Value::integer(-536870913), Value::real(-0.0),
+         Value::real(1e300), Value::text("\xE2\x82\xAC\xF0\x9F\x98\x80"), Value::text("\xC2\xB7"),
+         Value::date(2958465.99999), Value::date(-1.5), Value::date(0.9999999999),
+         Value::integer(1), Value::integer(0), Value::bytes(std::string("\0\xff", 2)),
+         Value::guid(guid), Value::text("")},
+    };
+    QTest::newRow("every type, NULLs, numbers by the rules, texts beyond the code page")
+        << every << everyRows << QString();
+    QTest::newRow("an integer too large for 32 bits ends the run")
+        << std::vector<Column>{column("号", DataType::Integer), column("大", DataType::Integer)}
+        << std::vector<data::values::MemoryResultSet::Row>{{Value::integer(1), Value::integer(2)},
+                                                           {Value::integer(3),
+                                                            Value::integer(std::int64_t{1} << 40)}}
+        << QString::fromUtf8("字段 '大' 的值超出 Integer 范围");
+    QTest::newRow("a fixed-length binary column ends the run on the first row")
+        << std::vector<Column>{column("号", DataType::Integer), column("二", DataType::Bytes)}
+        << std::vector<data::values::MemoryResultSet::Row>{{Value::integer(1), Value()}}
+        << QString::fromUtf8("无法将字段 '二' 作为 Integer 类型存取");
+    QTest::newRow("a text that is not a number in an integer column")
+        << std::vector<Column>{column("号", DataType::Integer)}
+        << std::vector<data::values::MemoryResultSet::Row>{{Value::text("x1")}} << QString();
+    QTest::newRow("a boolean column read as a number")
+        << std::vector<Column>{column("真", DataType::Boolean), column("号", DataType::Float)}
+        << std::vector<data::values::MemoryResultSet::Row>{{Value::boolean(true),
+                                                            Value::boolean(true)}}
+        << QString();
+}
+
+void TestResultExport::wholeRowsWriteWhatValuesWrite() {
+    QFETCH(std::vector<Column>, columns);
+    QFETCH(std::vector<data::values::MemoryResultSet::Row>, rows);
+    QFETCH(QString, error);
+    std::optional<QList<QByteArray>> valueByValue;
+    for (const bool wholeRows : {false, true}) {
+        ProbeResultSet rs(columns, rows);
+        rs.wholeRows = wholeRows;
+        testsupport::RecordingDevice device;
+        QString failure;
+        try {
+            worksheet::exportToDevice(device, headings(true), rs);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!error.isEmpty()) QCOMPARE(failure.left(error.size()), error);
+        if (!valueByValue) {
+            valueByValue = device.writes;
+            continue;
+        }
+        // Write for write: the same bytes in the same write calls.
+        QCOMPARE(device.writes.size(), valueByValue->size());
+        for (int i = 0; i < device.writes.size(); ++i)
+            QCOMPARE(device.writes[i].toHex(), (*valueByValue)[i].toHex());
+        QCOMPARE(rs.readsWhileShown, 0);
+    }
 }
 
 void TestResultExport::positionRestored() {
