@@ -18,7 +18,6 @@ unsigned readField(const unsigned char* p) {
         return readU16(p);
 }
 
-// decodeRow for rows whose counts have `countSize` bytes and whose offsets `offsetSize`.
 // Where the fixed columns among a row's first `rowColumns` end.
 std::size_t fixedAreaEnd(const RowLayout& layout, unsigned rowColumns, std::size_t countSize) {
     std::size_t end = countSize;
@@ -28,9 +27,41 @@ std::size_t fixedAreaEnd(const RowLayout& layout, unsigned rowColumns, std::size
     return end;
 }
 
+// Where the fixed columns among a row's first `rowColumns` end, from the one worked out last
+// when the count is the same.
+struct FixedEndCache {
+    unsigned& endFor;
+    std::size_t& fixedEnd;
+
+    std::size_t get(const RowLayout& layout, unsigned rowColumns, std::size_t countSize) {
+        if (endFor != rowColumns) {
+            fixedEnd = fixedAreaEnd(layout, rowColumns, countSize);
+            endFor = rowColumns;
+        }
+        return fixedEnd;
+    }
+};
+
+// What the checks of a row leave for placing its fields later.
+struct CheckedRow {
+    const unsigned char* mask = nullptr;
+    const unsigned char* entries = nullptr;
+    unsigned rowColumns = 0;
+};
+
+// What a layout's rows are checked with besides the layout: its variable columns, and the
+// highest column number it has.
+struct LayoutSummary {
+    const std::vector<unsigned>& variable;
+    unsigned highestNumber;
+};
+
+// decodeRow for rows whose counts have `countSize` bytes and whose offsets `offsetSize`. With
+// `fields` null the row is only checked, as a whole, and `checked` says where its fields lie.
 template <std::size_t countSize, std::size_t offsetSize>
 bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout& layout,
-                   JetField* fields) {
+                   JetField* fields, FixedEndCache area, const LayoutSummary& summary,
+                   CheckedRow& checked) {
     if (length < countSize + 1) return false;
     const unsigned rowColumns = readField<countSize>(row);
     if (rowColumns == 0 || rowColumns > layout.maxColumns) return false;
@@ -43,6 +74,7 @@ bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout
     unsigned varCount = 0;
     // Entry i of the offset table lies below entry i - 1; entry varCount ends the data.
     const unsigned char* entries = nullptr;
+    const std::size_t areaEnd = area.get(layout, rowColumns, countSize);
     if (layout.variableTable) {
         if (length < countSize + maskSize + countSize) return false;
         varCount = readField<countSize>(row + length - maskSize - countSize);
@@ -60,32 +92,51 @@ bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout
         fixedEnd = readField<offsetSize>(entries);
         // Without deleted columns (whose bytes only the definition they left could size), the
         // variable data starts right after the fixed columns the row holds.
-        if (layout.columns.size() == layout.maxColumns &&
-            fixedEnd != fixedAreaEnd(layout, rowColumns, countSize))
-            return false;
+        if (layout.columns.size() == layout.maxColumns && fixedEnd != areaEnd) return false;
     }
-    for (std::size_t c = 0; c < layout.columns.size(); ++c) {
+    // When the fixed area holds every fixed column the row has, none of them needs its own
+    // test below.
+    const bool fixedInside = areaEnd <= fixedEnd;
+    checked.mask = mask;
+    checked.entries = entries;
+    checked.rowColumns = rowColumns;
+    if (fields == nullptr && fixedInside && rowColumns > summary.highestNumber) {
+        // The row holds every column, and the fixed ones lie inside its fixed area: what is
+        // left to check are the variable columns that hold a value.
+        for (const unsigned c : summary.variable) {
+            const ColumnPlace& place = layout.columns[c];
+            if ((mask[place.number / 8] & (1u << (place.number % 8))) == 0) continue;
+            if (place.varNumber >= varCount) return false;
+            const unsigned from = readField<offsetSize>(entries - offsetSize * place.varNumber);
+            const unsigned to = readField<offsetSize>(entries - offsetSize * (place.varNumber + 1));
+            if (place.size != 0 && to - from > place.size) return false;
+            if (place.exact != 0 && to - from != place.exact) return false;
+        }
+        return true;
+    }
+    const std::size_t columns = layout.columns.size();
+    for (std::size_t c = 0; c < columns; ++c) {
         const ColumnPlace& place = layout.columns[c];
-        JetField& f = fields[c];
-        f = JetField();
+        JetField f;
         if (place.number >= rowColumns) {
             // A column added after the row was written: the row holds no place for it.
             const bool placed = place.fixed ? layout.variableTable && place.size != 0 &&
                                                   countSize + place.offset + place.size <= fixedEnd
                                             : place.varNumber < varCount;
             if (placed) return false;
+            if (fields != nullptr) fields[c] = f;
             continue;
         }
         f.maskBit = (mask[place.number / 8] & (1u << (place.number % 8))) != 0;
-        if (place.fixed && place.size != 0 && countSize + place.offset + place.size > fixedEnd)
-            return false;  // a fixed column keeps its place even when NULL
-        if (!f.maskBit) continue;
         if (place.fixed) {
-            if (place.size == 0) continue;  // a BOOLEAN: the mask bit is the value
-            const std::size_t start = countSize + place.offset;
-            f.start = static_cast<std::uint16_t>(start);
-            f.size = static_cast<std::uint16_t>(place.size);
-        } else {
+            // A fixed column keeps its place even when NULL.
+            if (!fixedInside && place.size != 0 && countSize + place.offset + place.size > fixedEnd)
+                return false;
+            if (f.maskBit && place.size != 0) {  // a BOOLEAN's value is its mask bit
+                f.start = static_cast<std::uint16_t>(countSize + place.offset);
+                f.size = static_cast<std::uint16_t>(place.size);
+            }
+        } else if (f.maskBit) {
             if (place.varNumber >= varCount) return false;
             const unsigned from = readField<offsetSize>(entries - offsetSize * place.varNumber);
             const unsigned to = readField<offsetSize>(entries - offsetSize * (place.varNumber + 1));
@@ -94,22 +145,57 @@ bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout
             f.start = static_cast<std::uint16_t>(from);
             f.size = static_cast<std::uint16_t>(to - from);
         }
+        if (fields != nullptr) fields[c] = f;
     }
     return true;
+}
+
+// The loop compiled for each pair of widths, so that the scan reads a row's counts and offsets
+// as if the widths were written in.
+bool decodeWith(std::size_t countSize, std::size_t offsetSize, const unsigned char* row,
+                std::size_t length, const RowLayout& layout, JetField* fields, FixedEndCache area,
+                const LayoutSummary& summary, CheckedRow& checked) {
+    if (countSize == 2 && offsetSize == 2)
+        return decodeRowWith<2, 2>(row, length, layout, fields, area, summary, checked);
+    if (countSize == 1 && offsetSize == 1)
+        return decodeRowWith<1, 1>(row, length, layout, fields, area, summary, checked);
+    return false;
 }
 
 }  // namespace
 
 bool decodeRow(const JetFormat& format, const unsigned char* row, std::size_t length,
                const RowLayout& layout, JetField* fields) {
-    // The loop is compiled for each pair of widths, so that the scan reads a row's counts and
-    // offsets as if the widths were written in.
-    const JetFormat::Row& widths = format.row;
-    if (widths.countSize == 2 && widths.offsetSize == 2)
-        return decodeRowWith<2, 2>(row, length, layout, fields);
-    if (widths.countSize == 1 && widths.offsetSize == 1)
-        return decodeRowWith<1, 1>(row, length, layout, fields);
-    return false;
+    return RowDecoder(format, layout).decode(row, length, fields);
+}
+
+RowDecoder::RowDecoder(const JetFormat& format, const RowLayout& layout)
+    : layout_(layout), countSize_(format.row.countSize), offsetSize_(format.row.offsetSize) {
+    for (unsigned c = 0; c < layout.columns.size(); ++c) {
+        const ColumnPlace& place = layout.columns[c];
+        if (!place.fixed) variable_.push_back(c);
+        highestNumber_ = std::max(highestNumber_, place.number);
+    }
+}
+
+bool RowDecoder::decode(const unsigned char* row, std::size_t length, JetField* fields) {
+    CheckedRow checked;
+    return decodeWith(countSize_, offsetSize_, row, length, layout_, fields,
+                      FixedEndCache{endFor_, fixedEnd_}, LayoutSummary{variable_, highestNumber_},
+                      checked);
+}
+
+bool RowDecoder::check(const unsigned char* row, std::size_t length) {
+    CheckedRow checked;
+    rowColumns_ = 0;
+    if (!decodeWith(countSize_, offsetSize_, row, length, layout_, nullptr,
+                    FixedEndCache{endFor_, fixedEnd_}, LayoutSummary{variable_, highestNumber_},
+                    checked))
+        return false;
+    mask_ = checked.mask;
+    entries_ = checked.entries;
+    rowColumns_ = checked.rowColumns;
+    return true;
 }
 
 }  // namespace data::jet

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/jet/JetFormat.h"
+#include "data/jet/JetNumbers.h"
 
 namespace data::jet {
 
@@ -38,5 +39,57 @@ struct JetField {
 // mask, offset table, fixed columns outside the fixed area), so nothing is read outside the row.
 bool decodeRow(const JetFormat& format, const unsigned char* row, std::size_t length,
                const RowLayout& layout, JetField* fields);
+
+// decodeRow for the rows of one table, row after row: what depends on the row's column count
+// only (where its fixed columns end) is worked out once for each count met in turn, not per row.
+class RowDecoder {
+  public:
+    RowDecoder(const JetFormat& format, const RowLayout& layout);
+    // As decodeRow.
+    bool decode(const unsigned char* row, std::size_t length, JetField* fields);
+    // Makes the same checks of the row as decode(), and keeps it for field(): a field is placed
+    // only when asked for. False when the row does not hold together.
+    bool check(const unsigned char* row, std::size_t length);
+    // The field of layout column `column` in the row last checked whole by check(), as
+    // decode() would have given it.
+    JetField field(std::size_t column) const {
+        JetField f;
+        const ColumnPlace& place = layout_.columns[column];
+        if (place.number >= rowColumns_) return f;
+        f.maskBit = (mask_[place.number / 8] & (1u << (place.number % 8))) != 0;
+        if (!f.maskBit) return f;
+        if (place.fixed) {
+            if (place.size != 0) {  // a BOOLEAN's value is its mask bit
+                f.start = static_cast<std::uint16_t>(countSize_ + place.offset);
+                f.size = static_cast<std::uint16_t>(place.size);
+            }
+            return f;
+        }
+        const unsigned from = offsetEntry(place.varNumber);
+        f.start = static_cast<std::uint16_t>(from);
+        f.size = static_cast<std::uint16_t>(offsetEntry(place.varNumber + 1) - from);
+        return f;
+    }
+
+  private:
+    // Entry `entry` of the checked row's offset table.
+    unsigned offsetEntry(unsigned entry) const {
+        const unsigned char* p = entries_ - offsetSize_ * entry;
+        return offsetSize_ == 2 ? readU16(p) : p[0];
+    }
+
+    const RowLayout& layout_;
+    std::size_t countSize_;
+    std::size_t offsetSize_;
+    std::vector<unsigned> variable_;  // the layout's variable columns
+    unsigned highestNumber_ = 0;      // the highest column number of the layout
+    // The row last checked: its null mask, its offset table's first entry, its column count
+    // (0: none).
+    const unsigned char* mask_ = nullptr;
+    const unsigned char* entries_ = nullptr;
+    unsigned rowColumns_ = 0;
+    unsigned endFor_ = 0;       // the column count fixedEnd_ was worked out for (0: none yet)
+    std::size_t fixedEnd_ = 0;  // where the fixed columns among the first endFor_ end
+};
 
 }  // namespace data::jet

@@ -24,13 +24,13 @@ JetRowReader::JetRowReader(const JetPages& pages, JetTable& table)
       table_(table),
       page_(format_.pageSize),
       moved_(format_.pageSize),
-      fields_(table.layout.columns.size()),
+      decoder_(format_, table.layout),
       longValues_(pages) {}
 
 void JetRowReader::damaged() const { throw errors::databaseDamaged(table_.table.name); }
 
 void JetRowReader::decode(const unsigned char* row, unsigned length) {
-    if (!decodeRow(format_, row, length, table_.layout, fields_.data())) damaged();
+    if (!decoder_.check(row, length)) damaged();
     row_ = row;
 }
 
@@ -94,7 +94,7 @@ Value JetRowReader::value(std::size_t column) {
     if (row_ == nullptr) throw errors::noCurrentRecord();
     if (column >= table_.table.columns.size()) throw errors::columnOutOfRange();
     const values::TableColumn& def = table_.table.columns[column];
-    const JetField& f = fields_[column];
+    const JetField f = decoder_.field(column);
     if (def.type == JetType::Boolean) return Value::boolean(f.maskBit);
     if (!f.maskBit) return Value();
     const unsigned char* p = row_ + f.start;
@@ -143,18 +143,65 @@ Value JetRowReader::value(std::size_t column) {
 }
 
 void JetRowReader::appendValue(std::size_t column, values::RowStore& out) {
-    if (row_ != nullptr && column < table_.table.columns.size() &&
-        table_.table.columns[column].type == JetType::Text) {
-        const JetField& f = fields_[column];
-        if (f.maskBit && jetTextBound(f.size) <= kStackText) {
-            // The same checks as value() makes.
-            char text[kStackText];
-            const char* end = decodeWellFormedJetTextInto(row_ + f.start, f.size, text);
-            if (end == nullptr) damaged();
-            out.appendBytes(Value::Kind::Text,
-                            std::string_view(text, static_cast<std::size_t>(end - text)));
+    appendField(column, out);
+}
+
+void JetRowReader::appendValues(const std::size_t* columns, std::size_t count,
+                                values::RowStore& out) {
+    for (std::size_t i = 0; i < count; ++i) appendField(columns[i], out);
+}
+
+void JetRowReader::appendField(std::size_t column, values::RowStore& out) {
+    // value() makes the same checks, and throws where they fail.
+    if (row_ == nullptr || column >= table_.table.columns.size()) {
+        out.append(value(column));
+        return;
+    }
+    const JetType type = table_.table.columns[column].type;
+    const JetField f = decoder_.field(column);
+    if (type == JetType::Boolean) {
+        out.appendNumber(Value::Kind::Boolean, f.maskBit ? 1 : 0);
+        return;
+    }
+    if (!f.maskBit) {
+        out.appendNumber(Value::Kind::Null, 0);
+        return;
+    }
+    const unsigned char* p = row_ + f.start;
+    switch (type) {
+        case JetType::Byte:
+            out.appendNumber(Value::Kind::Integer, p[0]);
             return;
-        }
+        case JetType::Int:
+            out.appendNumber(Value::Kind::Integer, static_cast<std::int16_t>(readU16(p)));
+            return;
+        case JetType::Long:
+            out.appendNumber(Value::Kind::Integer, static_cast<std::int32_t>(readU32(p)));
+            return;
+        case JetType::Money:
+            out.appendNumber(Value::Kind::Currency, static_cast<std::int64_t>(readU64(p)));
+            return;
+        case JetType::Float:
+            out.appendReal(Value::Kind::Double, static_cast<double>(readFloat(p)));
+            return;
+        case JetType::Double:
+            out.appendReal(Value::Kind::Double, readDouble(p));
+            return;
+        case JetType::DateTime:
+            out.appendReal(Value::Kind::Date, readDouble(p));
+            return;
+        case JetType::Text:
+            if (jetTextBound(f.size) <= kStackText) {
+                char text[kStackText];
+                const char* end = decodeWellFormedJetTextInto(p, f.size, text);
+                if (end == nullptr) damaged();
+                out.appendBytes(Value::Kind::Text,
+                                std::string_view(text, static_cast<std::size_t>(end - text)));
+                return;
+            }
+            break;
+        default:
+            break;
     }
     out.append(value(column));
 }

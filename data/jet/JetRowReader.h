@@ -25,16 +25,21 @@ class JetRowReader final : public values::RowView {
 
     // The value of our column `column` in the current row, decoded from its stored bytes.
     values::Value value(std::size_t column) override;
-    // A TEXT value goes from the row into the store without a value of its own.
+    // A number or a short TEXT value goes from the row into the store without a value of its
+    // own.
     void appendValue(std::size_t column, values::RowStore& out) override;
+    void appendValues(const std::size_t* columns, std::size_t count,
+                      values::RowStore& out) override;
 
   private:
+    // appendValue, called without a virtual call for each column.
+    void appendField(std::size_t column, values::RowStore& out);
     // Makes the row of `slot` on the page in page_ current, following a pointer to a moved
     // row; false for a slot without a row of its own (deleted, or a moved row's bytes).
     bool load(int count, int slot);
-    // The moved row a pointer of 4 bytes leads to, decoded into fields_.
+    // The moved row a pointer of 4 bytes leads to, checked and made the current row.
     void followPointer(const unsigned char* pointer, unsigned length);
-    // Decodes a row into fields_ and makes it the current row.
+    // Checks a row whole and makes it the current row; its fields are placed when read.
     void decode(const unsigned char* row, unsigned length);
     [[noreturn]] void damaged() const;
 
@@ -45,7 +50,7 @@ class JetRowReader final : public values::RowView {
     std::vector<unsigned char> moved_;             // the page of the last moved row read
     std::uint32_t movedPage_ = 0;                  // the page in moved_, 0 for none
     std::unordered_set<std::uint32_t> movedRows_;  // moved rows delivered, page << 8 | row
-    std::vector<JetField> fields_;                 // the current row's fields
+    RowDecoder decoder_;                           // of the table's rows, the current one
     const unsigned char* row_ = nullptr;           // the current row's bytes
     JetLongValues longValues_;
     std::string longBytes_;

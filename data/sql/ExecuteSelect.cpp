@@ -92,6 +92,10 @@ class Executor {
                 if (i != j && plan.outputs[i].table == plan.outputs[j].table &&
                     plan.outputs[i].index == plan.outputs[j].index)
                     onlyUse_[i] = false;
+        // A one-table query takes its outputs from the scanned row in one call per row.
+        if (plan.tables.size() == 1)
+            for (const NeededColumn& c : plan.outputs)
+                rowColumns_.push_back(plan.tables[0].columns[c.index]);
     }
 
     QueryResult run() {
@@ -225,6 +229,11 @@ class Executor {
         for (const OrderKey& k : plan_.orderBy)
             orderKeys_.append(orderForm(bindings_[k.column.table].get(k.column.index)));
         if (!plan_.orderBy.empty()) orderKeys_.finishRow();
+        if (plan_.tables.size() == 1) {
+            bindings_[0].view->appendValues(rowColumns_.data(), rowColumns_.size(), *rows_);
+            rows_->finishRow();
+            return;
+        }
         for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
             const NeededColumn& c = plan_.outputs[i];
             if (onlyUse_[i])
@@ -263,6 +272,56 @@ class Executor {
     // are in order as they are.
     bool sortByIntegers(std::vector<std::uint32_t>& order) {
         if (plan_.orderBy.size() != 1) return false;
+        const std::size_t n = orderKeys_.size();
+        std::int64_t low = 0, high = 0;
+        bool any = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Value::Kind kind = orderKeys_.kind(i, 0);
+            if (kind == Value::Kind::Null) continue;
+            if (kind != Value::Kind::Integer) return false;
+            const std::int64_t key = orderKeys_.number(i, 0);
+            if (!any || key < low) low = key;
+            if (!any || key > high) high = key;
+            any = true;
+        }
+        const bool descending = plan_.orderBy[0].descending;
+        const auto width = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+        if (width >= 0xFFFFFFFFu) return sortByWideIntegers(order, descending);
+        // Each row as one word: its place among the keys above (NULL first, last when
+        // descending), then its row number, which breaks ties so that a plain sort keeps them
+        // stable.
+        std::vector<std::uint64_t> k(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint64_t place = descending ? width + 1 : 0;
+            if (orderKeys_.kind(i, 0) != Value::Kind::Null) {
+                const auto key = static_cast<std::uint64_t>(orderKeys_.number(i, 0));
+                place = descending ? static_cast<std::uint64_t>(high) - key
+                                   : key - static_cast<std::uint64_t>(low) + 1;
+            }
+            k[i] = place << 32 | i;
+        }
+        // Rows are often stored in the order asked for already: then no order is kept at all.
+        if (std::is_sorted(k.begin(), k.end())) {
+            order.clear();
+            return true;
+        }
+        if (width <= 4 * static_cast<std::uint64_t>(n) + 1024) {
+            // Places in a range not much wider than their number (ranks) sorted by counting,
+            // ties in the order found.
+            std::vector<std::uint32_t> start(static_cast<std::size_t>(width) + 3, 0);
+            for (const std::uint64_t key : k) ++start[(key >> 32) + 1];
+            for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+            for (const std::uint64_t key : k)
+                order[start[key >> 32]++] = static_cast<std::uint32_t>(key);
+            return true;
+        }
+        std::sort(k.begin(), k.end());
+        for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(k[i]);
+        return true;
+    }
+
+    // sortByIntegers for keys whose range does not fit in 32 bits.
+    bool sortByWideIntegers(std::vector<std::uint32_t>& order, bool descending) {
         // NULL sorts first; the row number breaks ties, so that a plain sort keeps them stable.
         struct Key {
             bool present;
@@ -271,60 +330,23 @@ class Executor {
         };
         std::vector<Key> k(orderKeys_.size());
         for (std::size_t i = 0; i < orderKeys_.size(); ++i) {
-            const Value::Kind kind = orderKeys_.kind(i, 0);
             const auto row = static_cast<std::uint32_t>(i);
-            if (kind == Value::Kind::Integer)
+            if (orderKeys_.kind(i, 0) == Value::Kind::Integer)
                 k[i] = Key{true, orderKeys_.number(i, 0), row};
-            else if (kind == Value::Kind::Null)
-                k[i] = Key{false, 0, row};
             else
-                return false;
+                k[i] = Key{false, 0, row};
         }
-        const bool descending = plan_.orderBy[0].descending;
         const auto before = [descending](const Key& a, const Key& b) {
             if (a.present != b.present) return descending ? a.present : b.present;
             if (a.n != b.n) return descending ? a.n > b.n : a.n < b.n;
             return a.row < b.row;
         };
-        // Rows are often stored in the order asked for already: then no order is kept at all.
         if (std::is_sorted(k.begin(), k.end(), before)) {
             order.clear();
             return true;
         }
-        if (countingSort(k, descending, order)) return true;
         std::sort(k.begin(), k.end(), before);
         for (std::size_t i = 0; i < k.size(); ++i) order[i] = k[i].row;
-        return true;
-    }
-
-    // Keys in a range not much wider than their number (ranks, places) sorted by counting: NULL
-    // first (last when descending), ties in the order found. False when the range is too wide.
-    template <typename Key>
-    static bool countingSort(const std::vector<Key>& k, bool descending,
-                             std::vector<std::uint32_t>& order) {
-        std::int64_t low = 0, high = 0;
-        bool any = false;
-        for (const Key& key : k) {
-            if (!key.present) continue;
-            if (!any || key.n < low) low = key.n;
-            if (!any || key.n > high) high = key.n;
-            any = true;
-        }
-        if (!any) return false;
-        const auto width = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
-        if (width > 4 * static_cast<std::uint64_t>(k.size()) + 1024) return false;
-        // Bucket 0 holds NULL; bucket b + 1 the key low + b (or high - b when descending).
-        std::vector<std::uint32_t> start(static_cast<std::size_t>(width) + 3, 0);
-        const auto bucket = [&](const Key& key) -> std::size_t {
-            if (!key.present) return descending ? static_cast<std::size_t>(width) + 1 : 0;
-            const auto b = static_cast<std::size_t>(
-                descending ? static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(key.n)
-                           : static_cast<std::uint64_t>(key.n) - static_cast<std::uint64_t>(low));
-            return descending ? b : b + 1;
-        };
-        for (const Key& key : k) ++start[bucket(key) + 1];
-        for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-        for (const Key& key : k) order[start[bucket(key)]++] = key.row;
         return true;
     }
 
@@ -332,9 +354,10 @@ class Executor {
     TableSource& source_;
     std::vector<Binding> bindings_;
     std::vector<StoredTable> stored_;
-    values::RowStore* rows_ = nullptr;  // the result's rows, as they are found
-    values::RowStore orderKeys_;        // per row its ORDER BY keys, in order form
-    std::vector<bool> onlyUse_;         // per output: no other output reads its field
+    values::RowStore* rows_ = nullptr;     // the result's rows, as they are found
+    values::RowStore orderKeys_;           // per row its ORDER BY keys, in order form
+    std::vector<bool> onlyUse_;            // per output: no other output reads its field
+    std::vector<std::size_t> rowColumns_;  // one-table query: per output, its column of the table
 };
 
 }  // namespace

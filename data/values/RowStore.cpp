@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace data::values {
@@ -35,26 +36,81 @@ void prefault(void* from, std::size_t bytes) {
 #endif
 }
 
+RowStore::RowStore(std::size_t width) : width_(width), slots_(width), wide_(width, 0) {
+    for (std::size_t c = 0; c < width; ++c) slots_[c] = static_cast<std::uint32_t>(4 * c);
+    rowBytes_ = 4 * width;
+}
+
+void RowStore::widen(std::size_t column) {
+    std::vector<std::uint32_t> slots(width_);
+    std::size_t rowBytes = 0;
+    for (std::size_t c = 0; c < width_; ++c) {
+        slots[c] = static_cast<std::uint32_t>(rowBytes);
+        rowBytes += wide_[c] || c == column ? 8 : 4;
+    }
+    // Every appended row, and the row being made (its room is there already).
+    const std::size_t rows = rowBytes_ == 0 ? 0 : payload_.size() / rowBytes_;
+    PlainArray<unsigned char> payload;
+    payload.reserve(rows * rowBytes);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const unsigned char* from = payload_.data() + r * rowBytes_;
+        unsigned char* to = payload.extend(rowBytes);
+        for (std::size_t c = 0; c < width_; ++c) {
+            if (wide_[c]) {
+                std::memcpy(to + slots[c], from + slots_[c], 8);
+            } else {
+                std::int32_t narrow = 0;
+                std::memcpy(&narrow, from + slots_[c], sizeof narrow);
+                if (c == column) {
+                    const std::int64_t n = narrow;
+                    std::memcpy(to + slots[c], &n, sizeof n);
+                } else {
+                    std::memcpy(to + slots[c], &narrow, sizeof narrow);
+                }
+            }
+        }
+    }
+    payload_ = std::move(payload);
+    slots_ = std::move(slots);
+    wide_[column] = 1;
+    rowBytes_ = rowBytes;
+}
+
+std::int64_t RowStore::payload(std::size_t row, std::size_t column) const {
+    const unsigned char* slot = payload_.data() + stored(row) * rowBytes_ + slots_[column];
+    if (wide_[column]) {
+        std::int64_t n = 0;
+        std::memcpy(&n, slot, sizeof n);
+        return n;
+    }
+    std::int32_t narrow = 0;
+    std::memcpy(&narrow, slot, sizeof narrow);
+    return narrow;
+}
+
 void RowStore::append(const Value& v) {
     const Value::Kind k = v.kind();
     if (holdsBytes(k)) {
         appendBytes(k, v.bytes());
         return;
     }
-    kinds_.push_back(static_cast<std::uint8_t>(k));
     if (holdsReal(k)) {
-        const double d = v.real();
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &d, sizeof bits);
-        payload_.push_back(bits);
+        appendReal(k, v.real());
     } else {
-        payload_.push_back(static_cast<std::uint64_t>(v.number()));
+        appendCell(k, v.number());
     }
 }
 
+void RowStore::appendReal(Value::Kind kind, double d) {
+    std::int64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    // The bits of a double are put in eight bytes even when they would fit in four.
+    if (!wide_[column_]) widen(column_);
+    appendCell(kind, bits);
+}
+
 void RowStore::appendBytes(Value::Kind kind, std::string_view s) {
-    kinds_.push_back(static_cast<std::uint8_t>(kind));
-    payload_.push_back(bytes_.size());
+    appendCell(kind, static_cast<std::int64_t>(bytes_.size()));
     std::size_t n = s.size();
     while (n >= 0x80) {
         bytes_.push_back(static_cast<char>(0x80 | (n & 0x7f)));
@@ -70,17 +126,18 @@ void RowStore::appendRow(const std::vector<Value>& row) {
 }
 
 std::int64_t RowStore::number(std::size_t row, std::size_t column) const {
-    return static_cast<std::int64_t>(payload_[cell(row, column)]);
+    return payload(row, column);
 }
 
 double RowStore::real(std::size_t row, std::size_t column) const {
+    const std::int64_t bits = payload(row, column);
     double d = 0;
-    std::memcpy(&d, &payload_[cell(row, column)], sizeof d);
+    std::memcpy(&d, &bits, sizeof d);
     return d;
 }
 
 std::string_view RowStore::bytes(std::size_t row, std::size_t column) const {
-    std::size_t at = static_cast<std::size_t>(payload_[cell(row, column)]);
+    std::size_t at = static_cast<std::size_t>(payload(row, column));
     std::size_t length = 0;
     for (int shift = 0;; shift += 7) {
         const auto b = static_cast<unsigned char>(bytes_[at++]);
@@ -123,20 +180,23 @@ void RowStore::reorder(std::vector<std::uint32_t> order) {
 }
 
 void RowStore::keepColumns(const std::vector<std::size_t>& columns) {
-    PlainArray<std::uint8_t> kinds;
-    PlainArray<std::uint64_t> payload;
-    kinds.reserve(rows_ * columns.size());
-    payload.reserve(rows_ * columns.size());
+    RowStore kept(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (wide_[columns[i]]) kept.widen(i);
+    kept.kinds_.reserve(rows_ * columns.size());
+    kept.payload_.reserve(rows_ * kept.rowBytes_);
     for (std::size_t r = 0; r < rows_; ++r) {
-        for (std::size_t c : columns) {
-            kinds.push_back(kinds_[cell(r, c)]);
-            payload.push_back(payload_[cell(r, c)]);
+        unsigned char* to = kept.payload_.extend(kept.rowBytes_);
+        const unsigned char* from = payload_.data() + stored(r) * rowBytes_;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const std::size_t c = columns[i];
+            kept.kinds_.push_back(kinds_[cell(r, c)]);
+            std::memcpy(to + kept.slots_[i], from + slots_[c], wide_[c] ? 8 : 4);
         }
     }
-    width_ = columns.size();
-    kinds_ = std::move(kinds);
-    payload_ = std::move(payload);
-    order_.clear();
+    kept.rows_ = rows_;
+    kept.bytes_ = std::move(bytes_);
+    *this = std::move(kept);
 }
 
 void RowStore::shrinkToFit() {
@@ -147,7 +207,7 @@ void RowStore::shrinkToFit() {
 }
 
 std::size_t RowStore::heldBytes() const {
-    return kinds_.capacity() + payload_.capacity() * sizeof(std::uint64_t) + bytes_.capacity() +
+    return kinds_.capacity() + payload_.capacity() + bytes_.capacity() +
            order_.capacity() * sizeof(std::uint32_t);
 }
 

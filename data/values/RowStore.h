@@ -1,8 +1,11 @@
 #pragma once
-// Rows of values held compactly: one kind byte and eight bytes of payload per cell, and the
-// bytes of every text, decimal, binary and GUID value in one shared buffer, so that a row costs
-// no heap object of its own and a whole result is freed in a few calls.
+// Rows of values held compactly: one kind byte per cell, a payload of four bytes per cell of a
+// column whose values all fit in 32 bits (integers, booleans, NULL, where a text's bytes start)
+// and of eight bytes otherwise (doubles, dates, larger numbers), and the bytes of every text,
+// decimal, binary and GUID value in one shared buffer, so that a row costs no heap object of its
+// own and a whole result is freed in a few calls.
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +62,13 @@ class PlainArray {
     void push_back(T v) {
         if (size_ == capacity_) grow(size_ + 1);
         data_[size_++] = v;
+    }
+    // Adds n values left as they are, to be written through the pointer returned.
+    T* extend(std::size_t n) {
+        if (size_ + n > capacity_) grow(size_ + n);
+        T* at = data_ + size_;
+        size_ += n;
+        return at;
     }
     // Adds n values copied from `from`.
     void append(const T* from, std::size_t n) {
@@ -150,7 +160,7 @@ class RowStore {
     };
 
     // A store of rows of `width` cells each.
-    explicit RowStore(std::size_t width = 0) : width_(width) {}
+    explicit RowStore(std::size_t width = 0);
 
     std::size_t width() const { return width_; }
     // The number of whole rows.
@@ -159,7 +169,15 @@ class RowStore {
 
     // Adds the next cell of the row being made; finishRow() closes it after `width()` cells.
     void append(const Value& v);
-    void finishRow() { ++rows_; }
+    void finishRow() {
+        ++rows_;
+        column_ = 0;
+    }
+    // Adds a cell of a kind held as a number (Null, Boolean, Integer or Currency) with this
+    // number (0 for Null).
+    void appendNumber(Value::Kind kind, std::int64_t n) { appendCell(kind, n); }
+    // Adds a cell of a kind held as a double (Double or Date).
+    void appendReal(Value::Kind kind, double d);
     // Adds a cell of a kind held as bytes (Decimal, Text, Bytes or Guid) with these bytes.
     void appendBytes(Value::Kind kind, std::string_view bytes);
     // Adds a row: its first `width()` values, NULL for any it lacks.
@@ -194,17 +212,43 @@ class RowStore {
     std::size_t heldBytes() const;
 
   private:
+    // The appended row shown at `row`.
+    std::size_t stored(std::size_t row) const { return order_.empty() ? row : order_[row]; }
     // Where the cell of a row and column is kept.
     std::size_t cell(std::size_t row, std::size_t column) const {
-        return (order_.empty() ? row : order_[row]) * width_ + column;
+        return stored(row) * width_ + column;
     }
+    // The payload of a cell, sign-extended from a narrow column's four bytes.
+    std::int64_t payload(std::size_t row, std::size_t column) const;
+    // Adds the next cell with this kind and payload.
+    void appendCell(Value::Kind kind, std::int64_t n) {
+        const std::size_t c = column_++;
+        if (c == 0) payload_.extend(rowBytes_);
+        if (!wide_[c] && (n < INT32_MIN || n > INT32_MAX)) widen(c);
+        kinds_.push_back(static_cast<std::uint8_t>(kind));
+        unsigned char* slot = payload_.data() + payload_.size() - rowBytes_ + slots_[c];
+        if (wide_[c]) {
+            std::memcpy(slot, &n, sizeof n);
+        } else {
+            const auto narrow = static_cast<std::int32_t>(n);
+            std::memcpy(slot, &narrow, sizeof narrow);
+        }
+    }
+    // Gives column `column` eight bytes of payload in every row, those appended so far included.
+    void widen(std::size_t column);
 
     std::size_t width_;
     std::size_t rows_ = 0;
-    PlainArray<std::uint8_t> kinds_;     // one Value::Kind per cell, row after row as appended
-    PlainArray<std::uint64_t> payload_;  // per cell: the number, or where its bytes start
-    PlainArray<char> bytes_;             // each string as its length (7 bits a byte), then it
-    std::vector<std::uint32_t> order_;   // the appended row shown at each row; empty: as added
+    std::size_t column_ = 0;          // the cells of the row being made so far
+    PlainArray<std::uint8_t> kinds_;  // one Value::Kind per cell, row after row as appended
+    // Per appended row rowBytes_ bytes: each cell's number, or where its bytes start, at
+    // slots_[column] (four bytes, or eight where wide_[column]).
+    PlainArray<unsigned char> payload_;
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint8_t> wide_;  // 1 for a column of eight bytes
+    std::size_t rowBytes_ = 0;
+    PlainArray<char> bytes_;            // each string as its length (7 bits a byte), then it
+    std::vector<std::uint32_t> order_;  // the appended row shown at each row; empty: as added
 };
 
 }  // namespace data::values

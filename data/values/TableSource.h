@@ -52,6 +52,10 @@ class RowView {
     // Adds the value of column `column` to the row being made in `out`, as value() gives it; a
     // source may do so without making a value of its own.
     virtual void appendValue(std::size_t column, RowStore& out) { out.append(value(column)); }
+    // Adds the values of `count` columns, as appendValue() would one after the other.
+    virtual void appendValues(const std::size_t* columns, std::size_t count, RowStore& out) {
+        for (std::size_t i = 0; i < count; ++i) appendValue(columns[i], out);
+    }
 };
 
 class TableSource {

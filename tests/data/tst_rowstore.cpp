@@ -31,6 +31,8 @@ class TestRowStore : public QObject {
     void valuesComeBackAsStored();
     void manyRowsOfMixedCellsStayApart();
     void reorderComposesAndKeepColumnsFollowsIt();
+    void aColumnWidenedLateKeepsItsEarlierCells_data();
+    void aColumnWidenedLateKeepsItsEarlierCells();
     void aStoreWithoutColumnsKeepsItsRowCount();
     void resultSetReadsTheStore();
     void resultSetRefusesAColumnItHasNot_data();
@@ -116,6 +118,47 @@ void TestRowStore::reorderComposesAndKeepColumnsFollowsIt() {
     for (const Value& v : store[0]) row.push_back(v);
     QCOMPARE(row.size(), std::size_t{2});
     QVERIFY(same(row[0], Value::text("t1")));
+}
+
+void TestRowStore::aColumnWidenedLateKeepsItsEarlierCells_data() {
+    QTest::addColumn<Value>("late");
+    QTest::newRow("integer past 32 bits")
+        << Value::integer(std::numeric_limits<std::int64_t>::max());
+    QTest::newRow("integer just under 32 bits") << Value::integer(-2147483649LL);
+    QTest::newRow("currency past 32 bits") << Value::currency(50000000000LL);
+    QTest::newRow("double") << Value::real(-0.1);
+    QTest::newRow("date") << Value::date(45000.75);
+}
+
+void TestRowStore::aColumnWidenedLateKeepsItsEarlierCells() {
+    QFETCH(Value, late);
+    // Column 1 holds small numbers (negative ones too), NULLs and texts until the last row,
+    // in the middle of whose making it gets a value that needs more room.
+    const auto early = [](int r) {
+        if (r % 5 == 0) return Value();
+        if (r % 5 == 1) return Value::text("t" + std::to_string(r));
+        return Value::integer(r % 2 == 0 ? -r : r);
+    };
+    RowStore store(3);
+    std::vector<std::vector<Value>> rows;
+    for (int r = 0; r < 300; ++r)
+        rows.push_back(
+            {Value::integer(r), early(r), Value::text(std::string(std::size_t(r % 7), 'x'))});
+    rows.push_back({Value::integer(-1), late, Value::integer(2147483647)});
+    for (const auto& row : rows) store.appendRow(row);
+    std::vector<std::uint32_t> reversed(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        reversed[r] = static_cast<std::uint32_t>(rows.size() - 1 - r);
+    store.reorder(reversed);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            QVERIFY2(same(store.value(r, c), rows[reversed[r]][c]), qPrintable(QString::number(r)));
+    // Keeping columns keeps the wide one wide and the narrow ones as they were.
+    store.keepColumns({1, 0});
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        QVERIFY(same(store.value(r, 0), rows[reversed[r]][1]));
+        QVERIFY(same(store.value(r, 1), rows[reversed[r]][0]));
+    }
 }
 
 void TestRowStore::aStoreWithoutColumnsKeepsItsRowCount() {

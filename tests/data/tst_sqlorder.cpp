@@ -42,14 +42,17 @@ void TestSqlOrder::initTestCase() {
     // Many rows with few distinct keys, so that an unstable sort would show.
     std::vector<std::vector<Value>> many;
     for (int i = 0; i < 1000; ++i)
-        many.push_back({Value::integer(i), (i % 7 == 0) ? Value() : Value::integer((i * 37) % 5),
-                        (i % 7 == 0) ? Value() : Value::real((i * 37) % 5 / 2.0),
-                        (i % 7 == 0) ? Value() : Value::integer((i * 37) % 5 * 1000000007LL)});
-    // w: the keys of k spread far apart, wider than a sort by counting takes.
-    tables_.addTable(
-        "many",
-        {column("id", J::Long), column("k", J::Long), column("r", J::Double), column("w", J::Long)},
-        many);
+        many.push_back(
+            {Value::integer(i), (i % 7 == 0) ? Value() : Value::integer((i * 37) % 5),
+             (i % 7 == 0) ? Value() : Value::real((i * 37) % 5 / 2.0),
+             (i % 7 == 0) ? Value() : Value::integer((i * 37) % 5 * 1000000007LL),
+             (i % 7 == 0) ? Value() : Value::integer(((i * 37) % 5 - 2) * 3000000000000LL)});
+    // w: the keys of k spread far apart, wider than a sort by counting takes; x: wider apart
+    // than 32 bits hold, negative ones too.
+    tables_.addTable("many",
+                     {column("id", J::Long), column("k", J::Long), column("r", J::Double),
+                      column("w", J::Long), column("x", J::Long)},
+                     many);
 }
 
 void TestSqlOrder::order_data() {
@@ -91,6 +94,8 @@ void TestSqlOrder::tiesKeepTableOrderInLargeInput_data() {
     QTest::newRow("doubles descending") << "r" << true;
     QTest::newRow("integers far apart ascending") << "w" << false;
     QTest::newRow("integers far apart descending") << "w" << true;
+    QTest::newRow("integers wider apart than 32 bits ascending") << "x" << false;
+    QTest::newRow("integers wider apart than 32 bits descending") << "x" << true;
 }
 
 void TestSqlOrder::tiesKeepTableOrderInLargeInput() {
