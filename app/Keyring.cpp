@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <utility>
 
 #include "app/AppTexts.h"
 #include "app/KeyringModule.h"
@@ -114,16 +116,16 @@ bool sessionBusMayAnswer() {
 // What the child sends back when the module could not be loaded there.
 constexpr char moduleMissingMark = '3';
 
-// The keyring's client library leaves a thread of its own running for the rest of the process,
-// and every write call of a process with a second thread costs more (the C library's
-// cancellation points, the kernel's shared file table): a command-line export writes millions.
-// So a process without a window, still single-threaded and without the module, asks in a child
-// process of its own, which loads the module, sends the outcome and the password back through
-// a pipe and ends: the exporting process never maps the toolkit or the keyring's libraries.
-// With a window (the toolkit has threads already) or when no child can be made, the lookup
-// runs here.
-std::optional<ReadResult> readInChild() {
-    if (module().tried || windowToolkitLoaded() || !singleThreaded()) return std::nullopt;
+// A lookup answered by a child process: its process and the end of the pipe it answers on.
+struct ChildLookup {
+    pid_t child;
+    int answer;
+};
+
+// Forks a child that loads the module, looks the password up, sends the outcome and the
+// password back through a pipe and ends; none when no child can be made. The caller must still
+// be single-threaded.
+std::optional<ChildLookup> startChild() {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
     const pid_t child = ::fork();
@@ -160,18 +162,23 @@ std::optional<ReadResult> readInChild() {
         ::_exit(0);
     }
     ::close(ends[1]);
+    return ChildLookup{child, ends[0]};
+}
+
+// Waits for the child's answer and for its end.
+ReadResult finishChild(const ChildLookup& lookup) {
     std::string message;
     char buffer[256];
     for (;;) {
-        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(lookup.answer, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         message.append(buffer, static_cast<std::size_t>(n));
     }
     std::fill(buffer, buffer + sizeof buffer, '\0');
-    ::close(ends[0]);
+    ::close(lookup.answer);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(lookup.child, &status, 0) < 0 && errno == EINTR) {
     }
     ReadResult result;  // Unavailable unless the child answered in full
     if (!message.empty() && message[0] >= '0' && message[0] <= '2') {
@@ -184,11 +191,34 @@ std::optional<ReadResult> readInChild() {
     return result;
 }
 
+// The keyring's client library leaves a thread of its own running for the rest of the process,
+// and every write call of a process with a second thread costs more (the C library's
+// cancellation points, the kernel's shared file table): a command-line export writes millions.
+// So a process without a window, still single-threaded and without the module, asks in a child
+// process of its own: the exporting process never maps the toolkit or the keyring's libraries.
+// With a window (the toolkit has threads already) or when no child can be made, the lookup
+// runs here.
+bool lookUpInChild() { return !module().tried && !windowToolkitLoaded() && singleThreaded(); }
+
+// The lookup started ahead by startReadingPassword(), until readPassword() takes its answer.
+std::optional<ChildLookup>& startedLookup() {
+    static std::optional<ChildLookup> lookup;
+    return lookup;
+}
+
 }  // namespace
 
+void startReadingPassword() {
+    if (startedLookup() || !sessionBusMayAnswer() || !lookUpInChild()) return;
+    startedLookup() = startChild();
+}
+
 ReadResult readPassword() {
+    if (std::optional<ChildLookup> started = std::exchange(startedLookup(), std::nullopt))
+        return finishChild(*started);
     if (!sessionBusMayAnswer()) return {};
-    if (std::optional<ReadResult> fromChild = readInChild()) return std::move(*fromChild);
+    if (lookUpInChild())
+        if (const std::optional<ChildLookup> lookup = startChild()) return finishChild(*lookup);
     ReadResult result;
     if (const ModuleCalls* here = calls())
         result.outcome = static_cast<Outcome>(here->read(result.password));

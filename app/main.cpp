@@ -86,6 +86,9 @@ int run(int argc, char** argv) {
         return 2;
     }
     setChosenDatabaseFile(command.database);
+    // The window and the set-up dialog both begin with the stored password: its keyring lookup
+    // runs while the window's module and its toolkit load and start.
+    keyring::startReadingPassword();
     return runWindow(argv[0], command.mode == CommandLine::Mode::Setup);
 }
 
