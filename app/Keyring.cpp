@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <link.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,8 +125,9 @@ struct ChildLookup {
 
 // Forks a child that loads the module, looks the password up, sends the outcome and the
 // password back through a pipe and ends; none when no child can be made. The caller must still
-// be single-threaded.
-std::optional<ChildLookup> startChild() {
+// be single-threaded. A lookup started `ahead` of its use runs at a lower priority than the
+// program.
+std::optional<ChildLookup> startChild(bool ahead) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
     const pid_t child = ::fork();
@@ -136,6 +138,9 @@ std::optional<ChildLookup> startChild() {
     }
     if (child == 0) {
         ::close(ends[0]);
+        // A lookup started ahead is wanted only later: what the program does meanwhile comes
+        // first.
+        if (ahead) ::setpriority(PRIO_PROCESS, 0, 10);
         // The libraries' own complaints (a thread they cannot start) are not the program's.
         const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
@@ -210,7 +215,7 @@ std::optional<ChildLookup>& startedLookup() {
 
 void startReadingPassword() {
     if (startedLookup() || !sessionBusMayAnswer() || !lookUpInChild()) return;
-    startedLookup() = startChild();
+    startedLookup() = startChild(true);
 }
 
 ReadResult readPassword() {
@@ -218,7 +223,8 @@ ReadResult readPassword() {
         return finishChild(*started);
     if (!sessionBusMayAnswer()) return {};
     if (lookUpInChild())
-        if (const std::optional<ChildLookup> lookup = startChild()) return finishChild(*lookup);
+        if (const std::optional<ChildLookup> lookup = startChild(false))
+            return finishChild(*lookup);
     ReadResult result;
     if (const ModuleCalls* here = calls())
         result.outcome = static_cast<Outcome>(here->read(result.password));
