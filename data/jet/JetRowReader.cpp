@@ -142,6 +142,26 @@ Value JetRowReader::value(std::size_t column) {
     return Value();
 }
 
+RowView::IntegerRead JetRowReader::integerValue(std::size_t column, std::int64_t& n) {
+    if (row_ != nullptr && column < table_.table.columns.size()) {
+        const JetType type = table_.table.columns[column].type;
+        if (type == JetType::Byte || type == JetType::Int || type == JetType::Long) {
+            const JetField f = decoder_.field(column);
+            n = 0;
+            if (!f.maskBit) return IntegerRead::Null;
+            const unsigned char* p = row_ + f.start;
+            if (type == JetType::Byte)
+                n = p[0];
+            else if (type == JetType::Int)
+                n = static_cast<std::int16_t>(readU16(p));
+            else
+                n = static_cast<std::int32_t>(readU32(p));
+            return IntegerRead::Number;
+        }
+    }
+    return RowView::integerValue(column, n);
+}
+
 void JetRowReader::appendValue(std::size_t column, values::RowStore& out) {
     appendField(column, out);
 }

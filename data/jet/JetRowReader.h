@@ -25,6 +25,7 @@ class JetRowReader final : public values::RowView {
 
     // The value of our column `column` in the current row, decoded from its stored bytes.
     values::Value value(std::size_t column) override;
+    IntegerRead integerValue(std::size_t column, std::int64_t& n) override;
     // A number or a short TEXT value goes from the row into the store without a value of its
     // own.
     void appendValue(std::size_t column, values::RowStore& out) override;
