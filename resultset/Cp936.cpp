@@ -210,6 +210,8 @@ std::string toCp936(std::string_view utf8) {
     return out;
 }
 
+char* toCp936At(std::string_view utf8, char* out) { return convertFromMemo(utf8, out); }
+
 void appendCp936(std::string& out, std::string_view utf8) {
     if (appendFromMemo(out, utf8)) return;
     toCp936Converter().append(out, utf8, utf8SequenceLength, isUtf8Trail);

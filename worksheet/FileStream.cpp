@@ -10,14 +10,7 @@ namespace worksheet {
 
 FileStream::~FileStream() { close(); }
 
-void FileStream::write(const unsigned char* data, std::size_t size) {
-    if (fd_ < 0) throw writeFailed();
-    ssize_t written;
-    do {
-        written = ::write(fd_, data, size);
-    } while (written < 0 && errno == EINTR);
-    if (written < 0 || static_cast<std::size_t>(written) != size) throw writeFailed();
-}
+void FileStream::failed() { throw writeFailed(); }
 
 void FileStream::syncAndClose() {
     if (fd_ < 0) throw writeFailed();

@@ -1,12 +1,16 @@
 #pragma once
-// An open file written unbuffered: every write is one write(2) call.
+// An open file written unbuffered: every write is one write(2) call, made inline, since every
+// cell of an export makes two.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 
 #include "worksheet/OutputDevice.h"
 
 namespace worksheet {
 
-class FileStream : public OutputDevice {
+class FileStream final : public OutputDevice {
   public:
     // Takes over the open descriptor `fd`.
     explicit FileStream(int fd) : fd_(fd) {}
@@ -16,7 +20,14 @@ class FileStream : public OutputDevice {
 
     // One write(2) call (repeated only when interrupted before writing anything); throws
     // WorksheetError ("写流出错") when the file does not take every byte.
-    void write(const unsigned char* data, std::size_t size) override;
+    void write(const unsigned char* data, std::size_t size) override {
+        if (fd_ < 0) failed();
+        ssize_t written;
+        do {
+            written = ::write(fd_, data, size);
+        } while (written < 0 && errno == EINTR);
+        if (written < 0 || static_cast<std::size_t>(written) != size) failed();
+    }
     // Flushes the file to its disk, then closes it; throws WorksheetError ("写流出错") when
     // either fails. The descriptor is closed afterwards in any case.
     void syncAndClose();
@@ -26,6 +37,9 @@ class FileStream : public OutputDevice {
     bool isOpen() const { return fd_ >= 0; }
 
   private:
+    // Throws WorksheetError ("写流出错").
+    [[noreturn]] static void failed();
+
     int fd_ = -1;
 };
 

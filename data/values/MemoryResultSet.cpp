@@ -143,10 +143,16 @@ std::string_view MemoryResultSet::textAt(std::size_t c) const {
     switch (const Value::Kind kind = rows_.kind(position_, c)) {
         case Value::Kind::Null:
             return {};
-        case Value::Kind::Text:
+        case Value::Kind::Text: {
+            const std::string_view utf8 = rows_.bytes(position_, c);
+            if (utf8.size() <= sizeof room_) {
+                if (const char* end = resultset::toCp936At(utf8, room_))
+                    return std::string_view(room_, static_cast<std::size_t>(end - room_));
+            }
             text_.clear();
-            resultset::appendCp936(text_, rows_.bytes(position_, c));
+            resultset::appendCp936(text_, utf8);
             return text_;
+        }
         case Value::Kind::Decimal:
         case Value::Kind::Bytes:
             return rows_.bytes(position_, c);

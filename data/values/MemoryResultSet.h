@@ -65,8 +65,10 @@ class MemoryResultSet : public resultset::ResultSet {
     RowStore rows_;
     std::size_t position_ = 0;
     int disableCount_ = 0;
-    // The text of the cell readRow hands on, made again for every cell in the same room.
+    // The text of the cell readRow hands on, made again for every cell in the same room: a
+    // short one converted from the store in `room_`, others in `text_`.
     mutable std::string text_;
+    mutable char room_[256] = {};
 };
 
 }  // namespace data::values

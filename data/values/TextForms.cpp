@@ -112,6 +112,10 @@ struct DateForm {
     bool usable = false;
     std::vector<Piece> date, time;
     std::string amText, pmText;  // code page 936
+    // The date text made last, for the next date of the same day (the dates of a result often
+    // are of a few days).
+    mutable int lastYear = 0, lastMonth = 0, lastDay = 0;
+    mutable std::string lastDate;
 };
 
 // The most bytes the pieces of a form make, for the room they are made in.
@@ -282,7 +286,16 @@ void appendFromForm(std::string& out, const DateForm& form, DataType type, const
     if (type == DataType::Time) {
         makePieces(at, form, form.time, t);
     } else {
-        makePieces(at, form, form.date, t);
+        if (t.day != form.lastDay || t.month != form.lastMonth || t.year != form.lastYear ||
+            form.lastDate.empty()) {
+            makePieces(at, form, form.date, t);
+            form.lastDate.assign(text, static_cast<std::size_t>(at - text));
+            form.lastYear = t.year;
+            form.lastMonth = t.month;
+            form.lastDay = t.day;
+        } else {
+            copyText(at, form.lastDate);
+        }
         if (type != DataType::Date && (t.hour != 0 || t.minute != 0 || t.second != 0)) {
             *at++ = ' ';
             makePieces(at, form, form.time, t);
