@@ -211,15 +211,12 @@ void JetRowReader::appendField(std::size_t column, values::RowStore& out) {
             out.appendReal(Value::Kind::Date, readDouble(p));
             return;
         case JetType::Text:
-            if (jetTextBound(f.size) <= kStackText) {
-                char text[kStackText];
-                const char* end = decodeWellFormedJetTextInto(p, f.size, text);
-                if (end == nullptr) damaged();
-                out.appendBytes(Value::Kind::Text,
-                                std::string_view(text, static_cast<std::size_t>(end - text)));
-                return;
-            }
-            break;
+            // Decoded straight into the store, with the same checks as value() makes.
+            if (!out.appendBytesWith(Value::Kind::Text, jetTextBound(f.size), [&](char* to) {
+                    return decodeWellFormedJetTextInto(p, f.size, to);
+                }))
+                damaged();
+            return;
         default:
             break;
     }

@@ -78,6 +78,8 @@ class PlainArray {
         size_ += n;
         return at;
     }
+    // Keeps only the first n values (n at most size()).
+    void truncate(std::size_t n) { size_ = n; }
     // Adds n values copied from `from`.
     void append(const T* from, std::size_t n) {
         if (n == 0) return;
@@ -208,6 +210,31 @@ class RowStore {
     void appendReal(Value::Kind kind, double d);
     // Adds a cell of a kind held as bytes (Decimal, Text, Bytes or Guid) with these bytes.
     void appendBytes(Value::Kind kind, std::string_view bytes);
+    // Adds a cell of a kind held as bytes whose bytes, at most `bound` of them, `write(to)`
+    // writes at `to`, returning their end, or null when it cannot; then nothing is added and
+    // the result is false. The bytes are written in place, not copied.
+    template <typename Write>
+    bool appendBytesWith(Value::Kind kind, std::size_t bound, Write write) {
+        constexpr std::size_t lengthBytes = (sizeof(std::size_t) * 8 + 6) / 7;
+        const std::size_t at = bytes_.size();
+        char* start = bytes_.extend(lengthBytes + bound) + 1;  // a short text's one length byte
+        const char* end = write(start);
+        if (end == nullptr) {
+            bytes_.truncate(at);
+            return false;
+        }
+        const auto n = static_cast<std::size_t>(end - start);
+        std::size_t prefix = 1;
+        for (std::size_t rest = n >> 7; rest != 0; rest >>= 7) ++prefix;
+        if (prefix > 1) std::memmove(start + prefix - 1, start, n);
+        char* p = start - 1;
+        std::size_t rest = n;
+        for (; rest >= 0x80; rest >>= 7) *p++ = static_cast<char>(0x80 | (rest & 0x7f));
+        *p = static_cast<char>(rest);
+        bytes_.truncate(at + prefix + n);
+        appendCell(kind, static_cast<std::int64_t>(at));
+        return true;
+    }
     // Adds a row: its first `width()` values, NULL for any it lacks.
     void appendRow(const std::vector<Value>& row);
 
