@@ -40,6 +40,14 @@ RowStore::RowStore(std::size_t width) : width_(width), slots_(width), wide_(widt
     rowBytes_ = 4 * width;
 }
 
+void RowStore::prepareCell(std::int64_t n) {
+    if (column_ == 0) {
+        payload_.extend(rowBytes_);
+        rowAt_ = payload_.size() - rowBytes_;
+    }
+    if (wide_[column_] == 0 && (n < INT32_MIN || n > INT32_MAX)) widen(column_);
+}
+
 void RowStore::widen(std::size_t column) {
     std::vector<std::uint32_t> slots(width_);
     std::size_t rowBytes = 0;
@@ -73,6 +81,8 @@ void RowStore::widen(std::size_t column) {
     slots_ = std::move(slots);
     wide_[column] = 1;
     rowBytes_ = rowBytes;
+    // The row being made, when its room is there already, is the last.
+    rowAt_ = rows == 0 ? 0 : (rows - 1) * rowBytes;
 }
 
 void RowStore::append(const Value& v) {

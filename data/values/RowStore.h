@@ -96,7 +96,7 @@ class PlainArray {
 
   private:
     // Makes room up to `end` ready to be written.
-    void makeRoom(std::size_t end) {
+    [[gnu::noinline]] void makeRoom(std::size_t end) {
         if (end > capacity_) grow(end);
         makeResident(end);
     }
@@ -292,24 +292,30 @@ class RowStore {
     }
     // Adds the next cell with this kind and payload.
     void appendCell(Value::Kind kind, std::int64_t n) {
-        const std::size_t c = column_++;
-        if (c == 0) payload_.extend(rowBytes_);
-        if (!wide_[c] && (n < INT32_MIN || n > INT32_MAX)) widen(c);
+        const std::size_t c = column_;
+        if (c == 0 || (wide_[c] == 0 && (n < INT32_MIN || n > INT32_MAX))) {
+            prepareCell(n);
+        }
+        ++column_;
         kinds_.push_back(static_cast<std::uint8_t>(kind));
-        unsigned char* slot = payload_.data() + payload_.size() - rowBytes_ + slots_[c];
-        if (wide_[c]) {
+        unsigned char* slot = payload_.data() + rowAt_ + slots_[c];
+        if (wide_[c] != 0) {
             std::memcpy(slot, &n, sizeof n);
         } else {
             const auto narrow = static_cast<std::int32_t>(n);
             std::memcpy(slot, &narrow, sizeof narrow);
         }
     }
+    // Before the next cell, of payload n, is added: makes room for the row when it is the
+    // row's first, and widens its column when n needs eight bytes.
+    void prepareCell(std::int64_t n);
     // Gives column `column` eight bytes of payload in every row, those appended so far included.
     void widen(std::size_t column);
 
     std::size_t width_;
     std::size_t rows_ = 0;
     std::size_t column_ = 0;          // the cells of the row being made so far
+    std::size_t rowAt_ = 0;           // where the payload of the row being made starts
     PlainArray<std::uint8_t> kinds_;  // one Value::Kind per cell, row after row as appended
     // Per appended row rowBytes_ bytes: each cell's number, or where its bytes start, at
     // slots_[column] (four bytes, or eight where wide_[column]).
