@@ -30,18 +30,31 @@ inline void put16(Byte* at, std::uint16_t word) {
 
 // Stores a 32-bit word at `at`, low byte first.
 inline void put32(Byte* at, std::uint32_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(at, &word, sizeof word);
+#else
     for (int i = 0; i < 4; ++i) at[i] = static_cast<Byte>(word >> (8 * i));
+#endif
 }
 
-// A cell head: type, length, row, column, format index 0 (the first 10 bytes of every cell).
+// Stores a 64-bit word at `at`, low byte first (one store where the machine is little-endian).
+inline void put64(Byte* at, std::uint64_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(at, &word, sizeof word);
+#else
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<Byte>(word >> (8 * i));
+#endif
+}
+
+// A cell head: type, length, row, column, format index 0 (the first 10 bytes of every cell),
+// the first four words made as one.
 template <std::size_t N>
 std::array<Byte, N> cellHead(std::uint16_t type, std::uint16_t length, std::uint16_t row,
                              std::uint16_t column) {
-    std::array<Byte, N> head{};
-    put16(&head[0], type);
-    put16(&head[2], length);
-    put16(&head[4], row);
-    put16(&head[6], column);
+    std::array<Byte, N> head;
+    put64(&head[0], std::uint64_t{type} | std::uint64_t{length} << 16 | std::uint64_t{row} << 32 |
+                        std::uint64_t{column} << 48);
+    for (std::size_t i = 8; i < N; ++i) head[i] = 0;
     return head;
 }
 
@@ -82,7 +95,7 @@ inline std::array<Byte, 10> numberHead(std::uint16_t row, std::uint16_t column) 
 
 // The 4-byte RK payload of an integer: (value << 2) | 2, taken to 32 bits.
 inline std::array<Byte, 4> rkValue(std::int32_t value) {
-    std::array<Byte, 4> payload{};
+    std::array<Byte, 4> payload;
     put32(payload.data(), (static_cast<std::uint32_t>(value) << 2) | 2u);
     return payload;
 }
@@ -92,9 +105,8 @@ inline std::array<Byte, 8> doubleValue(double value) {
     static_assert(sizeof(double) == 8, "an IEEE-754 double has 8 bytes");
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);  // the bit pattern; the byte order follows below
-    std::array<Byte, 8> payload{};
-    for (int i = 0; i < 8; ++i)
-        payload[static_cast<std::size_t>(i)] = static_cast<Byte>(bits >> (8 * i));
+    std::array<Byte, 8> payload;
+    put64(payload.data(), bits);
     return payload;
 }
 
