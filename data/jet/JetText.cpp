@@ -1,5 +1,8 @@
 #include "data/jet/JetText.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "data/values/Utf8.h"
 
 namespace data::jet {
@@ -40,6 +43,17 @@ class Utf8Writer {
     const unsigned char* oneByteRun(const unsigned char* p, const unsigned char* end) {
         if (high_ != 0 && p < end && *p != 0x00) unit(*p++);  // after half a pair
         char* o = p_;
+        // Eight characters at a time while they are all below 0x80 and none is 0x00: then they
+        // are their own UTF-8.
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        while (end - p >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & highs) != 0 || ((word - ones) & ~word & highs) != 0) break;
+            std::memcpy(o, p, sizeof word);
+            o += 8;
+            p += 8;
+        }
         for (; p < end && *p != 0x00; ++p) {
             const unsigned char b = *p;
             if (b < 0x80) {
