@@ -166,6 +166,15 @@ void JetRowReader::appendValue(std::size_t column, values::RowStore& out) {
     appendField(column, out);
 }
 
+void JetRowReader::appendText(const unsigned char* stored, std::size_t size,
+                              values::RowStore& out) {
+    // Decoded straight into the store, with the same checks as value() makes.
+    if (!out.appendBytesWith(Value::Kind::Text, jetTextBound(size), [&](char* to) {
+            return decodeWellFormedJetTextInto(stored, size, to);
+        }))
+        damaged();
+}
+
 void JetRowReader::appendValues(const std::size_t* columns, std::size_t count,
                                 values::RowStore& out) {
     for (std::size_t i = 0; i < count; ++i) appendField(columns[i], out);
@@ -211,11 +220,7 @@ void JetRowReader::appendField(std::size_t column, values::RowStore& out) {
             out.appendReal(Value::Kind::Date, readDouble(p));
             return;
         case JetType::Text:
-            // Decoded straight into the store, with the same checks as value() makes.
-            if (!out.appendBytesWith(Value::Kind::Text, jetTextBound(f.size), [&](char* to) {
-                    return decodeWellFormedJetTextInto(p, f.size, to);
-                }))
-                damaged();
+            appendText(p, f.size, out);
             return;
         default:
             break;

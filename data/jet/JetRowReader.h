@@ -35,6 +35,9 @@ class JetRowReader final : public values::RowView {
   private:
     // appendValue, called without a virtual call for each column.
     void appendField(std::size_t column, values::RowStore& out);
+    // Adds the TEXT value of `size` stored bytes at `stored`.
+    [[gnu::noinline]] void appendText(const unsigned char* stored, std::size_t size,
+                                      values::RowStore& out);
     // Makes the row of `slot` on the page in page_ current, following a pointer to a moved
     // row; false for a slot without a row of its own (deleted, or a moved row's bytes).
     bool load(int count, int slot);
