@@ -1,5 +1,8 @@
 #include "app/AppIcon.h"
 
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QtGlobal>
 
 // Registers the resources of the app library, which a static library does not do by itself.
@@ -13,5 +16,10 @@ static void registerResources() {
 
 QIcon programIcon() {
     registerResources();
-    return QIcon(QStringLiteral(":/resources/programicon.png"));
+    // Read as the PNG it is: a reader left to guess the format asks every image plug-in first,
+    // and loads them all.
+    QImageReader reader(QStringLiteral(":/resources/programicon.png"), QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }

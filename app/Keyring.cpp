@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -74,16 +76,15 @@ bool singleThreaded() {
     return count == 1;
 }
 
-// The keyring's client library leaves a thread of its own running for the rest of the process,
-// and every write call of a process with a second thread costs more (the C library's
-// cancellation points, the kernel's shared file table): a command-line export writes millions.
-// So a process without a window, still single-threaded, asks in a child process of its own,
-// which sends the outcome and the password back through a pipe and ends. With a window (the
-// toolkit has threads already) or when no child can be made, the lookup runs here.
-std::optional<ReadResult> readInChild() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || app->inherits("QGuiApplication") || !singleThreaded())
-        return std::nullopt;
+// A lookup answered by a child process: its process and the end of the pipe it answers on.
+struct ChildLookup {
+    pid_t child;
+    int answer;
+};
+
+// Forks a child that looks the password up, sends the outcome and the password back through a
+// pipe and ends; none when no child can be made. The caller must still be single-threaded.
+std::optional<ChildLookup> startChild() {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
     const pid_t child = ::fork();
@@ -97,6 +98,12 @@ std::optional<ReadResult> readInChild() {
         // The libraries' own complaints (a thread they cannot start) are not the program's.
         const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+        // A lookup started before the program made its application object makes one of its own.
+        std::optional<QCoreApplication> ownApplication;
+        int argc = 1;
+        char name[] = "raceexport";
+        char* argv[] = {name, nullptr};
+        if (QCoreApplication::instance() == nullptr) ownApplication.emplace(argc, argv);
         const ReadResult here = readHere();
         std::string message(1, static_cast<char>('0' + static_cast<int>(here.outcome)));
         message += here.password;
@@ -113,18 +120,23 @@ std::optional<ReadResult> readInChild() {
         ::_exit(0);
     }
     ::close(ends[1]);
+    return ChildLookup{child, ends[0]};
+}
+
+// Waits for the child's answer and for its end.
+ReadResult finishChild(const ChildLookup& lookup) {
     std::string message;
     char buffer[256];
     for (;;) {
-        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(lookup.answer, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         message.append(buffer, static_cast<std::size_t>(n));
     }
     std::fill(buffer, buffer + sizeof buffer, '\0');
-    ::close(ends[0]);
+    ::close(lookup.answer);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(lookup.child, &status, 0) < 0 && errno == EINTR) {
     }
     ReadResult result;  // Unavailable unless the child answered in full
     if (!message.empty() && message[0] >= '0' && message[0] <= '2') {
@@ -135,9 +147,37 @@ std::optional<ReadResult> readInChild() {
     return result;
 }
 
+// The keyring's client library leaves a thread of its own running for the rest of the process,
+// and every write call of a process with a second thread costs more (the C library's
+// cancellation points, the kernel's shared file table): a command-line export writes millions.
+// So a process without a window, still single-threaded, asks in a child process of its own.
+// With a window (the toolkit has threads already) or when no child can be made, the lookup
+// runs here.
+std::optional<ReadResult> readInChild() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || app->inherits("QGuiApplication") || !singleThreaded())
+        return std::nullopt;
+    const std::optional<ChildLookup> lookup = startChild();
+    if (!lookup) return std::nullopt;
+    return finishChild(*lookup);
+}
+
+// The lookup started ahead by startReadingPassword(), until readPassword() takes its answer.
+std::optional<ChildLookup>& startedLookup() {
+    static std::optional<ChildLookup> lookup;
+    return lookup;
+}
+
 }  // namespace
 
+void startReadingPassword() {
+    if (startedLookup() || QCoreApplication::instance() != nullptr || !singleThreaded()) return;
+    startedLookup() = startChild();
+}
+
 ReadResult readPassword() {
+    if (std::optional<ChildLookup> started = std::exchange(startedLookup(), std::nullopt))
+        return finishChild(*started);
     if (std::optional<ReadResult> fromChild = readInChild()) return std::move(*fromChild);
     return readHere();
 }

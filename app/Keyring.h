@@ -19,6 +19,10 @@ struct ReadResult {
 };
 
 ReadResult readPassword();
+// Starts the next readPassword()'s lookup now, in a child process, so that it runs while the
+// program goes on (the window's toolkit starts); readPassword() then waits for its answer. Only
+// before the application object is made, while the process has one thread; otherwise nothing.
+void startReadingPassword();
 Outcome storePassword(const std::string& password);
 // Done also when there was nothing to remove (the Secret Service does not tell).
 Outcome removePassword();

@@ -16,6 +16,7 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineExport.h"
 #include "app/Dialogs.h"
+#include "app/Keyring.h"
 #include "app/PasswordCommands.h"
 #include "app/Settings.h"
 #include "app/TSetupDialog.h"
@@ -79,6 +80,9 @@ int run(int argc, char** argv) {
         return 2;
     }
     setChosenDatabaseFile(command.database);
+    // The window and the set-up dialog both begin with the stored password: its keyring lookup
+    // runs while the toolkit starts.
+    keyring::startReadingPassword();
     std::optional<PlatformStart> platformStart(std::in_place);
     TApplication application(toolkitArgc, toolkitArgv);
     platformStart.reset();

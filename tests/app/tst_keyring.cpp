@@ -155,6 +155,37 @@ class TestKeyring : public WindowTest {
         }
     }
 
+    // The program's window, as started from a shell: its keyring lookup runs while the toolkit
+    // starts, and its password still comes before the file's, so that a wrong one in the
+    // keyring is what the start-up's line names (then the program waits in its message box and
+    // is ended here).
+    void theProgramsWindowTakesTheKeyringFirst() {
+        QVERIFY(installClub(QStringLiteral("club.mdb"), clubPassword));
+        QVERIFY(keyring::storePassword("notthepassword") == keyring::Outcome::Done);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.setReadChannel(QProcess::StandardError);
+        program.start(QStringLiteral(RACEEXPORT_PROGRAM), QStringList());
+        QVERIFY(program.waitForStarted());
+        // The toolkit may say things of its own first.
+        const QString start = QStringLiteral("raceexport: ");
+        QString said;
+        QString line;
+        while (line.isEmpty() && program.waitForReadyRead(60000)) {
+            said += QString::fromUtf8(program.readAllStandardError());
+            for (const QString& each : said.split(QLatin1Char('\n')))
+                if (each.startsWith(start) && said.contains(each + QLatin1Char('\n'))) line = each;
+        }
+        program.kill();
+        program.waitForFinished();
+        QVERIFY2(line.contains(QStringLiteral("数据库密码错误 (密码取自密钥环)")),
+                 qPrintable(said));
+        QVERIFY(!said.contains(QString::fromLatin1(clubPassword)));
+        QVERIFY(!said.contains(QStringLiteral("notthepassword")));
+    }
+
     // A new user with only a copy of the database: the first start's dialog finds it, stores
     // the password in the keyring, and the window opens on it; later starts need nothing.
     void firstStartStoresIntoTheKeyring() {
