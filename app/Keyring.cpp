@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,8 +84,9 @@ struct ChildLookup {
 };
 
 // Forks a child that looks the password up, sends the outcome and the password back through a
-// pipe and ends; none when no child can be made. The caller must still be single-threaded.
-std::optional<ChildLookup> startChild() {
+// pipe and ends; none when no child can be made. The caller must still be single-threaded. A
+// lookup started `ahead` of its use runs at a lower priority than the program.
+std::optional<ChildLookup> startChild(bool ahead) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
     const pid_t child = ::fork();
@@ -95,6 +97,9 @@ std::optional<ChildLookup> startChild() {
     }
     if (child == 0) {
         ::close(ends[0]);
+        // A lookup started ahead is wanted only later: what the program does meanwhile comes
+        // first.
+        if (ahead) ::setpriority(PRIO_PROCESS, 0, 10);
         // The libraries' own complaints (a thread they cannot start) are not the program's.
         const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
@@ -157,7 +162,7 @@ std::optional<ReadResult> readInChild() {
     const QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || app->inherits("QGuiApplication") || !singleThreaded())
         return std::nullopt;
-    const std::optional<ChildLookup> lookup = startChild();
+    const std::optional<ChildLookup> lookup = startChild(false);
     if (!lookup) return std::nullopt;
     return finishChild(*lookup);
 }
@@ -172,7 +177,7 @@ std::optional<ChildLookup>& startedLookup() {
 
 void startReadingPassword() {
     if (startedLookup() || QCoreApplication::instance() != nullptr || !singleThreaded()) return;
-    startedLookup() = startChild();
+    startedLookup() = startChild(true);
 }
 
 ReadResult readPassword() {
