@@ -244,10 +244,15 @@ def report(args):
 
     sections = [
         ("startup", "Start-up: exec to the window mapped (under Xvfb)", "ms", 1.0, 1.15, "{:.3f}"),
-        ("query", "Open and query of race 2 of big.mdb, whole process", "s", 1.0, 0.06, "{:.3f}"),
+        ("query", "Open and query of race 2 of big.mdb, whole process, no session bus (the "
+         "password from the settings file)", "s", 1.0, 0.06, "{:.3f}"),
         ("export", "Race 1 end to end against its floor, whole processes, on disk", "s", 1.0,
          1.05, "{:.3f}"),
     ]
+    if os.path.exists(os.path.join(results, "query_keyring.json")):
+        sections.append(("query_keyring", "Open and query of race 2 of big.mdb, whole process, "
+                         "on a session bus with an unlocked keyring holding the password",
+                         "s", 1.0, 0.06, "{:.3f}"))
     if os.path.exists(os.path.join(results, "export_tmpfs.json")):
         sections.append(("export_tmpfs", "Race 1 end to end against its floor, in memory (tmpfs)",
                          "s", 1.0, 1.05, "{:.3f}"))

@@ -67,8 +67,19 @@ echo "== (a) start-up: exec to the window mapped, raceexport against a Qt Widget
   --a "$build/bench/startup/bench_mapwatch $program" --a-label raceexport \
   --b "$build/bench/startup/bench_mapwatch $build/bench/startup/bench_hello" --b-label hello-world
 
-echo "== (b) open and query of race 2 of big.mdb (refused over the row limit) against mdb-export"
-"${harness[@]}" pairs "$results/query.json" query --pairs "$pairs" --status 3 \
+echo "== (b) open and query of race 2 of big.mdb (refused over the row limit) against mdb-export,"
+echo "   with no session bus (no keyring to ask: the password from the settings file)"
+env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
+  "${harness[@]}" pairs "$results/query.json" query --pairs "$pairs" --status 3 \
+  --a "$program --database $big --kind 1 --race 2 --batch 1 --output $work/race2.xls" \
+  --a-label raceexport --b "mdb-export $big handp" --b-label mdb-export
+echo "== (b) the same on a session bus with an unlocked keyring holding the password (a desktop)"
+keyring_config="$work/keyring-config"
+mkdir -p "$keyring_config/raceexport"
+"$root/tests/app/with_keyring.sh" bash -c '
+  printf "%s\n" gezi2009 | XDG_CONFIG_HOME="$1" "$2" --set-password >/dev/null &&
+  XDG_CONFIG_HOME="$1" "${@:3}"' keyring "$keyring_config" "$program" \
+  "${harness[@]}" pairs "$results/query_keyring.json" query_keyring --pairs "$pairs" --status 3 \
   --a "$program --database $big --kind 1 --race 2 --batch 1 --output $work/race2.xls" \
   --a-label raceexport --b "mdb-export $big handp" --b-label mdb-export
 
@@ -118,7 +129,8 @@ bench/run.sh build $pairs
 # (a) under Xvfb, with the demo database of scripts/demo.sh in a temporary folder:
 build/bench/startup/bench_mapwatch build/app/raceexport
 build/bench/startup/bench_mapwatch build/bench/startup/bench_hello
-# (b) whole processes, in turn:
+# (b) whole processes, in turn, with no session bus, then inside tests/app/with_keyring.sh with
+#     the password stored by --set-password:
 build/app/raceexport --database ../shared/fixtures/big.mdb --kind 1 --race 2 --batch 1 --output race2.xls
 mdb-export ../shared/fixtures/big.mdb handp > /dev/null
 # every run below as: taskset -c $BENCH_CORES build/bench/process/bench_measure RESULT COMMAND...
