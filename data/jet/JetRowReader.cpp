@@ -142,8 +142,37 @@ Value JetRowReader::value(std::size_t column) {
     return Value();
 }
 
+RowView::IntegerRead JetRowReader::integerValue(std::size_t column, std::int64_t& n) {
+    if (row_ != nullptr && column < table_.table.columns.size()) {
+        const JetType type = table_.table.columns[column].type;
+        if (type == JetType::Byte || type == JetType::Int || type == JetType::Long) {
+            const JetField f = decoder_.field(column);
+            n = 0;
+            if (!f.maskBit) return IntegerRead::Null;
+            const unsigned char* p = row_ + f.start;
+            if (type == JetType::Byte)
+                n = p[0];
+            else if (type == JetType::Int)
+                n = static_cast<std::int16_t>(readU16(p));
+            else
+                n = static_cast<std::int32_t>(readU32(p));
+            return IntegerRead::Number;
+        }
+    }
+    return RowView::integerValue(column, n);
+}
+
 void JetRowReader::appendValue(std::size_t column, values::RowStore& out) {
     appendField(column, out);
+}
+
+void JetRowReader::appendText(const unsigned char* stored, std::size_t size,
+                              values::RowStore& out) {
+    // Decoded straight into the store, with the same checks as value() makes.
+    if (!out.appendBytesWith(Value::Kind::Text, jetTextBound(size), [&](char* to) {
+            return decodeWellFormedJetTextInto(stored, size, to);
+        }))
+        damaged();
 }
 
 void JetRowReader::appendValues(const std::size_t* columns, std::size_t count,
@@ -191,15 +220,8 @@ void JetRowReader::appendField(std::size_t column, values::RowStore& out) {
             out.appendReal(Value::Kind::Date, readDouble(p));
             return;
         case JetType::Text:
-            if (jetTextBound(f.size) <= kStackText) {
-                char text[kStackText];
-                const char* end = decodeWellFormedJetTextInto(p, f.size, text);
-                if (end == nullptr) damaged();
-                out.appendBytes(Value::Kind::Text,
-                                std::string_view(text, static_cast<std::size_t>(end - text)));
-                return;
-            }
-            break;
+            appendText(p, f.size, out);
+            return;
         default:
             break;
     }

@@ -25,6 +25,7 @@ class JetRowReader final : public values::RowView {
 
     // The value of our column `column` in the current row, decoded from its stored bytes.
     values::Value value(std::size_t column) override;
+    IntegerRead integerValue(std::size_t column, std::int64_t& n) override;
     // A number or a short TEXT value goes from the row into the store without a value of its
     // own.
     void appendValue(std::size_t column, values::RowStore& out) override;
@@ -34,6 +35,9 @@ class JetRowReader final : public values::RowView {
   private:
     // appendValue, called without a virtual call for each column.
     void appendField(std::size_t column, values::RowStore& out);
+    // Adds the TEXT value of `size` stored bytes at `stored`.
+    [[gnu::noinline]] void appendText(const unsigned char* stored, std::size_t size,
+                                      values::RowStore& out);
     // Makes the row of `slot` on the page in page_ current, following a pointer to a moved
     // row; false for a slot without a row of its own (deleted, or a moved row's bytes).
     bool load(int count, int slot);

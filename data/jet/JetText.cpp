@@ -1,5 +1,8 @@
 #include "data/jet/JetText.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "data/values/Utf8.h"
 
 namespace data::jet {
@@ -35,6 +38,59 @@ class Utf8Writer {
             codePoint(u);
         }
     }
+    // A run of one-byte characters of the compressed form, from `p` to the next 0x00 byte or
+    // `end`; returns where it stopped.
+    const unsigned char* oneByteRun(const unsigned char* p, const unsigned char* end) {
+        if (high_ != 0 && p < end && *p != 0x00) unit(*p++);  // after half a pair
+        char* o = p_;
+        // Eight characters at a time while they are all below 0x80 and none is 0x00: then they
+        // are their own UTF-8.
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        while (end - p >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & highs) != 0 || ((word - ones) & ~word & highs) != 0) break;
+            std::memcpy(o, p, sizeof word);
+            o += 8;
+            p += 8;
+        }
+        for (; p < end && *p != 0x00; ++p) {
+            const unsigned char b = *p;
+            if (b < 0x80) {
+                *o++ = static_cast<char>(b);
+            } else {
+                *o++ = static_cast<char>(0xC0 | (b >> 6));
+                *o++ = static_cast<char>(0x80 | (b & 0x3F));
+            }
+        }
+        p_ = o;
+        return p;
+    }
+    // UTF-16LE code units from `p` while a whole unit is left before `end` and, when
+    // `untilZero`, while the next byte is not 0x00 (the end of an uncompressed run of the
+    // compressed form); returns where it stopped.
+    const unsigned char* unitRun(const unsigned char* p, const unsigned char* end, bool untilZero) {
+        char* o = p_;
+        for (; end - p >= 2 && !(untilZero && *p == 0x00); p += 2) {
+            const auto u = static_cast<char16_t>(p[0] | (p[1] << 8));
+            if (high_ != 0 || (u >= 0xD800 && u <= 0xDFFF)) {
+                p_ = o;
+                unit(u);
+                o = p_;
+            } else if (u < 0x80) {
+                *o++ = static_cast<char>(u);
+            } else if (u < 0x800) {
+                *o++ = static_cast<char>(0xC0 | (u >> 6));
+                *o++ = static_cast<char>(0x80 | (u & 0x3F));
+            } else {
+                *o++ = static_cast<char>(0xE0 | (u >> 12));
+                *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (u & 0x3F));
+            }
+        }
+        p_ = o;
+        return p;
+    }
     // Ends the text; returns the end of what was written.
     char* finish() {
         if (high_ != 0) codePoint(0xFFFD);
@@ -51,9 +107,7 @@ class Utf8Writer {
 
 // UTF-16LE code units as UTF-8, written at `w`.
 void writeUtf16Le(const unsigned char* bytes, std::size_t length, Utf8Writer& w) {
-    for (std::size_t i = 0; i + 1 < length; i += 2) {
-        w.unit(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-    }
+    w.unitRun(bytes, bytes + length, false);
 }
 
 // Whether the stored bytes are the compressed form: FF FE, then runs of one-byte characters and
@@ -62,24 +116,21 @@ bool isCompressedForm(const unsigned char* bytes, std::size_t length) {
     return length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
 }
 
-// Hands each character of the compressed form to `put` as a UTF-16 code unit; false when an
-// uncompressed run ends in half a unit (which is not handed over).
-template <typename Put>
-bool walkCompressedForm(const unsigned char* bytes, std::size_t length, Put put) {
+// The compressed form written at `w`, a run at a time; false when an uncompressed run ends in
+// half a unit (which is not written).
+bool writeCompressedForm(const unsigned char* bytes, std::size_t length, Utf8Writer& w) {
+    const unsigned char* p = bytes + 2;
+    const unsigned char* end = bytes + length;
     bool compressed = true;
-    std::size_t i = 2;
-    while (i < length) {
-        if (bytes[i] == 0x00) {
+    while (p < end) {
+        if (*p == 0x00) {
             compressed = !compressed;
-            ++i;
+            ++p;
         } else if (compressed) {
-            put(static_cast<char16_t>(bytes[i]));
-            ++i;
-        } else if (i + 1 < length) {
-            put(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-            i += 2;
+            p = w.oneByteRun(p, end);
         } else {
-            return false;
+            p = w.unitRun(p, end, true);
+            if (p + 1 == end && *p != 0x00) return false;
         }
     }
     return true;
@@ -90,7 +141,7 @@ bool walkCompressedForm(const unsigned char* bytes, std::size_t length, Put put)
 char* writeJetText(const unsigned char* bytes, std::size_t length, char* out, bool& wellFormed) {
     Utf8Writer w(out);
     if (isCompressedForm(bytes, length)) {
-        wellFormed = walkCompressedForm(bytes, length, [&w](char16_t u) { w.unit(u); });
+        wellFormed = writeCompressedForm(bytes, length, w);
     } else {
         wellFormed = length % 2 == 0;
         writeUtf16Le(bytes, length, w);

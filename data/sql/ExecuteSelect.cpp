@@ -22,6 +22,10 @@ struct Binding {
     RowView* view = nullptr;
     std::vector<Value> cache;
     std::vector<std::uint32_t> decodedIn;  // the row number each cache entry belongs to
+    // Numbers of integer columns read by integer(), for the row numberIn says.
+    std::vector<std::int64_t> numbers;
+    std::vector<std::uint8_t> numberNull;
+    std::vector<std::uint32_t> numberIn;
     std::uint32_t rowNumber = 0;
     const Value* stored = nullptr;
 
@@ -30,6 +34,7 @@ struct Binding {
         stored = nullptr;
         if (++rowNumber == 0) {  // wrapped: forget every entry
             std::fill(decodedIn.begin(), decodedIn.end(), 0);
+            std::fill(numberIn.begin(), numberIn.end(), 0);
             rowNumber = 1;
         }
     }
@@ -39,10 +44,40 @@ struct Binding {
     const Value& get(std::size_t index) {
         if (stored != nullptr) return stored[index];
         if (decodedIn[index] != rowNumber) {
-            cache[index] = view->value(plan->columns[index]);
+            if (numberIn[index] == rowNumber)
+                cache[index] = numberNull[index] ? Value() : Value::integer(numbers[index]);
+            else
+                cache[index] = view->value(plan->columns[index]);
             decodedIn[index] = rowNumber;
         }
         return cache[index];
+    }
+    // The number of needed column `index` of the live row, an integer column (BYTE, INTEGER,
+    // LONG) as a rule. Decoded once per row, as get() decodes; a value that is not an integer
+    // is left to get().
+    RowView::IntegerRead integer(std::size_t index, std::int64_t& n) {
+        using Read = RowView::IntegerRead;
+        if (decodedIn[index] == rowNumber) {
+            const Value& v = cache[index];
+            n = v.number();
+            if (v.kind() == Value::Kind::Integer) return Read::Number;
+            return v.isNull() ? Read::Null : Read::Other;
+        }
+        if (numberIn[index] != rowNumber) {
+            std::int64_t number = 0;
+            const Read read = view->integerValue(plan->columns[index], number);
+            if (read == Read::Other) {
+                // Kept as the value itself, which get() gives from now on.
+                cache[index] = view->value(plan->columns[index]);
+                decodedIn[index] = rowNumber;
+                return read;
+            }
+            numbers[index] = number;
+            numberNull[index] = read == Read::Null;
+            numberIn[index] = rowNumber;
+        }
+        n = numbers[index];
+        return numberNull[index] ? Read::Null : Read::Number;
     }
     // Adds the field's value to the row being made: from the cache when decoded already, else
     // straight from the row, which leaves the cache as it was.
@@ -73,6 +108,54 @@ struct StoredTable {
 
 constexpr std::size_t noRow = static_cast<std::size_t>(-1);
 
+// A condition of the scanned table comparing one of its integer columns (BYTE, INTEGER, LONG)
+// with an integer constant, tested on the number without a value of its own.
+struct IntegerFilter {
+    std::size_t column = 0;  // of the table's needed columns
+    CompareOp op = CompareOp::Equal;
+    std::int64_t constant = 0;
+    bool constantFirst = false;                    // written as `constant op column`
+    const ResolvedCondition* condition = nullptr;  // for a value that is not an integer
+
+    bool holds(std::int64_t n) const {
+        const std::int64_t a = constantFirst ? constant : n;
+        const std::int64_t b = constantFirst ? n : constant;
+        switch (op) {
+            case CompareOp::Equal:
+                return a == b;
+            case CompareOp::NotEqual:
+                return a != b;
+            case CompareOp::Less:
+                return a < b;
+            case CompareOp::Greater:
+                return a > b;
+            case CompareOp::LessEqual:
+                return a <= b;
+            case CompareOp::GreaterEqual:
+                return a >= b;
+        }
+        return false;
+    }
+};
+
+// The condition as an IntegerFilter, when it is one.
+bool asIntegerFilter(const ResolvedCondition& c, const TablePlan& table, IntegerFilter& f) {
+    if (c.kind != Condition::Kind::Compare || c.left.isColumn == c.right.isColumn) return false;
+    const ResolvedOperand& column = c.left.isColumn ? c.left : c.right;
+    const ResolvedOperand& constant = c.left.isColumn ? c.right : c.left;
+    if (column.column.table != 0 || constant.literal.kind() != Value::Kind::Integer) return false;
+    const values::JetType type = table.def->columns[table.columns[column.column.index]].type;
+    if (type != values::JetType::Byte && type != values::JetType::Int &&
+        type != values::JetType::Long)
+        return false;
+    f.column = column.column.index;
+    f.op = c.op;
+    f.constant = constant.literal.number();
+    f.constantFirst = !c.left.isColumn;
+    f.condition = &c;
+    return true;
+}
+
 class Executor {
   public:
     Executor(QueryPlan& plan, TableSource& source) : plan_(plan), source_(source) {
@@ -82,6 +165,9 @@ class Executor {
             b.plan = &plan.tables[t];
             b.cache.resize(b.plan->columns.size());
             b.decodedIn.assign(b.plan->columns.size(), 0);
+            b.numbers.assign(b.plan->columns.size(), 0);
+            b.numberNull.assign(b.plan->columns.size(), 0);
+            b.numberIn.assign(b.plan->columns.size(), 0);
         }
         stored_.resize(plan.tables.size());
         orderKeys_ = values::RowStore(plan.orderBy.size());
@@ -107,10 +193,35 @@ class Executor {
             if (stored_[t].rows == 0) return result;
         }
         const TablePlan& first = plan_.tables[0];
+        // The scan's conditions on an integer column against a constant are tested first, on
+        // the row's number; the others after them, in their order, once those hold.
+        std::vector<IntegerFilter> integerFilters;
+        std::vector<const ResolvedCondition*> otherFilters;
+        bool inOrder = true;  // the integer ones all come first: the order of tests is kept
+        for (const ResolvedCondition* c : first.scanFilters) {
+            IntegerFilter f;
+            if (inOrder && asIntegerFilter(*c, first, f)) {
+                integerFilters.push_back(f);
+            } else {
+                inOrder = false;
+                otherFilters.push_back(c);
+            }
+        }
         rows_ = &result.rows;
+        Binding& scanned = bindings_[0];
         source_.scan(*first.def, [&](RowView& row) {
-            bindings_[0].bindView(row);
-            if (passes(first.scanFilters)) join(1);
+            scanned.bindView(row);
+            for (const IntegerFilter& f : integerFilters) {
+                std::int64_t n = 0;
+                const RowView::IntegerRead read = scanned.integer(f.column, n);
+                if (read == RowView::IntegerRead::Null) return;
+                if (read == RowView::IntegerRead::Other) {
+                    if (evaluate(*f.condition) != Truth::True) return;
+                } else if (!f.holds(n)) {
+                    return;
+                }
+            }
+            if (passes(otherFilters)) join(1);
         });
         rows_ = nullptr;
         sortRows(result.rows);

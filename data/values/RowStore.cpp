@@ -17,16 +17,15 @@ bool holdsBytes(Value::Kind k) {
 
 bool holdsReal(Value::Kind k) { return k == Value::Kind::Double || k == Value::Kind::Date; }
 
-constexpr std::size_t kPrefaultAtLeast = 1u << 20;
-
 }  // namespace
 
 void prefault(void* from, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
-    if (bytes < kPrefaultAtLeast) return;
     static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto start = reinterpret_cast<std::uintptr_t>(from);
-    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    // From the start of the page the range starts in, which belongs to the same allocation
+    // (or to the one before it in the heap): making a page resident changes none of its bytes.
+    const std::uintptr_t first = start & ~(page - 1);
     const std::uintptr_t end = (start + bytes) & ~(page - 1);
     // Only a speed-up: where the system lacks it, the pages come in as they are written.
     if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
@@ -39,6 +38,14 @@ void prefault(void* from, std::size_t bytes) {
 RowStore::RowStore(std::size_t width) : width_(width), slots_(width), wide_(width, 0) {
     for (std::size_t c = 0; c < width; ++c) slots_[c] = static_cast<std::uint32_t>(4 * c);
     rowBytes_ = 4 * width;
+}
+
+void RowStore::prepareCell(std::int64_t n) {
+    if (column_ == 0) {
+        payload_.extend(rowBytes_);
+        rowAt_ = payload_.size() - rowBytes_;
+    }
+    if (wide_[column_] == 0 && (n < INT32_MIN || n > INT32_MAX)) widen(column_);
 }
 
 void RowStore::widen(std::size_t column) {
@@ -74,18 +81,8 @@ void RowStore::widen(std::size_t column) {
     slots_ = std::move(slots);
     wide_[column] = 1;
     rowBytes_ = rowBytes;
-}
-
-std::int64_t RowStore::payload(std::size_t row, std::size_t column) const {
-    const unsigned char* slot = payload_.data() + stored(row) * rowBytes_ + slots_[column];
-    if (wide_[column]) {
-        std::int64_t n = 0;
-        std::memcpy(&n, slot, sizeof n);
-        return n;
-    }
-    std::int32_t narrow = 0;
-    std::memcpy(&narrow, slot, sizeof narrow);
-    return narrow;
+    // The row being made, when its room is there already, is the last.
+    rowAt_ = rows == 0 ? 0 : (rows - 1) * rowBytes;
 }
 
 void RowStore::append(const Value& v) {
@@ -123,17 +120,6 @@ void RowStore::appendBytes(Value::Kind kind, std::string_view s) {
 void RowStore::appendRow(const std::vector<Value>& row) {
     for (std::size_t c = 0; c < width_; ++c) append(c < row.size() ? row[c] : Value());
     finishRow();
-}
-
-std::int64_t RowStore::number(std::size_t row, std::size_t column) const {
-    return payload(row, column);
-}
-
-double RowStore::real(std::size_t row, std::size_t column) const {
-    const std::int64_t bits = payload(row, column);
-    double d = 0;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
 }
 
 std::string_view RowStore::bytes(std::size_t row, std::size_t column) const {

@@ -19,11 +19,17 @@
 
 namespace data::values {
 
+// Makes the pages of [from, from + bytes) resident in one system call, instead of one page
+// fault for each page as it is first written.
+void prefault(void* from, std::size_t bytes);
+
+// An array of at least this many bytes has its pages made resident a little ahead of its
+// writes, a run of kPrefaultAhead bytes at a time; a smaller one takes them as it writes them.
+constexpr std::size_t kPrefaultFrom = std::size_t{1} << 20;
+constexpr std::size_t kPrefaultAhead = std::size_t{128} << 10;
+
 // A growable array of plain values that grows with realloc, so that a large one is moved by the
 // system (its pages remapped) instead of copied.
-// Makes the pages of [from, from + bytes) resident in one system call, instead of one page
-// fault for each page as it is first written; does nothing for a small range.
-void prefault(void* from, std::size_t bytes);
 
 template <typename T>
 class PlainArray {
@@ -32,9 +38,10 @@ class PlainArray {
   public:
     PlainArray() = default;
     PlainArray(const PlainArray& o) { *this = o; }
-    PlainArray(PlainArray&& o) noexcept : data_(o.data_), size_(o.size_), capacity_(o.capacity_) {
+    PlainArray(PlainArray&& o) noexcept
+        : data_(o.data_), size_(o.size_), capacity_(o.capacity_), ready_(o.ready_) {
         o.data_ = nullptr;
-        o.size_ = o.capacity_ = 0;
+        o.size_ = o.capacity_ = o.ready_ = 0;
     }
     PlainArray& operator=(const PlainArray& o) {
         if (this == &o) return *this;
@@ -48,6 +55,7 @@ class PlainArray {
         std::swap(data_, o.data_);
         std::swap(size_, o.size_);
         std::swap(capacity_, o.capacity_);
+        std::swap(ready_, o.ready_);
         return *this;
     }
     ~PlainArray() { std::free(data_); }
@@ -60,20 +68,22 @@ class PlainArray {
     const T& operator[](std::size_t i) const { return data_[i]; }
 
     void push_back(T v) {
-        if (size_ == capacity_) grow(size_ + 1);
+        if (size_ >= ready_) makeRoom(size_ + 1);
         data_[size_++] = v;
     }
     // Adds n values left as they are, to be written through the pointer returned.
     T* extend(std::size_t n) {
-        if (size_ + n > capacity_) grow(size_ + n);
+        if (size_ + n > ready_) makeRoom(size_ + n);
         T* at = data_ + size_;
         size_ += n;
         return at;
     }
+    // Keeps only the first n values (n at most size()).
+    void truncate(std::size_t n) { size_ = n; }
     // Adds n values copied from `from`.
     void append(const T* from, std::size_t n) {
         if (n == 0) return;
-        if (size_ + n > capacity_) grow(size_ + n);
+        if (size_ + n > ready_) makeRoom(size_ + n);
         std::memcpy(data_ + size_, from, n * sizeof(T));
         size_ += n;
     }
@@ -85,6 +95,11 @@ class PlainArray {
     }
 
   private:
+    // Makes room up to `end` ready to be written.
+    [[gnu::noinline]] void makeRoom(std::size_t end) {
+        if (end > capacity_) grow(end);
+        makeResident(end);
+    }
     void grow(std::size_t atLeast) {
         std::size_t n = capacity_ < 64 ? 64 : capacity_ * 2;
         if (n < atLeast) n = atLeast;
@@ -94,22 +109,37 @@ class PlainArray {
         if (n == 0) {
             std::free(data_);
             data_ = nullptr;
-            capacity_ = 0;
+            capacity_ = ready_ = 0;
             return;
         }
         void* p = std::realloc(data_, n * sizeof(T));
         if (p == nullptr) throw std::bad_alloc();
         data_ = static_cast<T*>(p);
-        // Only the first eighth of the new room is brought in at once; the rest comes in as it
-        // is written. Bringing in all of it made the peak resident set that of the doubled
-        // room instead of the rows held.
-        if (n > capacity_) prefault(data_ + capacity_, (n - capacity_) * sizeof(T) / 8);
         capacity_ = n;
+        if (ready_ > n) ready_ = n;
+    }
+    // Makes the room up to `end` resident, and a run beyond it: one system call for a run of
+    // pages, instead of a page fault for each. Room not yet written is brought in only that
+    // little ahead, so that the resident set stays that of the values held, not of the room
+    // reserved. A small array takes its pages as it writes them.
+    void makeResident(std::size_t end) {
+        if (capacity_ * sizeof(T) < kPrefaultFrom) {
+            ready_ = capacity_;
+            return;
+        }
+        if (end <= ready_) return;
+        std::size_t to = end + kPrefaultAhead / sizeof(T);
+        if (to > capacity_) to = capacity_;
+        prefault(data_ + ready_, (to - ready_) * sizeof(T));
+        ready_ = to;
     }
 
     T* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    // The room from the start that can be written without more ado: resident already, or in
+    // a small array, within the capacity.
+    std::size_t ready_ = 0;
 };
 
 class RowStore {
@@ -180,6 +210,31 @@ class RowStore {
     void appendReal(Value::Kind kind, double d);
     // Adds a cell of a kind held as bytes (Decimal, Text, Bytes or Guid) with these bytes.
     void appendBytes(Value::Kind kind, std::string_view bytes);
+    // Adds a cell of a kind held as bytes whose bytes, at most `bound` of them, `write(to)`
+    // writes at `to`, returning their end, or null when it cannot; then nothing is added and
+    // the result is false. The bytes are written in place, not copied.
+    template <typename Write>
+    bool appendBytesWith(Value::Kind kind, std::size_t bound, Write write) {
+        constexpr std::size_t lengthBytes = (sizeof(std::size_t) * 8 + 6) / 7;
+        const std::size_t at = bytes_.size();
+        char* start = bytes_.extend(lengthBytes + bound) + 1;  // a short text's one length byte
+        const char* end = write(start);
+        if (end == nullptr) {
+            bytes_.truncate(at);
+            return false;
+        }
+        const auto n = static_cast<std::size_t>(end - start);
+        std::size_t prefix = 1;
+        for (std::size_t rest = n >> 7; rest != 0; rest >>= 7) ++prefix;
+        if (prefix > 1) std::memmove(start + prefix - 1, start, n);
+        char* p = start - 1;
+        std::size_t rest = n;
+        for (; rest >= 0x80; rest >>= 7) *p++ = static_cast<char>(0x80 | (rest & 0x7f));
+        *p = static_cast<char>(rest);
+        bytes_.truncate(at + prefix + n);
+        appendCell(kind, static_cast<std::int64_t>(at));
+        return true;
+    }
     // Adds a row: its first `width()` values, NULL for any it lacks.
     void appendRow(const std::vector<Value>& row);
 
@@ -187,9 +242,14 @@ class RowStore {
         return static_cast<Value::Kind>(kinds_[cell(row, column)]);
     }
     // The payload of a Boolean, Integer or Currency cell.
-    std::int64_t number(std::size_t row, std::size_t column) const;
+    std::int64_t number(std::size_t row, std::size_t column) const { return payload(row, column); }
     // The payload of a Double or Date cell.
-    double real(std::size_t row, std::size_t column) const;
+    double real(std::size_t row, std::size_t column) const {
+        const std::int64_t bits = payload(row, column);
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
     // The bytes of a Decimal, Text, Bytes or Guid cell.
     std::string_view bytes(std::size_t row, std::size_t column) const;
     // The cell as a value of its own.
@@ -219,27 +279,43 @@ class RowStore {
         return stored(row) * width_ + column;
     }
     // The payload of a cell, sign-extended from a narrow column's four bytes.
-    std::int64_t payload(std::size_t row, std::size_t column) const;
+    std::int64_t payload(std::size_t row, std::size_t column) const {
+        const unsigned char* slot = payload_.data() + stored(row) * rowBytes_ + slots_[column];
+        if (wide_[column]) {
+            std::int64_t n = 0;
+            std::memcpy(&n, slot, sizeof n);
+            return n;
+        }
+        std::int32_t narrow = 0;
+        std::memcpy(&narrow, slot, sizeof narrow);
+        return narrow;
+    }
     // Adds the next cell with this kind and payload.
     void appendCell(Value::Kind kind, std::int64_t n) {
-        const std::size_t c = column_++;
-        if (c == 0) payload_.extend(rowBytes_);
-        if (!wide_[c] && (n < INT32_MIN || n > INT32_MAX)) widen(c);
+        const std::size_t c = column_;
+        if (c == 0 || (wide_[c] == 0 && (n < INT32_MIN || n > INT32_MAX))) {
+            prepareCell(n);
+        }
+        ++column_;
         kinds_.push_back(static_cast<std::uint8_t>(kind));
-        unsigned char* slot = payload_.data() + payload_.size() - rowBytes_ + slots_[c];
-        if (wide_[c]) {
+        unsigned char* slot = payload_.data() + rowAt_ + slots_[c];
+        if (wide_[c] != 0) {
             std::memcpy(slot, &n, sizeof n);
         } else {
             const auto narrow = static_cast<std::int32_t>(n);
             std::memcpy(slot, &narrow, sizeof narrow);
         }
     }
+    // Before the next cell, of payload n, is added: makes room for the row when it is the
+    // row's first, and widens its column when n needs eight bytes.
+    void prepareCell(std::int64_t n);
     // Gives column `column` eight bytes of payload in every row, those appended so far included.
     void widen(std::size_t column);
 
     std::size_t width_;
     std::size_t rows_ = 0;
     std::size_t column_ = 0;          // the cells of the row being made so far
+    std::size_t rowAt_ = 0;           // where the payload of the row being made starts
     PlainArray<std::uint8_t> kinds_;  // one Value::Kind per cell, row after row as appended
     // Per appended row rowBytes_ bytes: each cell's number, or where its bytes start, at
     // slots_[column] (four bytes, or eight where wide_[column]).

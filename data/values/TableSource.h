@@ -52,6 +52,16 @@ class RowView {
     // Adds the value of column `column` to the row being made in `out`, as value() gives it; a
     // source may do so without making a value of its own.
     virtual void appendValue(std::size_t column, RowStore& out) { out.append(value(column)); }
+    // What integerValue() found.
+    enum class IntegerRead { Null, Number, Other };
+    // The value of a column (of a BYTE, INTEGER or LONG column, as a rule) as a number in `n`:
+    // Number, Null, or Other when the value is not an integer. Throws as value() does.
+    virtual IntegerRead integerValue(std::size_t column, std::int64_t& n) {
+        const Value v = value(column);
+        n = v.number();
+        if (v.kind() == Value::Kind::Integer) return IntegerRead::Number;
+        return v.isNull() ? IntegerRead::Null : IntegerRead::Other;
+    }
     // Adds the values of `count` columns, as appendValue() would one after the other.
     virtual void appendValues(const std::size_t* columns, std::size_t count, RowStore& out) {
         for (std::size_t i = 0; i < count; ++i) appendValue(columns[i], out);

@@ -72,6 +72,38 @@ class TestJetDecode : public QObject {
         QTest::newRow("compressed surrogate pair")
             << bytesOf({0xFF, 0xFE, 0x00, 0x3D, 0xD8, 0x4A, 0xDD, 0x00, '!'}) << "\U0001F54A!";
         QTest::newRow("FF alone is UTF-16") << bytesOf({0xFF, 0x00}) << "\u00FF";
+        // Runs of one-byte characters longer than eight, with a Latin-1 letter or a switch to a
+        // wide run at each place of the eight.
+        QTest::newRow("compressed long ASCII")
+            << bytesOf({0xFF, 0xFE, '2', '0', '1', '0', '-', '0', '2', '-', '0', '0', '0', '0', '0',
+                        '0', '1', '2', '3'})
+            << "2010-02-000000123";
+        for (int at = 0; at < 9; ++at) {
+            std::vector<unsigned char> latin{0xFF, 0xFE};
+            std::vector<unsigned char> wide{0xFF, 0xFE};
+            QString latinText, wideText;
+            for (int i = 0; i < 12; ++i) {
+                const auto c = static_cast<unsigned char>('a' + i);
+                latin.push_back(i == at ? 0xE9 : c);
+                latinText += i == at ? QChar(0xE9) : QChar(c);
+                if (i == at) {
+                    wide.insert(wide.end(), {0x00, 0x2D, 0x4E, 0x00});
+                    wideText += QChar(0x4E2D);
+                }
+                wide.push_back(c);
+                wideText += QChar(c);
+            }
+            QTest::newRow(qPrintable(QString("compressed, Latin-1 at %1").arg(at)))
+                << QByteArray(reinterpret_cast<const char*>(latin.data()), qsizetype(latin.size()))
+                << latinText;
+            QTest::newRow(qPrintable(QString("compressed, wide run at %1").arg(at)))
+                << QByteArray(reinterpret_cast<const char*>(wide.data()), qsizetype(wide.size()))
+                << wideText;
+        }
+        QTest::newRow("compressed, high surrogate then a long run")
+            << bytesOf({0xFF, 0xFE, 0x00, 0x3D, 0xD8, 0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h',
+                        'i'})
+            << "\uFFFDabcdefghi";
     }
     void text() {
         QFETCH(QByteArray, stored);

@@ -33,6 +33,7 @@ class TestRowStore : public QObject {
     void reorderComposesAndKeepColumnsFollowsIt();
     void aColumnWidenedLateKeepsItsEarlierCells_data();
     void aColumnWidenedLateKeepsItsEarlierCells();
+    void bytesWrittenInPlaceComeBackAsStored();
     void aStoreWithoutColumnsKeepsItsRowCount();
     void resultSetReadsTheStore();
     void resultSetRefusesAColumnItHasNot_data();
@@ -158,6 +159,30 @@ void TestRowStore::aColumnWidenedLateKeepsItsEarlierCells() {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         QVERIFY(same(store.value(r, 0), rows[reversed[r]][1]));
         QVERIFY(same(store.value(r, 1), rows[reversed[r]][0]));
+    }
+}
+
+void TestRowStore::bytesWrittenInPlaceComeBackAsStored() {
+    // Lengths around those whose length takes one, two and three bytes, each written into room
+    // larger than it needs; a write that fails adds nothing.
+    const std::size_t lengths[] = {0, 1, 127, 128, 16383, 16384};
+    RowStore store(2);
+    for (const std::size_t n : lengths) {
+        const std::string text(n, char('a' + n % 26));
+        QVERIFY(store.appendBytesWith(Value::Kind::Text, n + 5, [&](char* to) {
+            std::memcpy(to, text.data(), n);
+            return to + n;
+        }));
+        QVERIFY(
+            !store.appendBytesWith(Value::Kind::Bytes, 8, [](char*) -> char* { return nullptr; }));
+        store.append(Value::integer(static_cast<std::int64_t>(n)));
+        store.finishRow();
+    }
+    QCOMPARE(store.size(), std::size(lengths));
+    for (std::size_t r = 0; r < store.size(); ++r) {
+        const std::size_t n = lengths[r];
+        QVERIFY(same(store.value(r, 0), Value::text(std::string(n, char('a' + n % 26)))));
+        QCOMPARE(store.number(r, 1), static_cast<std::int64_t>(n));
     }
 }
 

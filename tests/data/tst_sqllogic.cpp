@@ -193,6 +193,21 @@ void TestSqlLogic::comparisons_data() {
                                          << "";
     QTest::newRow("bytes equal themselves") << "bin = bin"
                                             << "1;2;3;4";
+    // Integer columns against integer constants, on either side, alone and with others.
+    QTest::newRow("integer below constant") << "i < 2"
+                                            << "2;4";
+    QTest::newRow("constant above integer") << "2 > i"
+                                            << "2;4";
+    QTest::newRow("integer at or above constant") << "i >= 2"
+                                                  << "1;3;6";
+    QTest::newRow("constant at or below integer") << "2 <= i"
+                                                  << "1;3;6";
+    QTest::newRow("integers of every width against constants") << "i <> 0 and by <> 0 and sm <= 7"
+                                                               << "1;6";
+    QTest::newRow("integer against constant, then text") << "i > 0 and s = 'apple'"
+                                                         << "1";
+    QTest::newRow("text, then integer against constant") << "s = 'apple' and i > 0"
+                                                         << "1";
 }
 
 void TestSqlLogic::comparisons() {

@@ -67,6 +67,7 @@ class TestResultExport : public QObject {
     void categoryByDataType();
     void wholeRowsWriteWhatValuesWrite_data();
     void wholeRowsWriteWhatValuesWrite();
+    void readRowRefusesAsValuesDo();
     void positionRestored();
     void bookmarkRules_data();
     void bookmarkRules();
@@ -330,6 +331,47 @@ void TestResultExport::wholeRowsWriteWhatValuesWrite() {
             QCOMPARE(device.writes[i].toHex(), (*valueByValue)[i].toHex());
         QCOMPARE(rs.readsWhileShown, 0);
     }
+}
+
+// A sink that keeps the cells it is handed as text.
+class KeptCells : public resultset::CellSink {
+  public:
+    QStringList cells;
+    void integerCell(std::int32_t value) override { cells << QString::number(value); }
+    void doubleCell(double value) override { cells << QString::number(value); }
+    void textCell(std::string_view text) override {
+        cells << QString::fromStdString(resultset::fromCp936(text));
+    }
+};
+
+void TestResultExport::readRowRefusesAsValuesDo() {
+    using resultset::ReadAs;
+    data::values::MemoryResultSet rs(
+        {column("号", DataType::Integer), column("名", DataType::String)},
+        {{Value::integer(5), Value::text("张三")}});
+    QVERIFY(rs.readsWholeRows());
+    KeptCells kept;
+    rs.first();
+    rs.readRow({ReadAs::Integer, ReadAs::Text}, kept);
+    rs.readRow({ReadAs::Double}, kept);  // fewer columns than the set has: those asked for
+    QCOMPARE(kept.cells, QStringList({"5", "张三", "5"}));
+    auto failure = [&](const std::vector<ReadAs>& readAs) {
+        try {
+            rs.readRow(readAs, kept);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    // More columns than there are: the cells there are, then the value functions' refusal.
+    kept.cells.clear();
+    QCOMPARE(failure({ReadAs::Integer, ReadAs::Text, ReadAs::Text}), QString("列序号超出范围"));
+    QCOMPARE(kept.cells, QStringList({"5", "张三"}));
+    // Past the last row.
+    rs.next();
+    kept.cells.clear();
+    QCOMPARE(failure({ReadAs::Integer}), QString("没有当前记录"));
+    QVERIFY(kept.cells.isEmpty());
 }
 
 void TestResultExport::positionRestored() {
