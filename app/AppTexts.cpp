@@ -55,6 +55,24 @@ std::string displayUnreachable(std::string_view display) {
                  "),无法打开窗口。不用窗口导出请用 --kind,详见 raceexport --help"});
 }
 
+namespace {
+
+// "程序的组件 PATH 缺失或无法载入,".
+std::string moduleMissing(std::string_view path) {
+    return join({"程序的组件 ", path, " 缺失或无法载入,"});
+}
+
+}  // namespace
+
+std::string windowModuleMissing(std::string_view path) {
+    return moduleMissing(path) +
+           "无法打开窗口,请重新安装 raceexport。不用窗口导出请用 --kind,详见 raceexport --help";
+}
+
+std::string keyringModuleMissing(std::string_view path) {
+    return moduleMissing(path) + std::string(keyringUnavailable);
+}
+
 std::string viaWinePrefix(std::string_view dataSource, std::string_view localPath) {
     return join({dataSource, " (本机路径 ", localPath, ")"});
 }

@@ -4,11 +4,9 @@
 #include <new>
 #include <string>
 
-#include <QString>
-
 #include "app/AppTexts.h"
+#include "app/ErrorText.h"
 #include "app/OpenDatabase.h"
-#include "app/TApplication.h"
 #include "command/ExportCommand.h"
 #include "data/connection/TADOConnection.h"
 #include "data/connection/TADOQuery.h"
@@ -46,6 +44,6 @@ int runCommandLineExport(const CommandLine& command, std::ostream& messages) {
         const std::exception_ptr error = std::current_exception();
         const std::string line = errorDiagnosticLine(error);
         if (!line.empty()) messages << line << '\n';
-        return say(messages, errorBoxText(errorMessage(error)).toStdString(), 3);
+        return say(messages, errorBoxLine(errorText(error)), 3);
     }
 }

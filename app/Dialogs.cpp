@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QEvent>
 
-#include "app/AppTexts.h"
+#include "app/ToolkitText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/FirstStart.h"
 
-#include "app/AppTexts.h"
+#include "app/ToolkitText.h"
 #include "app/Dialogs.h"
 #include "app/OpenFailureLine.h"
 #include "app/PasswordStore.h"

@@ -1,69 +1,69 @@
 #include "app/Keyring.h"
 
 #include <dirent.h>
+#include <link.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <optional>
 #include <utility>
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
-#include <qt6keychain/keychain.h>
+#include "app/AppTexts.h"
+#include "app/KeyringModule.h"
+#include "app/Modules.h"
+#include "app/VisibleText.h"
 
 namespace keyring {
 namespace {
 
-const QString service = QStringLiteral("raceexport");
-const QString key = QStringLiteral("DatabasePassword");
-// A locked keyring asks the user to unlock it; an answer that takes longer is taken for none.
-constexpr int answerTimeoutMs = 120 * 1000;
+// The module in this process: not tried yet, loaded, or not loadable.
+struct ModuleState {
+    bool tried = false;
+    const ModuleCalls* calls = nullptr;
+    bool outOfMemory = false;  // not loaded only for want of memory: no more than no keyring
+};
 
-// Runs `job` until the keyring answers; Unavailable without an application object or answer.
-// A job left without an answer deletes itself once one comes.
-template <typename Job>
-Outcome run(std::unique_ptr<Job>& job) {
-    if (QCoreApplication::instance() == nullptr) return Outcome::Unavailable;
-    job->setAutoDelete(false);
-    job->setKey(key);
-    job->setInsecureFallback(false);
-    QEventLoop loop;
-    bool answered = false;
-    QObject::connect(job.get(), &QKeychain::Job::finished, &loop, [&answered, &loop] {
-        answered = true;
-        loop.quit();
-    });
-    QTimer::singleShot(answerTimeoutMs, &loop, &QEventLoop::quit);
-    job->start();
-    if (!answered) loop.exec();
-    if (!answered) {
-        QObject::disconnect(job.get(), &QKeychain::Job::finished, &loop, nullptr);
-        job.release()->setAutoDelete(true);
-        return Outcome::Unavailable;
-    }
-    switch (job->error()) {
-        case QKeychain::NoError:
-            return Outcome::Done;
-        case QKeychain::EntryNotFound:
-            return Outcome::NotFound;
-        default:
-            // The keyring's own text is English and not shown.
-            return Outcome::Unavailable;
-    }
+ModuleState& module() {
+    static ModuleState state;
+    return state;
 }
 
-ReadResult readHere() {
-    auto job = std::make_unique<QKeychain::ReadPasswordJob>(service);
-    ReadResult result;
-    result.outcome = run(job);
-    if (result.outcome == Outcome::Done) result.password = job->textData().toStdString();
-    return result;
+// The module's calls, loaded at the first use in this process; null when it cannot be loaded.
+const ModuleCalls* loadModule() {
+    ModuleState& state = module();
+    if (!state.tried) {
+        state.tried = true;
+        using Entry = const ModuleCalls* (*)();
+        const ModuleEntry loaded = moduleEntry(keyringModuleName, keyringModuleEntry);
+        if (loaded.entry != nullptr) state.calls = reinterpret_cast<Entry>(loaded.entry)();
+        state.outOfMemory = loaded.outOfMemory;
+    }
+    return state.calls;
+}
+
+// A module that could not be loaded, said once.
+void sayModuleMissing() {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::cerr << texts::diagnosticPrefix
+              << texts::keyringModuleMissing(visibleText(modulePath(keyringModuleName)))
+              << std::endl;
+}
+
+// The module's calls here, said once when they cannot be had.
+const ModuleCalls* calls() {
+    const ModuleCalls* calls = loadModule();
+    if (calls == nullptr && !module().outOfMemory) sayModuleMissing();
+    return calls;
 }
 
 // Whether this process runs one thread only (its task folder lists one).
@@ -77,15 +77,56 @@ bool singleThreaded() {
     return count == 1;
 }
 
+// Whether the window's toolkit is in this process (it has threads of its own then, or soon):
+// among the objects mapped, its library.
+bool windowToolkitLoaded() {
+    return ::dl_iterate_phdr(
+               [](dl_phdr_info* object, std::size_t, void*) {
+                   return object->dlpi_name != nullptr &&
+                                  std::strstr(object->dlpi_name, "/libQt6Gui.so") != nullptr
+                              ? 1
+                              : 0;
+               },
+               nullptr) != 0;
+}
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+// Whether a session bus may answer; the keyring is reached through none else. The keyring's
+// client libraries find the bus at DBUS_SESSION_BUS_ADDRESS, else at the socket "bus" of the
+// user's runtime folder (XDG_RUNTIME_DIR, or for want of it the cache folder), else they start
+// one for the X display. Without any of these the keyring is unavailable for certain, and
+// nothing is loaded to find that out.
+bool sessionBusMayAnswer() {
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!variable(name).empty()) return true;
+    std::string folder = variable("XDG_RUNTIME_DIR");
+    if (folder.empty()) folder = variable("XDG_CACHE_HOME");
+    if (folder.empty()) {
+        const std::string home = variable("HOME");
+        if (home.empty()) return true;  // the libraries would ask the user database
+        folder = home + "/.cache";
+    }
+    struct stat status {};
+    return ::stat((folder + "/bus").c_str(), &status) == 0 || errno != ENOENT;
+}
+
+// What the child sends back when the module could not be loaded there.
+constexpr char moduleMissingMark = '3';
+
 // A lookup answered by a child process: its process and the end of the pipe it answers on.
 struct ChildLookup {
     pid_t child;
     int answer;
 };
 
-// Forks a child that looks the password up, sends the outcome and the password back through a
-// pipe and ends; none when no child can be made. The caller must still be single-threaded. A
-// lookup started `ahead` of its use runs at a lower priority than the program.
+// Forks a child that loads the module, looks the password up, sends the outcome and the
+// password back through a pipe and ends; none when no child can be made. The caller must still
+// be single-threaded. A lookup started `ahead` of its use runs at a lower priority than the
+// program.
 std::optional<ChildLookup> startChild(bool ahead) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
@@ -103,15 +144,15 @@ std::optional<ChildLookup> startChild(bool ahead) {
         // The libraries' own complaints (a thread they cannot start) are not the program's.
         const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
-        // A lookup started before the program made its application object makes one of its own.
-        std::optional<QCoreApplication> ownApplication;
-        int argc = 1;
-        char name[] = "raceexport";
-        char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr) ownApplication.emplace(argc, argv);
-        const ReadResult here = readHere();
-        std::string message(1, static_cast<char>('0' + static_cast<int>(here.outcome)));
-        message += here.password;
+        const ModuleCalls* calls = loadModule();
+        std::string password;
+        const char unavailable = static_cast<char>('0' + static_cast<int>(Outcome::Unavailable));
+        std::string message(1, module().outOfMemory ? unavailable : moduleMissingMark);
+        if (calls != nullptr) {
+            const int outcome = calls->read(password);
+            message[0] = static_cast<char>('0' + outcome);
+            if (outcome == static_cast<int>(Outcome::Done)) message += password;
+        }
         const char* p = message.data();
         std::size_t left = message.size();
         while (left > 0) {
@@ -122,6 +163,7 @@ std::optional<ChildLookup> startChild(bool ahead) {
             left -= static_cast<std::size_t>(n);
         }
         std::fill(message.begin(), message.end(), '\0');
+        std::fill(password.begin(), password.end(), '\0');
         ::_exit(0);
     }
     ::close(ends[1]);
@@ -147,6 +189,8 @@ ReadResult finishChild(const ChildLookup& lookup) {
     if (!message.empty() && message[0] >= '0' && message[0] <= '2') {
         result.outcome = static_cast<Outcome>(message[0] - '0');
         if (result.outcome == Outcome::Done) result.password = message.substr(1);
+    } else if (!message.empty() && message[0] == moduleMissingMark) {
+        sayModuleMissing();
     }
     std::fill(message.begin(), message.end(), '\0');
     return result;
@@ -155,17 +199,11 @@ ReadResult finishChild(const ChildLookup& lookup) {
 // The keyring's client library leaves a thread of its own running for the rest of the process,
 // and every write call of a process with a second thread costs more (the C library's
 // cancellation points, the kernel's shared file table): a command-line export writes millions.
-// So a process without a window, still single-threaded, asks in a child process of its own.
+// So a process without a window, still single-threaded and without the module, asks in a child
+// process of its own: the exporting process never maps the toolkit or the keyring's libraries.
 // With a window (the toolkit has threads already) or when no child can be made, the lookup
 // runs here.
-std::optional<ReadResult> readInChild() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || app->inherits("QGuiApplication") || !singleThreaded())
-        return std::nullopt;
-    const std::optional<ChildLookup> lookup = startChild(false);
-    if (!lookup) return std::nullopt;
-    return finishChild(*lookup);
-}
+bool lookUpInChild() { return !module().tried && !windowToolkitLoaded() && singleThreaded(); }
 
 // The lookup started ahead by startReadingPassword(), until readPassword() takes its answer.
 std::optional<ChildLookup>& startedLookup() {
@@ -176,26 +214,35 @@ std::optional<ChildLookup>& startedLookup() {
 }  // namespace
 
 void startReadingPassword() {
-    if (startedLookup() || QCoreApplication::instance() != nullptr || !singleThreaded()) return;
+    if (startedLookup() || !sessionBusMayAnswer() || !lookUpInChild()) return;
     startedLookup() = startChild(true);
 }
 
 ReadResult readPassword() {
     if (std::optional<ChildLookup> started = std::exchange(startedLookup(), std::nullopt))
         return finishChild(*started);
-    if (std::optional<ReadResult> fromChild = readInChild()) return std::move(*fromChild);
-    return readHere();
+    if (!sessionBusMayAnswer()) return {};
+    if (lookUpInChild())
+        if (const std::optional<ChildLookup> lookup = startChild(false))
+            return finishChild(*lookup);
+    ReadResult result;
+    if (const ModuleCalls* here = calls())
+        result.outcome = static_cast<Outcome>(here->read(result.password));
+    return result;
 }
 
 Outcome storePassword(const std::string& password) {
-    auto job = std::make_unique<QKeychain::WritePasswordJob>(service);
-    job->setTextData(QString::fromStdString(password));
-    return run(job);
+    const ModuleCalls* here = calls();
+    return here == nullptr ? Outcome::Unavailable : static_cast<Outcome>(here->store(password));
 }
 
 Outcome removePassword() {
-    auto job = std::make_unique<QKeychain::DeletePasswordJob>(service);
-    return run(job);
+    const ModuleCalls* here = calls();
+    return here == nullptr ? Outcome::Unavailable : static_cast<Outcome>(here->remove());
+}
+
+void finish() {
+    if (const ModuleCalls* here = module().calls) here->finish();
 }
 
 }  // namespace keyring

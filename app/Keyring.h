@@ -1,7 +1,9 @@
 #pragma once
 // The database password in the desktop keyring (the Secret Service: GNOME Keyring, KWallet),
-// service "raceexport", key "DatabasePassword". Each call waits for the keyring's answer, with
-// the event loop running; it needs the application object.
+// service "raceexport", key "DatabasePassword". Each call waits for the keyring's answer. The
+// keyring's client and its toolkit are in a module of their own (app/KeyringModule.h), loaded
+// at the first call; a module that is missing or cannot be loaded is said in one line on the
+// standard error, and the keyring is then unavailable.
 #include <optional>
 #include <string>
 
@@ -20,11 +22,15 @@ struct ReadResult {
 
 ReadResult readPassword();
 // Starts the next readPassword()'s lookup now, in a child process, so that it runs while the
-// program goes on (the window's toolkit starts); readPassword() then waits for its answer. Only
-// before the application object is made, while the process has one thread; otherwise nothing.
+// program goes on (the window's toolkit loads and starts); readPassword() then waits for its
+// answer. Only before the toolkit is loaded, while the process has one thread, and where a
+// session bus may answer; otherwise nothing.
 void startReadingPassword();
 Outcome storePassword(const std::string& password);
 // Done also when there was nothing to remove (the Secret Service does not tell).
 Outcome removePassword();
+
+// Ends what the module made for its calls in this process (its application object), if any.
+void finish();
 
 }  // namespace keyring

@@ -8,8 +8,6 @@ namespace {
 using data::connection::OpenFailure;
 using data::errors::ErrorCode;
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-
 // Where the file was looked for, and where the lookup stopped when it did not reach the file.
 std::string pathPart(const OpenFailure& failure) {
     std::string text;
@@ -26,7 +24,7 @@ std::string pathPart(const OpenFailure& failure) {
 
 // Why a database with a password got none.
 std::string missingPassword(const PasswordSetting& setting) {
-    const std::string file = utf8(setting.path);
+    const std::string& file = setting.path;
     switch (setting.state) {
         case PasswordSetting::State::Ignored:
             return texts::passwordButSettingsIgnored(ignoredSettingsText(setting));
@@ -53,7 +51,7 @@ std::string causePart(const OpenFailure& failure, const PasswordSetting& setting
                 case PasswordSetting::Source::SettingsFile:
                     break;
             }
-            return texts::passwordWrong(utf8(setting.path));
+            return texts::passwordWrong(setting.path);
         case ErrorCode::PasswordMissing:
             return missingPassword(setting);
         default:

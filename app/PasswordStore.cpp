@@ -14,8 +14,8 @@ using Change = std::pair<std::string, std::optional<std::string>>;
 
 // Sets (or, for none, removes) the settings in `changes` and writes the file when that changes
 // it. Returns the reason it could not, or an empty text.
-QString changeSettings(const std::vector<Change>& changes) {
-    const QString path = settingsFilePath();
+std::string changeSettings(const std::vector<Change>& changes) {
+    const std::string path = settingsFilePath();
     const SettingsFileContent content = readSettingsFile(path);
     // A file that is not read is not replaced, except one open to others, which is then mended.
     if (content.state == SettingsFileContent::State::Ignored && !content.openToOthers)
@@ -27,8 +27,6 @@ QString changeSettings(const std::vector<Change>& changes) {
     if (unchanged) return {};
     return replaceSettingsFile(path, text);
 }
-
-std::string utf8(const QString& text) { return text.toStdString(); }
 
 void addLine(std::string& text, const std::string& line) {
     text += (text.empty() ? "" : "\n") + line;
@@ -56,7 +54,7 @@ PasswordPlace placeOf(const PasswordSetting& setting) {
 StoreResult saveSettings(const std::optional<std::string>& password,
                          const std::optional<std::string>& databaseFile) {
     StoreResult result;
-    const std::string path = visibleText(utf8(settingsFilePath()));
+    const std::string path = visibleText(settingsFilePath());
     std::vector<Change> changes;
     if (databaseFile)
         changes.emplace_back("DatabaseFile", databaseFile->empty() ? std::nullopt : databaseFile);
@@ -67,19 +65,19 @@ StoreResult saveSettings(const std::optional<std::string>& password,
         changes.emplace_back("DatabasePassword",
                              inKeyring ? std::nullopt : std::optional<std::string>(*password));
     }
-    const QString notWritten = changes.empty() ? QString() : changeSettings(changes);
+    const std::string notWritten = changes.empty() ? std::string() : changeSettings(changes);
     // A settings file that cannot be changed keeps its old password, which the keyring's now
     // comes before: the password is stored all the same.
-    result.done = notWritten.isEmpty() || (inKeyring && !databaseFile);
+    result.done = notWritten.empty() || (inKeyring && !databaseFile);
     if (password && inKeyring) {
         addLine(result.text, std::string(texts::passwordSavedInKeyring));
     } else if (password) {
         result.passwordInFile = result.done;
         addLine(result.text, result.done ? texts::passwordSavedInFile(path)
-                                         : texts::passwordNotSaved(path, utf8(notWritten)));
+                                         : texts::passwordNotSaved(path, notWritten));
     }
-    if (!notWritten.isEmpty() && (!password || inKeyring))
-        addLine(result.text, texts::settingsNotSaved(path, utf8(notWritten)));
+    if (!notWritten.empty() && (!password || inKeyring))
+        addLine(result.text, texts::settingsNotSaved(path, notWritten));
     return result;
 }
 
@@ -87,7 +85,7 @@ StoreResult forgetPassword() {
     StoreResult result;
     result.done = true;
     bool removed = false;
-    const std::string path = visibleText(utf8(settingsFilePath()));
+    const std::string path = visibleText(settingsFilePath());
     switch (keyring::readPassword().outcome) {
         case keyring::Outcome::Done:
             if (keyring::removePassword() == keyring::Outcome::Done) {
@@ -106,17 +104,17 @@ StoreResult forgetPassword() {
     }
     const SettingsFileContent content = readSettingsFile(settingsFilePath());
     if (content.password) {
-        const QString notWritten = changeSettings({{"DatabasePassword", std::nullopt}});
-        if (notWritten.isEmpty()) {
+        const std::string notWritten = changeSettings({{"DatabasePassword", std::nullopt}});
+        if (notWritten.empty()) {
             removed = true;
             addLine(result.text, texts::passwordRemovedFromFile(path));
         } else {
             result.done = false;
-            addLine(result.text, texts::passwordNotRemovedFromFile(path, utf8(notWritten)));
+            addLine(result.text, texts::passwordNotRemovedFromFile(path, notWritten));
         }
     } else if (content.state == SettingsFileContent::State::Ignored) {
         result.done = false;
-        addLine(result.text, texts::passwordNotRemovedFromFile(path, utf8(content.ignoredBecause)));
+        addLine(result.text, texts::passwordNotRemovedFromFile(path, content.ignoredBecause));
     }
     if (result.done && !removed) addLine(result.text, std::string(texts::noPasswordStored));
     return result;

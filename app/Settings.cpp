@@ -1,19 +1,58 @@
 #include "app/Settings.h"
 
-#include <QDir>
+#include <cstdlib>
+#include <vector>
 
 #include "app/AppTexts.h"
 #include "app/SettingsFile.h"
 #include "app/VisibleText.h"
 
-QString settingsFilePath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The XDG rules ignore a relative value.
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/raceexport/raceexport.conf");
+namespace {
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
 }
 
+// `path` with repeated slashes, "." parts and a part followed by ".." taken out, and no slash at
+// its end; "/" for the root.
+std::string cleanPath(const std::string& path) {
+    const bool rooted = !path.empty() && path.front() == '/';
+    std::vector<std::string> parts;
+    for (std::size_t begin = 0; begin <= path.size();) {
+        std::size_t end = path.find('/', begin);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(begin, end - begin);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else
+                parts.push_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        begin = end + 1;
+    }
+    std::string clean = rooted ? "/" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i) clean += (i == 0 ? "" : "/") + parts[i];
+    if (clean.empty() && !path.empty()) clean = ".";
+    return clean;
+}
+
+// The user's home folder as $HOME gives it, cleaned; the root without it.
+std::string homeFolder() {
+    const std::string home = variable("HOME");
+    return cleanPath(home.empty() ? std::string("/") : home);
+}
+
+}  // namespace
+
+std::string settingsFilePath() {
+    std::string base = variable("XDG_CONFIG_HOME");
+    // The XDG rules ignore a relative value.
+    if (base.empty() || base.front() != '/') base = homeFolder() + "/.config";
+    return base + "/raceexport/raceexport.conf";
+}
 PasswordSetting readPasswordSetting() {
     PasswordSetting setting;
     setting.path = settingsFilePath();
@@ -39,8 +78,7 @@ std::optional<std::string> storedDatabaseFile() { return readPasswordSetting().d
 
 std::string ignoredSettingsText(const PasswordSetting& setting) {
     if (setting.state != PasswordSetting::State::Ignored) return {};
-    return texts::settingsIgnored(visibleText(setting.path.toStdString()),
-                                  setting.ignoredBecause.toStdString());
+    return texts::settingsIgnored(visibleText(setting.path), setting.ignoredBecause);
 }
 
 void sayIfIgnored(const PasswordSetting& setting, std::ostream& warnings) {

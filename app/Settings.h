@@ -6,10 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include <QString>
-
 // The settings file: $XDG_CONFIG_HOME/raceexport/raceexport.conf, ~/.config/... without it.
-QString settingsFilePath();
+std::string settingsFilePath();
 
 // What the settings file gave for `DatabasePassword`, or the keyring or the set-up dialog in
 // its place.
@@ -28,8 +26,8 @@ struct PasswordSetting {
     };
     State state = State::NoFile;
     Source source = Source::SettingsFile;
-    QString path;                             // the settings file
-    QString ignoredBecause;                   // for an ignored file: what is wrong with it
+    std::string path;                         // the settings file (its bytes)
+    std::string ignoredBecause;               // for an ignored file: what is wrong with it
     std::string password;                     // UTF-8; empty unless read
     std::optional<std::string> databaseFile;  // DatabaseFile, from a file that was read
 };

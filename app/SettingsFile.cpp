@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include <QFile>
-
 #include "app/AppTexts.h"
+#include "app/VisibleText.h"
 
 namespace {
 
@@ -118,17 +117,12 @@ std::optional<std::string> decodedValue(std::string_view value, std::string_view
     return std::nullopt;
 }
 
-bool isUtf8(const std::string& text) {
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
-
 // Reads the lines into `content`; false (with the reason set) when one is malformed.
 bool parse(SettingsFileContent& content) {
     const std::vector<Line> lines = linesOf(content.text);
     std::string_view group = generalGroup;
     const auto malformed = [&content](std::size_t line, std::string_view what) {
-        content.ignoredBecause = texts::qt(texts::settingsMalformedAt(line + 1, what));
+        content.ignoredBecause = texts::settingsMalformedAt(line + 1, what);
         return false;
     };
     for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -148,7 +142,7 @@ bool parse(SettingsFileContent& content) {
         std::string_view why;
         *slot = decodedValue(entry.value, why);
         if (!*slot) return malformed(n, why);
-        if (slot == &content.password && !isUtf8(**slot))
+        if (slot == &content.password && !isWellFormedUtf8(**slot))
             return malformed(n, texts::settingsNotUtf8);
     }
     return true;
@@ -157,7 +151,7 @@ bool parse(SettingsFileContent& content) {
 SettingsFileContent ignored(std::string_view because) {
     SettingsFileContent content;
     content.state = SettingsFileContent::State::Ignored;
-    content.ignoredBecause = texts::qt(because);
+    content.ignoredBecause = std::string(because);
     return content;
 }
 
@@ -171,16 +165,15 @@ struct Descriptor {
 
 }  // namespace
 
-SettingsFileContent readSettingsFile(const QString& path) {
-    const QByteArray local = QFile::encodeName(path);
+SettingsFileContent readSettingsFile(const std::string& path) {
     Descriptor file;
     // Without blocking, so that a FIFO in its place cannot hold the program up.
-    file.fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat status {};
     if (file.fd < 0) {
         if (errno == ENOENT) return {};
         // A file that cannot even be opened: say what it is where that can be seen.
-        if (::stat(local.constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
             return ignored(texts::settingsNotAFile);
         return ignored(texts::settingsUnreadable);
     }
@@ -215,7 +208,7 @@ SettingsFileContent readSettingsFile(const QString& path) {
     if ((status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
         // Its lines are kept, so that writing the file anew (mode 0600) keeps them too.
         content.state = SettingsFileContent::State::Ignored;
-        content.ignoredBecause = texts::qt(texts::settingsOpenToOthers);
+        content.ignoredBecause = std::string(texts::settingsOpenToOthers);
         content.openToOthers = true;
         return content;
     }
@@ -302,22 +295,21 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-QString replaceSettingsFile(const QString& path, const std::string& text) {
-    const std::string local = QFile::encodeName(path).toStdString();
+std::string replaceSettingsFile(const std::string& local, const std::string& text) {
     const std::size_t slash = local.rfind('/');
     const std::string folder =
         slash == std::string::npos || slash == 0 ? "/" : local.substr(0, slash);
-    if (!makeFolders(folder)) return texts::qt(texts::settingsFolderNotMade);
+    if (!makeFolders(folder)) return std::string(texts::settingsFolderNotMade);
     std::string temporary = folder + "/.raceexport.conf.XXXXXX";
     Descriptor file;
     file.fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (file.fd < 0) return texts::qt(texts::settingsNotWritten);
+    if (file.fd < 0) return std::string(texts::settingsNotWritten);
     bool written = ::fchmod(file.fd, 0600) == 0 && writeAll(file.fd, text) && ::fsync(file.fd) == 0;
     written = ::close(file.fd) == 0 && written;
     file.fd = -1;
     if (!written || ::rename(temporary.c_str(), local.c_str()) != 0) {
         ::unlink(temporary.c_str());
-        return texts::qt(texts::settingsNotWritten);
+        return std::string(texts::settingsNotWritten);
     }
     Descriptor directory;
     directory.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -13,8 +13,6 @@
 #include <optional>
 #include <string>
 
-#include <QString>
-
 // The largest settings file that is read.
 inline constexpr long long settingsFileLimit = 64 * 1024;
 
@@ -25,7 +23,7 @@ struct SettingsFileContent {
         Ignored,  // not used; `ignoredBecause` says why
     };
     State state = State::NoFile;
-    QString ignoredBecause;                   // never holds a value of the file
+    std::string ignoredBecause;               // never holds a value of the file
     bool openToOthers = false;                // ignored only because of its permission bits
     std::optional<std::string> password;      // [General] DatabasePassword
     std::optional<std::string> databaseFile;  // [General] DatabaseFile
@@ -35,7 +33,7 @@ struct SettingsFileContent {
 // Reads the file at `path`: without blocking, a regular file owned by this user, not open to
 // group or others, at most settingsFileLimit bytes, every line well formed and neither key
 // given twice.
-SettingsFileContent readSettingsFile(const QString& path);
+SettingsFileContent readSettingsFile(const std::string& path);
 
 // `text` with [General] `key` set to `value` (quoted), or removed when `value` is none; other
 // lines stay as they are.
@@ -45,4 +43,4 @@ std::string withSetting(const std::string& text, const std::string& key,
 // Replaces the file at `path` with `text`: a new file of mode 0600 in the same folder, written
 // and synced, then renamed over the old one (the folders made, mode 0700, where missing).
 // Returns the reason it could not, or an empty text.
-QString replaceSettingsFile(const QString& path, const std::string& text);
+std::string replaceSettingsFile(const std::string& path, const std::string& text);

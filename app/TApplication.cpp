@@ -1,14 +1,6 @@
 #include "app/TApplication.h"
 
-#include <functional>
 #include <iostream>
-#include <memory>
-#include <new>
-#include <optional>
-#include <stdexcept>
-#include <system_error>
-#include <typeinfo>
-#include <variant>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -16,10 +8,10 @@
 #include <QTranslator>
 #include <QWidget>
 
-#include "app/AppTexts.h"
+#include "app/ToolkitText.h"
 #include "app/Dialogs.h"
+#include "app/ErrorText.h"
 #include "app/VisibleText.h"
-#include "worksheet/ReplacementFile.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // The users are Chinese: the toolkit's own texts (the save dialog, the OK button) are too.
@@ -51,51 +43,7 @@ QString errorBoxText(const QString& message) {
     return message;
 }
 
-QString errorMessage(std::exception_ptr error) {
-    // The standard library's own errors carry its English texts: the user sees the program's.
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::bad_alloc&) {
-        return texts::qt(texts::outOfMemory);
-    } catch (const std::length_error&) {  // more than any allocation can hold
-        return texts::qt(texts::outOfMemory);
-    } catch (const std::logic_error&) {
-    } catch (const std::system_error&) {
-    } catch (const std::range_error&) {
-    } catch (const std::overflow_error&) {
-    } catch (const std::underflow_error&) {
-    } catch (const std::exception& e) {
-        // Errors of the program's own layers, and a result set's own, say what went wrong; a
-        // bare runtime_error is the standard library's (a locale it does not know, say).
-        if (typeid(e) != typeid(std::runtime_error) && typeid(e) != typeid(std::exception) &&
-            dynamic_cast<const std::bad_cast*>(&e) == nullptr &&
-            dynamic_cast<const std::bad_exception*>(&e) == nullptr &&
-            dynamic_cast<const std::bad_function_call*>(&e) == nullptr &&
-            dynamic_cast<const std::bad_weak_ptr*>(&e) == nullptr &&
-            dynamic_cast<const std::bad_typeid*>(&e) == nullptr &&
-            dynamic_cast<const std::bad_optional_access*>(&e) == nullptr &&
-            dynamic_cast<const std::bad_variant_access*>(&e) == nullptr)
-            return QString::fromStdString(visibleText(e.what()));
-    } catch (...) {
-    }
-    return texts::qt(texts::unknownError);
-}
-
-std::string errorDiagnosticLine(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const worksheet::FileInUse& e) {
-        const std::string prefix(texts::diagnosticPrefix);
-        const std::string name = visibleText(e.fileName());
-        if (!e.lockFile().empty())
-            return prefix + texts::fileInUseLockFile(name, visibleText(e.lockFile()));
-        if (e.lockingProcess() > 0)
-            return prefix + texts::fileInUseProcess(name, e.lockingProcess());
-        return prefix + texts::fileInUseLocked(name);
-    } catch (...) {
-    }
-    return {};
-}
+QString errorMessage(std::exception_ptr error) { return QString::fromStdString(errorText(error)); }
 
 void handleException(std::exception_ptr error) {
     if (!error) return;

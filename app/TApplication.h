@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QString>
 
+#include "app/ErrorText.h"
+
 class TApplication : public QApplication {
     Q_OBJECT
   public:
@@ -28,9 +30,7 @@ QString errorBoxText(const QString& message);
 // std::exception or is one of the standard library's own, whose text is not for the user.
 QString errorMessage(std::exception_ptr error);
 
-// The diagnostic line that goes to the standard error beside the error's message, or empty:
-// for an output file that another program has open, the lock file that keeps it or the process.
-std::string errorDiagnosticLine(std::exception_ptr error);
+// errorDiagnosticLine(): app/ErrorText.h.
 
 // Shows the generic error box for `error` (caption: the application title, the error icon,
 // one OK button), owned by the active window; the program goes on.

@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 #include "app/AppIcon.h"
-#include "app/AppTexts.h"
+#include "app/ToolkitText.h"
 #include "app/Dialogs.h"
 #include "app/OpenFailureLine.h"
 #include "app/PasswordStore.h"
@@ -55,7 +55,7 @@ TSetupDialog::TSetupDialog(const std::optional<std::string>& databaseFile, const
             break;
         case PasswordPlace::SettingsFile:
             PasswordNote->setText(
-                texts::qt(texts::passwordStoredInFile(visibleText(stored_.path.toStdString()))));
+                texts::qt(texts::passwordStoredInFile(visibleText(stored_.path))));
             break;
         case PasswordPlace::None:
             break;

@@ -27,7 +27,7 @@
 #include <QWindow>
 
 #include "app/AppIcon.h"
-#include "app/AppTexts.h"
+#include "app/ToolkitText.h"
 #include "app/Dialogs.h"
 #include "app/FirstStart.h"
 #include "command/ExportCommand.h"

@@ -62,3 +62,12 @@ std::string visibleText(std::string_view text) {
     }
     return shown;
 }
+
+bool isWellFormedUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = characterLength(text.substr(at));
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}

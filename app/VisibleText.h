@@ -7,3 +7,7 @@
 #include <string_view>
 
 std::string visibleText(std::string_view text);
+
+// Whether `text` is well-formed UTF-8 throughout (no overlong form, surrogate or code point
+// beyond U+10FFFF).
+bool isWellFormedUtf8(std::string_view text);

@@ -1,29 +1,24 @@
-// Start-up: with no --kind, the application object, the window Form1 and the message loop until
-// it closes; with --kind, the export without a window (and without a display); --setup, the
-// set-up dialog alone; --set-password and --forget-password, the password without a window.
+// Start-up: with no --kind, the window Form1 and the message loop until it closes; with --kind,
+// the export without a window (and without a display); --setup, the set-up dialog alone;
+// --set-password and --forget-password, the password without a window. Only the window loads
+// its toolkit (app/WindowModule.h), and only the keyring's use its client (app/Keyring.h): the
+// command line runs on the layers below them alone.
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
 #include <new>
-#include <optional>
-
-#include <QCoreApplication>
-#include <QPointer>
 
 #include "app/AppTexts.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineExport.h"
-#include "app/Dialogs.h"
 #include "app/Keyring.h"
-#include "app/PasswordCommands.h"
-#include "app/Settings.h"
-#include "app/TSetupDialog.h"
+#include "app/Modules.h"
 #include "app/OpenDatabase.h"
-#include "app/TApplication.h"
-#include "app/ToolkitMessages.h"
-#include "app/Unit1.h"
+#include "app/PasswordCommands.h"
+#include "app/VisibleText.h"
+#include "app/WindowModule.h"
 
 namespace {
 
@@ -44,11 +39,22 @@ void turnOffCoreDumps() {
     ::setrlimit(RLIMIT_CORE, &none);
 }
 
+// The window, or the set-up dialog alone, from the window's module.
+int runWindow(char* program, bool setup) {
+    using Entry = const WindowCalls* (*)();
+    const ModuleEntry loaded = moduleEntry(windowModuleName, windowModuleEntry);
+    if (loaded.outOfMemory) throw std::bad_alloc();
+    if (loaded.entry == nullptr) {
+        std::cerr << texts::diagnosticPrefix
+                  << texts::windowModuleMissing(visibleText(modulePath(windowModuleName)))
+                  << std::endl;
+        return 2;
+    }
+    return reinterpret_cast<Entry>(loaded.entry)()->run(program, setup);
+}
+
 int run(int argc, char** argv) {
     const CommandLine command = parseCommandLine(argc, argv);
-    // The toolkit sees none of the program's own options.
-    int toolkitArgc = 1;
-    char* toolkitArgv[] = {argv[0], nullptr};
     switch (command.mode) {
         case CommandLine::Mode::Help:
             std::cout << helpText() << std::flush;
@@ -59,17 +65,17 @@ int run(int argc, char** argv) {
         case CommandLine::Mode::UsageError:
             std::cerr << usageErrorText(*command.error) << std::flush;
             return 2;
-        case CommandLine::Mode::Export: {
-            const QCoreApplication application(toolkitArgc, toolkitArgv);
+        case CommandLine::Mode::Export:
             return runCommandLineExport(command, std::cerr);
-        }
         case CommandLine::Mode::SetPassword: {
-            const QCoreApplication application(toolkitArgc, toolkitArgv);
-            return runSetPassword(STDIN_FILENO, std::cout, std::cerr);
+            const int status = runSetPassword(STDIN_FILENO, std::cout, std::cerr);
+            keyring::finish();
+            return status;
         }
         case CommandLine::Mode::ForgetPassword: {
-            const QCoreApplication application(toolkitArgc, toolkitArgv);
-            return runForgetPassword(std::cout, std::cerr);
+            const int status = runForgetPassword(std::cout, std::cerr);
+            keyring::finish();
+            return status;
         }
         case CommandLine::Mode::Setup:
         case CommandLine::Mode::Window:
@@ -81,27 +87,15 @@ int run(int argc, char** argv) {
     }
     setChosenDatabaseFile(command.database);
     // The window and the set-up dialog both begin with the stored password: its keyring lookup
-    // runs while the toolkit starts.
+    // runs while the window's module and its toolkit load and start.
     keyring::startReadingPassword();
-    std::optional<PlatformStart> platformStart(std::in_place);
-    TApplication application(toolkitArgc, toolkitArgv);
-    platformStart.reset();
-    if (command.mode == CommandLine::Mode::Setup) {
-        TSetupDialog dialog(storedDatabaseFile());
-        return dialogs().setup(dialog) ? 0 : 1;
-    }
-    QPointer<TForm1> Form1 = new TForm1;
-    Form1->show();
-    const int status = TApplication::exec();
-    delete Form1.data();
-    return status;
+    return runWindow(argv[0], command.mode == CommandLine::Mode::Setup);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     turnOffCoreDumps();  // before anything reads the password
-    quietToolkitMessages();
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -361,6 +361,143 @@ class TestCommandLine : public QObject {
         QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
     }
 
+    // The command line runs on the layers below the window alone: its process maps none of the
+    // toolkit's libraries, nor the keyring's client (the dynamic loader's own log of every
+    // object it maps says so). The keyring is asked by a short child process, which loads the
+    // keyring's module; its lines in the log carry its own process number.
+    void commandLineLoadsNoToolkit_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("bus");  // "address" as the suites set it, "none", "socket"
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("asksTheKeyring");
+        QTest::newRow("--version") << QStringList{"--version"} << "address" << 0 << false;
+        QTest::newRow("--help") << QStringList{"--help"} << "address" << 0 << false;
+        QTest::newRow("usage error")
+            << QStringList{"--kind", "9", "--output", "x.xls"} << "address" << 2 << false;
+        QTest::newRow("export") << QStringList{"--kind", "4"} << "address" << 0 << true;
+        QTest::newRow("no rows") << QStringList{"--kind", "1", "--race", "7"} << "address" << 1
+                                 << true;
+        QTest::newRow("export, no bus") << QStringList{"--kind", "4"} << "none" << 0 << false;
+        QTest::newRow("export, a bus socket in the runtime folder")
+            << QStringList{"--kind", "4"} << "socket" << 0 << true;
+    }
+
+    void commandLineLoadsNoToolkit() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, bus);
+        QFETCH(int, status);
+        QFETCH(bool, asksTheKeyring);
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword(kClubPassword));
+        QTemporaryDir logs;
+        QVERIFY(logs.isValid());
+        QProcessEnvironment environment = bus == "address"
+                                              ? QProcessEnvironment::systemEnvironment()
+                                              : testsupport::environmentWithoutDisplay();
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        if (bus != "address") {
+            environment.remove("DBUS_SESSION_BUS_ADDRESS");
+            environment.insert("XDG_RUNTIME_DIR", runtime.path());
+            // Nothing answers on it: the keyring is then unavailable, as with no bus.
+            if (bus == "socket") QVERIFY(testsupport::writeWholeFile(runtime.filePath("bus"), ""));
+        }
+        environment.insert("LD_DEBUG", "files");
+        environment.insert("LD_DEBUG_OUTPUT", logs.filePath("loader"));
+        if (arguments.contains("--kind") && !arguments.contains("x.xls"))
+            arguments << "--output" << prefix_->outputPath(QStringLiteral("list.xls"));
+        const ProgramRun run = runProgram(arguments, environment);
+        QVERIFY(run.finished);
+        QCOMPARE(run.status, status);
+        // One log, named after the program's process; a forked child writes to it too.
+        const QStringList files = QDir(logs.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString program = files.first().section('.', -1);
+        QFile log(logs.filePath(files.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split('\n');
+        const QRegularExpression toolkit(
+            QStringLiteral("libQt6|qt6keychain|libsecret|libgcrypt|raceexport-window|"
+                           "raceexport-keyring|libxcb|libX11|libEGL|libGL"));
+        bool programMapped = false;
+        bool childMappedKeyring = false;
+        for (const QString& line : lines) {
+            const QString pid = line.section(':', 0, 0).trimmed();
+            if (!line.contains("file=")) continue;
+            if (pid == program) {
+                programMapped = true;
+                QVERIFY2(!line.contains(toolkit), qPrintable(line));
+            } else if (line.contains("raceexport-keyring.so")) {
+                childMappedKeyring = true;
+            }
+        }
+        QVERIFY(programMapped);
+        QCOMPARE(childMappedKeyring, asksTheKeyring);
+    }
+
+    // A program file without its modules beside it (copied elsewhere, or a module removed)
+    // still answers on the command line and exports; the window says in Chinese that it cannot
+    // open and ends with status 2; without the keyring's module the keyring is unavailable,
+    // said in one line, and the password comes from the settings file.
+    void modulesMissing() {
+        QVERIFY(prefix_->installDatabase());
+        QVERIFY(prefix_->writePassword(kClubPassword));
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        QVERIFY(QDir(elsewhere.path()).mkdir("bin"));
+        const QString copy = elsewhere.filePath("bin/raceexport");
+        QVERIFY(QFile::copy(QStringLiteral(RACEEXPORT_PROGRAM), copy));
+        const auto start = [&copy](const QStringList& arguments,
+                                   const QProcessEnvironment& environment) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(copy, arguments);
+            ProgramRun run;
+            if (!process.waitForFinished(60000)) {
+                process.kill();
+                process.waitForFinished();
+                return run;
+            }
+            run.finished = process.exitStatus() == QProcess::NormalExit;
+            run.status = process.exitCode();
+            run.out = process.readAllStandardOutput();
+            run.err = process.readAllStandardError();
+            return run;
+        };
+        // The modules' folder is named from the program's: bin/../lib/... as lib/...
+        QString relative = QStringLiteral(RACEEXPORT_MODULE_FOLDER);
+        QVERIFY(relative.startsWith("../"));
+        relative.remove(0, 3);
+        const QString modules =
+            QFileInfo(elsewhere.path()).canonicalFilePath() + "/" + relative + "/";
+
+        const ProgramRun version = start({"--version"}, QProcessEnvironment::systemEnvironment());
+        QVERIFY(version.finished);
+        QCOMPARE(version.status, 0);
+        QVERIFY(version.out.startsWith("raceexport "));
+
+        QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
+        offscreen.insert("QT_QPA_PLATFORM", "offscreen");
+        const ProgramRun window = start({}, offscreen);
+        QVERIFY(window.finished);
+        QCOMPARE(window.status, 2);
+        QCOMPARE(window.errLines(),
+                 QStringList{"raceexport: 程序的组件 " + modules +
+                             "raceexport-window.so 缺失或无法载入,无法打开窗口,请重新安装 "
+                             "raceexport。不用窗口导出请用 --kind,详见 raceexport --help"});
+
+        const QString file = prefix_->outputPath(QStringLiteral("list.xls"));
+        const ProgramRun exportRun =
+            start({"--kind", "4", "--output", file}, QProcessEnvironment::systemEnvironment());
+        QVERIFY(exportRun.finished);
+        QCOMPARE(exportRun.status, 0);
+        QCOMPARE(exportRun.errLines(),
+                 (QStringList{"raceexport: 程序的组件 " + modules +
+                                  "raceexport-keyring.so 缺失或无法载入,密钥环不可用",
+                              exported}));
+        QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
+    }
+
     // The window without a display says so in Chinese and ends at once, instead of the
     // toolkit's abort; a platform named in QT_QPA_PLATFORM is still left to the toolkit.
     void windowWithoutADisplay() {

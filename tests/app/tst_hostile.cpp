@@ -835,7 +835,7 @@ class TestHostile : public QObject {
         QVERIFY(scene.prepare());
         // The least address space in which the program starts and reads a settings file.
         rlim_t least = 0;
-        for (rlim_t mb = 32; mb <= 512 && least == 0; mb += 8) {
+        for (rlim_t mb = 8; mb <= 512 && least == 0; mb += 8) {
             // Libraries that start threads at start-up may stop or wait for ever when memory
             // is this short; such a limit is passed over quickly.
             const Ending probe =

@@ -99,8 +99,8 @@ class TestSettings : public QObject {
         }
         const PasswordSetting setting = readPasswordSetting();
         QCOMPARE(int(setting.state), state);
-        QCOMPARE(setting.path, prefix.settingsPath());
-        QCOMPARE(setting.ignoredBecause, because);
+        QCOMPARE(QString::fromStdString(setting.path), prefix.settingsPath());
+        QCOMPARE(QString::fromStdString(setting.ignoredBecause), because);
         const QString text = QString::fromStdString(ignoredSettingsText(setting));
         QCOMPARE(text.isEmpty(), because.isEmpty());
         if (!text.isEmpty()) {
@@ -206,12 +206,12 @@ class TestSettings : public QObject {
             QVERIFY(::chown(path.constData(), 65534, 65534) == 0);
         }
         const PasswordSetting setting = readPasswordSetting();
-        QCOMPARE(setting.ignoredBecause, because);
+        QCOMPARE(QString::fromStdString(setting.ignoredBecause), because);
         QCOMPARE(int(setting.state), int(because.isEmpty() ? PasswordSetting::State::Read
                                                            : PasswordSetting::State::Ignored));
         QCOMPARE(QByteArray::fromStdString(setting.password), password);
         // The reason never quotes the file.
-        QVERIFY(!setting.ignoredBecause.contains(QStringLiteral("gezi")));
+        QVERIFY(setting.ignoredBecause.find("gezi") == std::string::npos);
     }
 
     void databaseFileIsRead_data() {
@@ -241,7 +241,7 @@ class TestSettings : public QObject {
         ClubPrefix prefix;
         const PasswordSetting setting = readPasswordSetting();
         QCOMPARE(int(setting.state), int(PasswordSetting::State::NoFile));
-        QCOMPARE(setting.path, prefix.settingsPath());
+        QCOMPARE(QString::fromStdString(setting.path), prefix.settingsPath());
     }
 
     void fileLocation_data() {
@@ -263,7 +263,7 @@ class TestSettings : public QObject {
             qunsetenv("XDG_CONFIG_HOME");
         else
             qputenv("XDG_CONFIG_HOME", configHome);
-        QCOMPARE(settingsFilePath(), path);
+        QCOMPARE(QString::fromStdString(settingsFilePath()), path);
     }
 };
 

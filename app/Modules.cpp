@@ -1,0 +1,66 @@
+#include "app/Modules.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The folder of the program file, as the kernel names it (links resolved).
+std::string programFolder() {
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string()
+                                      : path.substr(0, std::max<std::size_t>(slash, 1));
+}
+
+// `relative` taken from `folder`, whose ".." parts go up from it (it names no link).
+std::string joined(std::string folder, std::string relative) {
+    while (relative.rfind("../", 0) == 0 && folder.size() > 1) {
+        folder.erase(std::max<std::size_t>(folder.rfind('/'), 1));
+        relative.erase(0, 3);
+    }
+    return folder + (folder.back() == '/' ? "" : "/") + relative;
+}
+
+// Whether the loader's text `error` says it found no room for the module or a library of it:
+// mapping a segment fails then, or an allocation (the system's words for ENOMEM).
+bool shortOfMemory(const char* error) {
+    if (error == nullptr) return false;
+    const std::string text(error);
+    return text.find("failed to map segment") != std::string::npos ||
+           text.find("annot allocate memory") != std::string::npos ||
+           text.find(std::strerror(ENOMEM)) != std::string::npos;
+}
+
+}  // namespace
+
+std::string modulePath(const std::string& name) {
+    static const std::string folder = [] {
+        const std::string program = programFolder();
+        return program.empty() ? std::string() : joined(program, RACEEXPORT_MODULE_FOLDER);
+    }();
+    // Without the program's own folder no module is looked for anywhere else.
+    if (folder.empty()) return {};
+    return folder + "/" + name;
+}
+
+ModuleEntry moduleEntry(const std::string& name, const char* symbol) {
+    ModuleEntry loaded;
+    const std::string path = modulePath(name);
+    if (path.empty() || path.front() != '/') return loaded;
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        loaded.outOfMemory = shortOfMemory(::dlerror());
+        return loaded;
+    }
+    loaded.entry = ::dlsym(module, symbol);
+    return loaded;
+}
