@@ -73,16 +73,21 @@ void substituteWindowFont() {
         QFont::insertSubstitutions(family, standIns);
         const QStringList installed = QFontDatabase::families();
         if (installed.contains(family, Qt::CaseInsensitive)) return true;
+        // The toolkit may be loaded for this module alone, out of the program's global scope.
+        void* toolkit = ::dlopen("libQt6Gui.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (toolkit == nullptr) return true;
         using NameFamily = void (*)(const QString& familyName, const QString& alias);
         const auto nameFamily = reinterpret_cast<NameFamily>(::dlsym(
-            RTLD_DEFAULT, "_ZN21QPlatformFontDatabase25registerAliasToFontFamilyERK7QStringS2_"));
-        if (nameFamily == nullptr) return true;
-        for (const QString& standIn : standIns) {
-            if (installed.contains(standIn, Qt::CaseInsensitive)) {
-                nameFamily(standIn, family);
-                break;
+            toolkit, "_ZN21QPlatformFontDatabase25registerAliasToFontFamilyERK7QStringS2_"));
+        if (nameFamily != nullptr) {
+            for (const QString& standIn : standIns) {
+                if (installed.contains(standIn, Qt::CaseInsensitive)) {
+                    nameFamily(standIn, family);
+                    break;
+                }
             }
         }
+        ::dlclose(toolkit);
         return true;
     }();
     (void)done;
