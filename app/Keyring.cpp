@@ -214,7 +214,8 @@ std::optional<ChildLookup>& startedLookup() {
 }  // namespace
 
 void startReadingPassword() {
-    if (startedLookup() || !sessionBusMayAnswer() || !lookUpInChild()) return;
+    // Called while the toolkit may be mapped already, but before it has started.
+    if (startedLookup() || module().tried || !singleThreaded() || !sessionBusMayAnswer()) return;
     startedLookup() = startChild(true);
 }
 

@@ -23,8 +23,8 @@ struct ReadResult {
 ReadResult readPassword();
 // Starts the next readPassword()'s lookup now, in a child process, so that it runs while the
 // program goes on (the window's toolkit loads and starts); readPassword() then waits for its
-// answer. Only before the toolkit is loaded, while the process has one thread, and where a
-// session bus may answer; otherwise nothing.
+// answer. Only before the toolkit starts (its libraries may be mapped), while the process has
+// one thread, and where a session bus may answer; otherwise nothing.
 void startReadingPassword();
 Outcome storePassword(const std::string& password);
 // Done also when there was nothing to remove (the Secret Service does not tell).

@@ -50,6 +50,10 @@ int runWindow(char* program, bool setup) {
                   << std::endl;
         return 2;
     }
+    // The window and the set-up dialog both begin with the stored password: its keyring lookup
+    // runs while the toolkit starts. The child that asks is made now that the toolkit's
+    // libraries are mapped (it needs not map them again) and before it starts its threads.
+    keyring::startReadingPassword();
     return reinterpret_cast<Entry>(loaded.entry)()->run(program, setup);
 }
 
@@ -86,9 +90,6 @@ int run(int argc, char** argv) {
         return 2;
     }
     setChosenDatabaseFile(command.database);
-    // The window and the set-up dialog both begin with the stored password: its keyring lookup
-    // runs while the window's module and its toolkit load and start.
-    keyring::startReadingPassword();
     return runWindow(argv[0], command.mode == CommandLine::Mode::Setup);
 }
 
