@@ -52,7 +52,7 @@ struct CheckedRow {
 // What a layout's rows are checked with besides the layout: its variable columns, and the
 // highest column number it has.
 struct LayoutSummary {
-    const std::vector<unsigned>& variable;
+    const std::vector<VariableCheck>& variable;
     unsigned highestNumber;
 };
 
@@ -103,14 +103,15 @@ bool decodeRowWith(const unsigned char* row, std::size_t length, const RowLayout
     if (fields == nullptr && fixedInside && rowColumns > summary.highestNumber) {
         // The row holds every column, and the fixed ones lie inside its fixed area: what is
         // left to check are the variable columns that hold a value.
-        for (const unsigned c : summary.variable) {
-            const ColumnPlace& place = layout.columns[c];
-            if ((mask[place.number / 8] & (1u << (place.number % 8))) == 0) continue;
-            if (place.varNumber >= varCount) return false;
-            const unsigned from = readField<offsetSize>(entries - offsetSize * place.varNumber);
-            const unsigned to = readField<offsetSize>(entries - offsetSize * (place.varNumber + 1));
-            if (place.size != 0 && to - from > place.size) return false;
-            if (place.exact != 0 && to - from != place.exact) return false;
+        for (const VariableCheck& v : summary.variable) {
+            if ((mask[v.maskByte] & v.maskBit) == 0) continue;
+            if (v.varNumber >= varCount) return false;
+            const unsigned char* entry = entries - offsetSize * v.varNumber;
+            // The offset table rises (checked above), so `to` is not below `from`.
+            const unsigned bytes =
+                readField<offsetSize>(entry - offsetSize) - readField<offsetSize>(entry);
+            if (bytes > v.most) return false;
+            if (v.exact != 0 && bytes != v.exact) return false;
         }
         return true;
     }
@@ -173,7 +174,15 @@ RowDecoder::RowDecoder(const JetFormat& format, const RowLayout& layout)
     : layout_(layout), countSize_(format.row.countSize), offsetSize_(format.row.offsetSize) {
     for (unsigned c = 0; c < layout.columns.size(); ++c) {
         const ColumnPlace& place = layout.columns[c];
-        if (!place.fixed) variable_.push_back(c);
+        if (!place.fixed) {
+            VariableCheck v;
+            v.maskByte = place.number / 8;
+            v.maskBit = 1u << (place.number % 8);
+            v.varNumber = place.varNumber;
+            v.most = place.size != 0 ? place.size : ~0u;
+            v.exact = place.exact;
+            variable_.push_back(v);
+        }
         highestNumber_ = std::max(highestNumber_, place.number);
     }
 }

@@ -42,6 +42,15 @@ bool decodeRow(const JetFormat& format, const unsigned char* row, std::size_t le
 
 // decodeRow for the rows of one table, row after row: what depends on the row's column count
 // only (where its fixed columns end) is worked out once for each count met in turn, not per row.
+// What a variable column is checked by in a row that holds every column.
+struct VariableCheck {
+    unsigned maskByte = 0;   // of the null mask
+    unsigned maskBit = 0;    // within that byte
+    unsigned varNumber = 0;  // entry of the offset table
+    unsigned most = 0;       // the most bytes its value may have
+    unsigned exact = 0;      // the bytes every value has (0: any)
+};
+
 class RowDecoder {
   public:
     RowDecoder(const JetFormat& format, const RowLayout& layout);
@@ -81,8 +90,8 @@ class RowDecoder {
     const RowLayout& layout_;
     std::size_t countSize_;
     std::size_t offsetSize_;
-    std::vector<unsigned> variable_;  // the layout's variable columns
-    unsigned highestNumber_ = 0;      // the highest column number of the layout
+    std::vector<VariableCheck> variable_;  // of the layout's variable columns, in its order
+    unsigned highestNumber_ = 0;           // the highest column number of the layout
     // The row last checked: its null mask, its offset table's first entry, its column count
     // (0: none).
     const unsigned char* mask_ = nullptr;

@@ -122,17 +122,6 @@ void RowStore::appendRow(const std::vector<Value>& row) {
     finishRow();
 }
 
-std::string_view RowStore::bytes(std::size_t row, std::size_t column) const {
-    std::size_t at = static_cast<std::size_t>(payload(row, column));
-    std::size_t length = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto b = static_cast<unsigned char>(bytes_[at++]);
-        length |= static_cast<std::size_t>(b & 0x7f) << shift;
-        if ((b & 0x80) == 0) break;
-    }
-    return std::string_view(bytes_.data() + at, length);
-}
-
 Value RowStore::value(std::size_t row, std::size_t column) const {
     switch (kind(row, column)) {
         case Value::Kind::Null:

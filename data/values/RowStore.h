@@ -251,7 +251,16 @@ class RowStore {
         return d;
     }
     // The bytes of a Decimal, Text, Bytes or Guid cell.
-    std::string_view bytes(std::size_t row, std::size_t column) const;
+    std::string_view bytes(std::size_t row, std::size_t column) const {
+        auto at = static_cast<std::size_t>(payload(row, column));
+        auto b = static_cast<unsigned char>(bytes_[at++]);
+        std::size_t length = b & 0x7f;
+        for (int shift = 7; (b & 0x80) != 0; shift += 7) {
+            b = static_cast<unsigned char>(bytes_[at++]);
+            length |= static_cast<std::size_t>(b & 0x7f) << shift;
+        }
+        return std::string_view(bytes_.data() + at, length);
+    }
     // The cell as a value of its own.
     Value value(std::size_t row, std::size_t column) const;
 

@@ -20,11 +20,15 @@ deb=$(ls "$scratch"/out/raceexport_"$version"_*.deb 2>/dev/null)
 [ -f "$deb" ] || { ls -R "$scratch/out"; echo "FAIL: no raceexport_${version}_*.deb"; exit 1; }
 echo "built $(basename "$deb")"
 
-# Its files: the program, the menu entry, the icons, the metainfo, the English and Chinese manual
-# pages, the changelog, the licence.
+# Its files: the program, its window's and keyring's modules in its private folder, the menu
+# entry, the icons, the metainfo, the English and Chinese manual pages, the changelog, the
+# licence.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$scratch/contents"
+modules="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/raceexport"
 for path in \
     /usr/bin/raceexport \
+    "$modules/raceexport-window.so" \
+    "$modules/raceexport-keyring.so" \
     /usr/share/applications/raceexport.desktop \
     /usr/share/icons/hicolor/32x32/apps/raceexport.png \
     /usr/share/icons/hicolor/48x48/apps/raceexport.png \
