@@ -1,7 +1,5 @@
 #include "app/Unit1.h"
 
-#include <dlfcn.h>
-
 #include <cmath>
 #include <exception>
 #include <iostream>
@@ -14,7 +12,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,38 +53,13 @@ QString trimSpacesAndControls(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-// Gives the window's font family a Song/Ming-style stand-in where it is not installed: the
-// first of these that is, as the substitution list chooses. The stand-in also takes the family's
-// name as a second name of its own in the toolkit's font list, so that the window's font is
-// found at once: for a family the list lacks, the toolkit may first ask the font system for that
-// family's fallbacks (fontconfig's sort of all fonts, once for each script of the texts) before
-// it tries the substitutes, and the glyphs come from the same stand-in either way. That naming is
-// a call of the toolkit's platform layer, looked up at run time; without it the substitution
-// alone chooses the stand-in.
+// Gives the window's font family a Song/Ming-style stand-in where it is not installed.
 void substituteWindowFont() {
     static const bool done = [] {
-        const QString family = texts::qt(texts::windowFontFamily);
-        const QStringList standIns = {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-                                      QStringLiteral("AR PL UMing TW"),
-                                      QStringLiteral("Noto Serif CJK SC")};
-        QFont::insertSubstitutions(family, standIns);
-        const QStringList installed = QFontDatabase::families();
-        if (installed.contains(family, Qt::CaseInsensitive)) return true;
-        // The toolkit may be loaded for this module alone, out of the program's global scope.
-        void* toolkit = ::dlopen("libQt6Gui.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (toolkit == nullptr) return true;
-        using NameFamily = void (*)(const QString& familyName, const QString& alias);
-        const auto nameFamily = reinterpret_cast<NameFamily>(::dlsym(
-            toolkit, "_ZN21QPlatformFontDatabase25registerAliasToFontFamilyERK7QStringS2_"));
-        if (nameFamily != nullptr) {
-            for (const QString& standIn : standIns) {
-                if (installed.contains(standIn, Qt::CaseInsensitive)) {
-                    nameFamily(standIn, family);
-                    break;
-                }
-            }
-        }
-        ::dlclose(toolkit);
+        QFont::insertSubstitutions(
+            texts::qt(texts::windowFontFamily),
+            {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+             QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Serif CJK SC")});
         return true;
     }();
     (void)done;
