@@ -250,7 +250,7 @@ def report(args):
          1.05, "{:.3f}"),
     ]
     if os.path.exists(os.path.join(results, "query_keyring.json")):
-        sections.append(("query_keyring", "Open and query of race 2 of big.mdb, whole process, "
+        sections.insert(2, ("query_keyring", "Open and query of race 2 of big.mdb, whole process, "
                          "on a session bus with an unlocked keyring holding the password",
                          "s", 1.0, 0.06, "{:.3f}"))
     if os.path.exists(os.path.join(results, "export_tmpfs.json")):

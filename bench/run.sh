@@ -67,10 +67,14 @@ echo "== (a) start-up: exec to the window mapped, raceexport against a Qt Widget
   --a "$build/bench/startup/bench_mapwatch $program" --a-label raceexport \
   --b "$build/bench/startup/bench_mapwatch $build/bench/startup/bench_hello" --b-label hello-world
 
+# Every measure after the start-up runs with no display and no session bus, as over ssh or from
+# cron: there is no keyring to ask, the password comes from the settings file, and no process but
+# the measured one runs (a keyring lookup's child would also be counted in the peak RSS that wait4
+# gives, and its wait in the times). The second measure of (b) shows what the keyring adds.
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 echo "== (b) open and query of race 2 of big.mdb (refused over the row limit) against mdb-export,"
 echo "   with no session bus (no keyring to ask: the password from the settings file)"
-env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
-  "${harness[@]}" pairs "$results/query.json" query --pairs "$pairs" --status 3 \
+"${harness[@]}" pairs "$results/query.json" query --pairs "$pairs" --status 3 \
   --a "$program --database $big --kind 1 --race 2 --batch 1 --output $work/race2.xls" \
   --a-label raceexport --b "mdb-export $big handp" --b-label mdb-export
 echo "== (b) the same on a session bus with an unlocked keyring holding the password (a desktop)"
