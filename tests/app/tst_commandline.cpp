@@ -13,6 +13,7 @@ using testsupport::ClubPrefix;
 using testsupport::kClubPassword;
 using testsupport::ProgramRun;
 using testsupport::runProgram;
+using testsupport::runProgramAt;
 
 using texts::AppErrorCode;
 
@@ -449,20 +450,7 @@ class TestCommandLine : public QObject {
         QVERIFY(QFile::copy(QStringLiteral(RACEEXPORT_PROGRAM), copy));
         const auto start = [&copy](const QStringList& arguments,
                                    const QProcessEnvironment& environment) {
-            QProcess process;
-            process.setProcessEnvironment(environment);
-            process.start(copy, arguments);
-            ProgramRun run;
-            if (!process.waitForFinished(60000)) {
-                process.kill();
-                process.waitForFinished();
-                return run;
-            }
-            run.finished = process.exitStatus() == QProcess::NormalExit;
-            run.status = process.exitCode();
-            run.out = process.readAllStandardOutput();
-            run.err = process.readAllStandardError();
-            return run;
+            return runProgramAt(copy, arguments, environment);
         };
         // The modules' folder is named from the program's: bin/../lib/... as lib/...
         QString relative = QStringLiteral(RACEEXPORT_MODULE_FOLDER);

@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -27,6 +26,7 @@ using testsupport::kClubPassword;
 using testsupport::ProgramRun;
 using testsupport::runProgram;
 using testsupport::UnchangedFixtures;
+using testsupport::windowsFirstLine;
 
 Q_DECLARE_METATYPE(CommandLine::Mode)
 
@@ -194,24 +194,8 @@ class TestCommandLineWindow : public testsupport::WindowTest {
         QTemporaryDir home;
         QVERIFY(home.isValid());
         const QString database = home.filePath(QStringLiteral("俱乐部 2009/rova.mdb"));
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.setReadChannel(QProcess::StandardError);
-        program.start(QStringLiteral(RACEEXPORT_PROGRAM), {"--database", database});
-        QVERIFY(program.waitForStarted());
-        // The toolkit may say things of its own first.
+        const auto [line, said] = windowsFirstLine({"--database", database});
         const QString start = QStringLiteral("raceexport: ");
-        QString said;
-        QString line;
-        while (line.isEmpty() && program.waitForReadyRead(60000)) {
-            said += QString::fromUtf8(program.readAllStandardError());
-            for (const QString& each : said.split(QLatin1Char('\n')))
-                if (each.startsWith(start) && said.contains(each + QLatin1Char('\n'))) line = each;
-        }
-        program.kill();
-        program.waitForFinished();
         QVERIFY2(line.startsWith(start + QStringLiteral("无法打开数据库 ") + database),
                  qPrintable(said));
         QVERIFY(!line.contains(QStringLiteral("c:\\program files")));

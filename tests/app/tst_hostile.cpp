@@ -29,6 +29,7 @@
 #include "support/Files.h"
 #include "support/FixturePasswords.h"
 #include "support/Fixtures.h"
+#include "support/RecordLockHolder.h"
 
 using testsupport::fixturePath;
 using testsupport::readWholeFile;
@@ -149,48 +150,6 @@ Ending runProgram(const QStringList& arguments, const QStringList& environment,
     if (WIFSIGNALED(wait)) ending.signal = WTERMSIG(wait);
     return ending;
 }
-
-// A process that holds a POSIX record lock on a file, as an office program does while the file
-// is open, until it is let go.
-class RecordLockHolder {
-  public:
-    explicit RecordLockHolder(const QString& path) {
-        int ready[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(release_[1]);
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
-            (void)!::write(ready[1], &ok, 1);
-            char c;
-            (void)!::read(release_[0], &c, 1);  // until the test lets go
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        char ok = '0';
-        locked_ = ::read(ready[0], &ok, 1) == 1 && ok == '1';
-        ::close(ready[0]);
-    }
-    ~RecordLockHolder() {
-        ::close(release_[1]);
-        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    }
-    RecordLockHolder(const RecordLockHolder&) = delete;
-    RecordLockHolder& operator=(const RecordLockHolder&) = delete;
-
-    bool locked() const { return locked_; }
-    pid_t pid() const { return pid_; }
-
-  private:
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool locked_ = false;
-};
 
 // The folder of one case: a database, an old output file, a Wine prefix, a settings folder.
 struct Scene {
@@ -561,7 +520,7 @@ std::vector<HostileCase> hostileCases() {
         {"an old file under a record lock",
          plain(
              [](Scene& s) {
-                 auto holder = std::make_shared<RecordLockHolder>(s.output());
+                 auto holder = std::make_shared<testsupport::RecordLockHolder>(s.output());
                  s.kept.push_back(holder);
                  s.environment << "LOCKING_PROCESS=" + QString::number(holder->pid());
                  return holder->locked();
@@ -576,7 +535,7 @@ std::vector<HostileCase> hostileCases() {
         {"a live office lock file beside the old file",
          plain(
              [](Scene& s) {
-                 auto holder = std::make_shared<RecordLockHolder>(s.output());
+                 auto holder = std::make_shared<testsupport::RecordLockHolder>(s.output());
                  s.kept.push_back(holder);
                  return holder->locked() &&
                         writeWholeFile(s.path(".~lock.old.xls#"),

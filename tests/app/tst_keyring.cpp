@@ -162,24 +162,7 @@ class TestKeyring : public WindowTest {
     void theProgramsWindowTakesTheKeyringFirst() {
         QVERIFY(installClub(QStringLiteral("club.mdb"), clubPassword));
         QVERIFY(keyring::storePassword("notthepassword") == keyring::Outcome::Done);
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.setReadChannel(QProcess::StandardError);
-        program.start(QStringLiteral(RACEEXPORT_PROGRAM), QStringList());
-        QVERIFY(program.waitForStarted());
-        // The toolkit may say things of its own first.
-        const QString start = QStringLiteral("raceexport: ");
-        QString said;
-        QString line;
-        while (line.isEmpty() && program.waitForReadyRead(60000)) {
-            said += QString::fromUtf8(program.readAllStandardError());
-            for (const QString& each : said.split(QLatin1Char('\n')))
-                if (each.startsWith(start) && said.contains(each + QLatin1Char('\n'))) line = each;
-        }
-        program.kill();
-        program.waitForFinished();
+        const auto [line, said] = windowsFirstLine(QStringList());
         QVERIFY2(line.contains(QStringLiteral("数据库密码错误 (密码取自密钥环)")),
                  qPrintable(said));
         QVERIFY(!said.contains(QString::fromLatin1(clubPassword)));

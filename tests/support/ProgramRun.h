@@ -27,6 +27,20 @@ QProcessEnvironment environmentWithoutDisplay();
 ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& environment =
                                                         QProcessEnvironment::systemEnvironment());
 
+// The same for the program at `program` (a copy of raceexport elsewhere, for instance).
+ProgramRun runProgramAt(
+    const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+// What a window's start (offscreen) wrote to standard error up to and with the first whole line
+// of the program's own ("raceexport: …"), and that line; the program is then ended (its window
+// or message box would wait for a user). The line is empty when none came within a minute.
+struct FirstLine {
+    QString line;
+    QString said;
+};
+FirstLine windowsFirstLine(const QStringList& arguments);
+
 // The same with `input` on its standard input (a pipe, closed after it).
 ProgramRun runProgramWithInput(
     const QStringList& arguments, const QByteArray& input,

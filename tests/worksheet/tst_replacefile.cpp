@@ -18,6 +18,7 @@
 #include "support/FileSnapshot.h"
 #include "support/ProbeResultSet.h"
 #include "support/Files.h"
+#include "support/RecordLockHolder.h"
 
 using data::values::Value;
 using resultset::DataType;
@@ -133,41 +134,6 @@ class ReadFrom : public ProbeResultSet {
 
   private:
     resultset::FileIdentity identity_;
-};
-
-// A child process that holds a POSIX record lock on `path` while it lives.
-struct RecordLock {
-    explicit RecordLock(const QString& path) {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-        child = ::fork();
-        if (child == 0) {
-            ::close(release[1]);
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
-            (void)!::write(ready[1], &ok, 1);
-            char c;
-            (void)!::read(release[0], &c, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        char ok = '0';
-        held = ::read(ready[0], &ok, 1) == 1 && ok == '1';
-        ::close(ready[0]);
-    }
-    ~RecordLock() {
-        ::close(release[1]);
-        if (child > 0) ::waitpid(child, nullptr, 0);
-    }
-    RecordLock(const RecordLock&) = delete;
-    RecordLock& operator=(const RecordLock&) = delete;
-    int release[2] = {-1, -1};
-    pid_t child = -1;
-    bool held = false;
 };
 
 }  // namespace
@@ -413,8 +379,8 @@ void TestReplaceFile::signalRemovesTheHiddenFile() {
         QCOMPARE(testsupport::readWholeFile(path()), QByteArray("old worksheet"));
     }
     {
-        RecordLock lock(path());
-        QVERIFY(lock.held);
+        testsupport::RecordLockHolder lock(path());
+        QVERIFY(lock.locked());
         ProbeResultSet rs = numbered(1);
         QCOMPARE(exportFailure(path(), rs), "不能创建文件 " + path());
         QCOMPARE(testsupport::readWholeFile(path()), QByteArray("old worksheet"));
