@@ -72,7 +72,6 @@ class RecordStream {
     [[noreturn]] void refuseText() const;
 
   private:
-
     OutputDevice& device_;
     RowWidth rowWidth_;
     ColumnName columnName_;

@@ -297,34 +297,46 @@ void TestResultExport::wholeRowsWriteWhatValuesWrite_data() {
         << QString::fromUtf8("无法将字段 '二' 作为 Integer 类型存取");
     // Rows are made into records a block at a time before they are written: rows that do not
     // fit the rest of a block, and errors in rows ahead of the one being written.
-    const std::vector<Column> memos = {column("号", DataType::Integer), column("备1", DataType::Memo),
-                                       column("备2", DataType::Memo), column("备3", DataType::Memo),
+    const std::vector<Column> memos = {column("号", DataType::Integer),
+                                       column("备1", DataType::Memo), column("备2", DataType::Memo),
+                                       column("备3", DataType::Memo),
                                        column("备4", DataType::Memo)};
     const std::string big(60000, 'b');
     QTest::newRow("a row too large for the rest of its block")
         << memos
-        << std::vector<data::values::MemoryResultSet::Row>{
-               {Value::integer(1), Value::text("a"), Value::text("b"), Value(), Value::text("")},
-               {Value::integer(2), Value::text(big), Value::text(big), Value::text(big),
-                Value::text(big)},
-               {Value::integer(3), Value::text("c"), Value(), Value::text("d"), Value::text("e")}}
+        << std::vector<data::values::MemoryResultSet::Row>{{Value::integer(1), Value::text("a"),
+                                                            Value::text("b"), Value(),
+                                                            Value::text("")},
+                                                           {Value::integer(2), Value::text(big),
+                                                            Value::text(big), Value::text(big),
+                                                            Value::text(big)},
+                                                           {Value::integer(3), Value::text("c"),
+                                                            Value(), Value::text("d"),
+                                                            Value::text("e")}}
         << QString();
     QTest::newRow("a text too long in a row too large for the rest of its block")
         << memos
-        << std::vector<data::values::MemoryResultSet::Row>{
-               {Value::integer(1), Value::text("a"), Value::text("b"), Value(), Value::text("")},
-               {Value::integer(2), Value::text(big), Value::text(big), Value::text(big),
-                Value::text(std::string(65528, 'l'))},
-               {Value::integer(3), Value::text("c"), Value(), Value::text("d"), Value::text("e")}}
+        << std::vector<data::values::MemoryResultSet::Row>{{Value::integer(1), Value::text("a"),
+                                                            Value::text("b"), Value(),
+                                                            Value::text("")},
+                                                           {Value::integer(2), Value::text(big),
+                                                            Value::text(big), Value::text(big),
+                                                            Value::text(std::string(65528, 'l'))},
+                                                           {Value::integer(3), Value::text("c"),
+                                                            Value(), Value::text("d"),
+                                                            Value::text("e")}}
         << QString::fromUtf8("字段 '备4' 的文本超过 65527 字节");
     QTest::newRow("an integer too large in a row too large for the rest of its block")
         << std::vector<Column>{memos[0], memos[1], memos[2], memos[3],
                                column("大", DataType::Integer)}
-        << std::vector<data::values::MemoryResultSet::Row>{
-               {Value::integer(1), Value::text("a"), Value::text("b"), Value(), Value::integer(4)},
-               {Value::integer(2), Value::text(big), Value::text(big), Value::text(big),
-                Value::integer(std::int64_t{1} << 40)},
-               {Value::integer(3), Value::text("c"), Value(), Value::text("d"), Value()}}
+        << std::vector<data::values::MemoryResultSet::Row>{{Value::integer(1), Value::text("a"),
+                                                            Value::text("b"), Value(),
+                                                            Value::integer(4)},
+                                                           {Value::integer(2), Value::text(big),
+                                                            Value::text(big), Value::text(big),
+                                                            Value::integer(std::int64_t{1} << 40)},
+                                                           {Value::integer(3), Value::text("c"),
+                                                            Value(), Value::text("d"), Value()}}
         << QString::fromUtf8("字段 '大' 的值超出 Integer 范围");
     std::vector<data::values::MemoryResultSet::Row> many;
     for (int i = 0; i < 3000; ++i)
