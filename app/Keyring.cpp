@@ -213,11 +213,13 @@ std::optional<ChildLookup>& startedLookup() {
 
 }  // namespace
 
-void startReadingPassword() {
+void startReadingPassword(Wanted wanted) {
     // Called while the toolkit may be mapped already, but before it has started.
     if (startedLookup() || module().tried || !singleThreaded() || !sessionBusMayAnswer()) return;
-    startedLookup() = startChild(true);
+    startedLookup() = startChild(wanted == Wanted::Later);
 }
+
+bool readingPassword() { return startedLookup().has_value(); }
 
 ReadResult readPassword() {
     if (std::optional<ChildLookup> started = std::exchange(startedLookup(), std::nullopt))
