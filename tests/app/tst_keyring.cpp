@@ -276,6 +276,20 @@ class TestKeyring : public WindowTest {
         QVERIFY(!readWholeFile(output).isEmpty());
     }
 
+    // The database itself named as the output: refused as without a keyring, the file intact.
+    void commandLineOnTheKeyringKeepsTheDatabase() {
+        QVERIFY(installClub(QStringLiteral("club.mdb"), QByteArray()));
+        QVERIFY(keyring::storePassword(kClubPassword) == keyring::Outcome::Done);
+        const QStringList arguments{"--kind", "4", "--output", prefix().databasePath()};
+        const ProgramRun run = runProgram(arguments, environmentWithoutDisplay());
+        QVERIFY(prefix().writePassword(kClubPassword));
+        const ProgramRun without = runProgram(arguments, environmentWithoutBus());
+        QCOMPARE(run.status, 3);
+        QCOMPARE(without.status, 3);
+        QCOMPARE(run.errLines(), without.errLines());
+        QVERIFY(prefix().databaseUnchanged());
+    }
+
     // The program's window, as started from a shell: its keyring lookup runs while the toolkit
     // starts, and its password still comes before the file's, so that a wrong one in the
     // keyring is what the start-up's line names (then the program waits in its message box and
