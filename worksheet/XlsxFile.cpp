@@ -117,4 +117,12 @@ void XlsxFile::finish() {
     if (error != LXW_NO_ERROR) fail(error);
 }
 
+std::unique_ptr<RowWriter> makeXlsxFile(const std::string& path, const std::string& temporaryFolder,
+                                        std::vector<SheetColumn> columns, std::string shownName) {
+    return std::make_unique<XlsxFile>(path, temporaryFolder, std::move(columns),
+                                      std::move(shownName));
+}
+
+XlsxFileMaker linkedXlsxFile() { return &makeXlsxFile; }
+
 }  // namespace worksheet
