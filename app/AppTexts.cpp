@@ -73,6 +73,11 @@ std::string keyringModuleMissing(std::string_view path) {
     return moduleMissing(path) + std::string(keyringUnavailable);
 }
 
+std::string xlsxModuleMissing(std::string_view path) {
+    return moduleMissing(path) +
+           "无法写出 xlsx 文件,请重新安装 raceexport。xls 和 csv 文件仍可导出";
+}
+
 std::string viaWinePrefix(std::string_view dataSource, std::string_view localPath) {
     return join({dataSource, " (本机路径 ", localPath, ")"});
 }

@@ -146,11 +146,12 @@ inline constexpr std::string_view noDisplay =
 // The window asked for on a display (or platform) that cannot be reached; `display` names it,
 // e.g. "DISPLAY=:59".
 std::string displayUnreachable(std::string_view display);
-// A part of the program installed beside it (the window's, the keyring's: a file of its private
-// folder, named by `path`) that is missing or cannot be loaded: "程序的组件 PATH 缺失或无法载入,"
-// followed by what cannot be done without it.
+// A part of the program installed beside it (the window's, the keyring's, the xlsx writer's: a
+// file of its private folder, named by `path`) that is missing or cannot be loaded:
+// "程序的组件 PATH 缺失或无法载入," followed by what cannot be done without it.
 std::string windowModuleMissing(std::string_view path);
 std::string keyringModuleMissing(std::string_view path);
+std::string xlsxModuleMissing(std::string_view path);
 
 inline constexpr std::string_view programName = "raceexport";
 // The usage lines, each ending in a line break.

@@ -22,6 +22,9 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QWindow>
+#if RACEEXPORT_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "app/AppIcon.h"
 #include "app/ToolkitText.h"
@@ -53,13 +56,41 @@ QString trimSpacesAndControls(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-// Gives the window's font family a Song/Ming-style stand-in where it is not installed.
+#if RACEEXPORT_HAVE_FONTCONFIG
+// Tells the font configuration of this process that `family` is drawn by the first installed
+// one of `standIns`, in their order: a look-up of the missing family then lands on it at once.
+bool preferInFontConfiguration(std::string_view family, const QStringList& standIns) {
+    FcConfig* configuration = FcConfigGetCurrent();
+    if (configuration == nullptr) return false;
+    QByteArray rule = QByteArrayLiteral(
+                          "<?xml version=\"1.0\"?>"
+                          "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
+                          "<fontconfig><alias><family>") +
+                      QByteArray(family.data(), static_cast<qsizetype>(family.size())) +
+                      QByteArrayLiteral("</family><prefer>");
+    for (const QString& standIn : standIns)
+        rule += QByteArrayLiteral("<family>") + standIn.toUtf8() + QByteArrayLiteral("</family>");
+    rule += QByteArrayLiteral("</prefer></alias></fontconfig>");
+    return FcConfigParseAndLoadFromMemory(configuration,
+                                          reinterpret_cast<const FcChar8*>(rule.constData()),
+                                          FcFalse) == FcTrue;
+}
+#endif
+
+// Gives the window's font family a Song/Ming-style stand-in where it is not installed. The
+// stand-ins go to the font configuration as the family's preferred alternatives, where it has
+// one: named to the toolkit as substitutes, each first tried the missing family and then sorted
+// every installed font twice more for each script of the window's texts, before the first frame.
+// Either way the same face draws the same glyphs.
 void substituteWindowFont() {
     static const bool done = [] {
-        QFont::insertSubstitutions(
-            texts::qt(texts::windowFontFamily),
-            {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-             QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Serif CJK SC")});
+        const QStringList standIns = {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+                                      QStringLiteral("AR PL UMing TW"),
+                                      QStringLiteral("Noto Serif CJK SC")};
+#if RACEEXPORT_HAVE_FONTCONFIG
+        if (preferInFontConfiguration(texts::windowFontFamily, standIns)) return true;
+#endif
+        QFont::insertSubstitutions(texts::qt(texts::windowFontFamily), standIns);
         return true;
     }();
     (void)done;

@@ -1,8 +1,9 @@
 // Start-up: with no --kind, the window Form1 and the message loop until it closes; with --kind,
 // the export without a window (and without a display); --setup, the set-up dialog alone;
 // --set-password and --forget-password, the password without a window. Only the window loads
-// its toolkit (app/WindowModule.h), and only the keyring's use its client (app/Keyring.h): the
-// command line runs on the layers below them alone.
+// its toolkit (app/WindowModule.h), only the keyring's use its client (app/Keyring.h) and only an
+// xlsx export its writer (app/XlsxModuleLoader.h): the command line runs on the layers below
+// them alone.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "app/PasswordCommands.h"
 #include "app/VisibleText.h"
 #include "app/WindowModule.h"
+#include "app/XlsxModuleLoader.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ int runWindow(char* program, bool setup) {
 }
 
 int run(int argc, char** argv) {
+    useXlsxModule();
     const CommandLine command = parseCommandLine(argc, argv);
     switch (command.mode) {
         case CommandLine::Mode::Help:

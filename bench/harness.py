@@ -249,8 +249,13 @@ def report(args):
         ("export", "Race 1 end to end against its floor, whole processes, on disk", "s", 1.0,
          1.05, "{:.3f}"),
     ]
+    if os.path.exists(os.path.join(results, "startup_keyring.json")):
+        sections.insert(1, ("startup_keyring", "Start-up: exec to the window mapped (under Xvfb), "
+                            "on a session bus with an unlocked keyring holding the password",
+                            "ms", 1.0, 1.15, "{:.3f}"))
     if os.path.exists(os.path.join(results, "query_keyring.json")):
-        sections.insert(2, ("query_keyring", "Open and query of race 2 of big.mdb, whole process, "
+        sections.insert(sections.index(next(x for x in sections if x[0] == "query")) + 1,
+                        ("query_keyring", "Open and query of race 2 of big.mdb, whole process, "
                          "on a session bus with an unlocked keyring holding the password",
                          "s", 1.0, 0.06, "{:.3f}"))
     if os.path.exists(os.path.join(results, "export_tmpfs.json")):
@@ -265,7 +270,7 @@ def report(args):
         md += [f"## {title}", "", f"{n} pairs; load average {rec['load'][0]} at the start, "
                f"{rec['load'][1]} at the end.", "", "| | median | min–max | IQR |",
                "|---|---|---|---|"] + rows + [""]
-        if key == "startup":
+        if key in ("startup", "startup_keyring"):
             md += ["The figure is `bench_mapwatch`'s own (fork to MapNotify); CPU and RSS are "
                    "those of `bench_mapwatch` and the program it starts, together.", ""]
         if key == "export":

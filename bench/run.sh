@@ -66,6 +66,19 @@ echo "== (a) start-up: exec to the window mapped, raceexport against a Qt Widget
 "${harness[@]}" pairs "$results/startup.json" startup --pairs "$pairs" --figure stdout \
   --a "$build/bench/startup/bench_mapwatch $program" --a-label raceexport \
   --b "$build/bench/startup/bench_mapwatch $build/bench/startup/bench_hello" --b-label hello-world
+# The same as on a desktop: a session bus of its own with an unlocked keyring that holds the
+# password (stored by --set-password; the settings file of this measure has none), so that the
+# window's lookup child asks the keyring and starts no bus of its own. Both programs run on that
+# bus and display.
+echo "== (a) the same on a session bus with an unlocked keyring holding the password (a desktop)"
+startup_config="$work/startup-keyring-config"
+mkdir -p "$startup_config/raceexport"
+"$root/tests/app/with_keyring.sh" bash -c '
+  printf "%s\n" gezi2009 | XDG_CONFIG_HOME="$1" "$2" --set-password >/dev/null &&
+  DISPLAY="$3" XDG_CONFIG_HOME="$1" "${@:4}"' keyring "$startup_config" "$program" "$DISPLAY" \
+  "${harness[@]}" pairs "$results/startup_keyring.json" startup_keyring --pairs "$pairs" \
+  --figure stdout --a "$build/bench/startup/bench_mapwatch $program" --a-label raceexport \
+  --b "$build/bench/startup/bench_mapwatch $build/bench/startup/bench_hello" --b-label hello-world
 
 # Every measure after the start-up runs with no display and no session bus, as over ssh or from
 # cron: there is no keyring to ask, the password comes from the settings file, and no process but
@@ -130,7 +143,8 @@ commands="$work/commands.txt"
 cat >"$commands" <<COMMANDS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j8
 bench/run.sh build $pairs
-# (a) under Xvfb, with the demo database of scripts/demo.sh in a temporary folder:
+# (a) under Xvfb, with the demo database of scripts/demo.sh in a temporary folder, with no
+#     session bus, then inside tests/app/with_keyring.sh with the password stored by --set-password:
 build/bench/startup/bench_mapwatch build/app/raceexport
 build/bench/startup/bench_mapwatch build/bench/startup/bench_hello
 # (b) whole processes, in turn, with no session bus, then inside tests/app/with_keyring.sh with

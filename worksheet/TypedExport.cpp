@@ -10,7 +10,7 @@
 #include "worksheet/ExportRun.h"
 #include "worksheet/NumberText.h"
 #include "worksheet/ReplacementFile.h"
-#include "worksheet/XlsxFile.h"
+#include "worksheet/XlsxFileLoader.h"
 
 namespace worksheet {
 namespace {
@@ -109,11 +109,12 @@ void exportTyped(const std::string& fileName, bool withHeadings, resultset::Resu
 
 void ExportToXlsx(const std::string& fileName, const ExportOptions& options,
                   resultset::ResultSet& resultSet) {
-    exportTyped(fileName, options.withHeadings, resultSet, XlsxFile::kMaxRows,
-                [&fileName](ReplacementFile& file, std::vector<SheetColumn> columns) {
+    // The writer's code first: without it no file is touched and the result set is left as is.
+    const XlsxFileMaker makeXlsxFile = xlsxFileMaker();
+    exportTyped(fileName, options.withHeadings, resultSet, kXlsxMaxRows,
+                [&fileName, makeXlsxFile](ReplacementFile& file, std::vector<SheetColumn> columns) {
                     const std::string path = file.newFilePath();
-                    return std::make_unique<XlsxFile>(path, folderOf(path), std::move(columns),
-                                                      fileName);
+                    return makeXlsxFile(path, folderOf(path), std::move(columns), fileName);
                 });
 }
 

@@ -14,7 +14,8 @@ namespace worksheet {
 // and restores the result set's position (`options.format` is not looked at). Refuses and
 // replaces files as ExportToWorksheet does: on any failure an old file of that name stays as it
 // was and nothing of the new one is left. Throws WorksheetError, or the result set's own error,
-// after closing the file.
+// after closing the file; before anything else, the error of the xlsx writer's loader
+// (XlsxFileLoader.h) when its code cannot be had.
 void ExportToXlsx(const std::string& fileName, const ExportOptions& options,
                   resultset::ResultSet& resultSet);
 

@@ -1,5 +1,6 @@
 #include "worksheet/XlsxFile.h"
 
+#include <sys/mman.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -25,6 +26,17 @@ double widthFor(DataType type) {
     }
 }
 
+// Whether the process has address space to spare for a new sheet. libxlsxwriter frees a sheet
+// that it could not make for want of memory as though it were whole, and crashes there: the
+// sheet is begun only with this much room left, well beyond what it takes.
+bool roomForASheet() {
+    constexpr std::size_t room = std::size_t{1} << 20;
+    void* spare = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (spare == MAP_FAILED) return false;
+    ::munmap(spare, room);
+    return true;
+}
+
 lxw_format* numberFormat(lxw_workbook* workbook, const char* format) {
     lxw_format* cellFormat = workbook_add_format(workbook);
     if (cellFormat != nullptr) format_set_num_format(cellFormat, format);
@@ -40,7 +52,7 @@ XlsxFile::XlsxFile(const std::string& path, const std::string& temporaryFolder,
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(temporaryFolder.c_str());  // copied by the workbook
     workbook_ = workbook_new_opt(path.c_str(), &options);
-    if (workbook_ == nullptr) fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    if (workbook_ == nullptr || !roomForASheet()) fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
     sheet_ = workbook_add_worksheet(workbook_, nullptr);
     if (sheet_ == nullptr) fail(LXW_ERROR_CREATING_TMPFILE);
     dateFormat_ = numberFormat(workbook_, "yyyy-mm-dd");
@@ -116,5 +128,13 @@ void XlsxFile::finish() {
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR) fail(error);
 }
+
+std::unique_ptr<RowWriter> makeXlsxFile(const std::string& path, const std::string& temporaryFolder,
+                                        std::vector<SheetColumn> columns, std::string shownName) {
+    return std::make_unique<XlsxFile>(path, temporaryFolder, std::move(columns),
+                                      std::move(shownName));
+}
+
+XlsxFileMaker linkedXlsxFile() { return &makeXlsxFile; }
 
 }  // namespace worksheet

@@ -1,12 +1,15 @@
 #pragma once
 // An xlsx workbook of one sheet written by libxlsxwriter in its constant-memory mode: each row
 // goes to a temporary file as soon as the next one begins, and the workbook is packed at the
-// end. Texts are UTF-8 as they come, dates are date cells with a visible format.
+// end. Texts are UTF-8 as they come, dates are date cells with a visible format. Only the xlsx
+// module (raceexport-xlsx.so) and what links this code itself hold it: the layer's own export
+// reaches it through XlsxFileLoader.h.
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "resultset/DataType.h"
 #include "worksheet/RowWriter.h"
+#include "worksheet/XlsxFileLoader.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -14,19 +17,12 @@ struct lxw_format;
 
 namespace worksheet {
 
-// A column of the sheet: its name as the user reads it (UTF-8, for messages) and its data type
-// (for its width).
-struct SheetColumn {
-    std::string name;
-    resultset::DataType type;
-};
-
 class XlsxFile : public RowWriter {
   public:
     // The most rows a sheet holds, the heading row included.
-    static constexpr std::size_t kMaxRows = 1048576;
+    static constexpr std::size_t kMaxRows = kXlsxMaxRows;
     // The longest text a cell holds, in characters.
-    static constexpr std::size_t kMaxText = 32767;
+    static constexpr std::size_t kMaxText = kXlsxMaxText;
 
     // Prepares the workbook that finish() writes to `path` (opened by name, replaced whole),
     // keeping its temporary files in `temporaryFolder`. `shownName` names the file in messages.
@@ -59,5 +55,12 @@ class XlsxFile : public RowWriter {
     lxw_format* dateTimeFormat_ = nullptr;
     std::size_t row_ = 0;
 };
+
+// An XlsxFile made as its constructor makes it: the maker that the loader gives.
+std::unique_ptr<RowWriter> makeXlsxFile(const std::string& path, const std::string& temporaryFolder,
+                                        std::vector<SheetColumn> columns, std::string shownName);
+
+// A loader of the code linked in here, for setXlsxFileLoader in what links it.
+XlsxFileMaker linkedXlsxFile();
 
 }  // namespace worksheet

@@ -365,22 +365,34 @@ class TestCommandLine : public QObject {
     // The command line runs on the layers below the window alone: its process maps none of the
     // toolkit's libraries, nor the keyring's client (the dynamic loader's own log of every
     // object it maps says so). The keyring is asked by a short child process, which loads the
-    // keyring's module; its lines in the log carry its own process number.
+    // keyring's module; its lines in the log carry its own process number. Only an xlsx export
+    // maps the xlsx writer's module and libxlsxwriter with the libraries it needs.
     void commandLineLoadsNoToolkit_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("bus");  // "address" as the suites set it, "none", "socket"
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("asksTheKeyring");
-        QTest::newRow("--version") << QStringList{"--version"} << "address" << 0 << false;
-        QTest::newRow("--help") << QStringList{"--help"} << "address" << 0 << false;
+        QTest::addColumn<bool>("writesXlsx");
+        QTest::newRow("--version") << QStringList{"--version"} << "address" << 0 << false << false;
+        QTest::newRow("--help") << QStringList{"--help"} << "address" << 0 << false << false;
         QTest::newRow("usage error")
-            << QStringList{"--kind", "9", "--output", "x.xls"} << "address" << 2 << false;
-        QTest::newRow("export") << QStringList{"--kind", "4"} << "address" << 0 << true;
+            << QStringList{"--kind", "9", "--output", "x.xls"} << "address" << 2 << false << false;
+        QTest::newRow("export") << QStringList{"--kind", "4"} << "address" << 0 << true << false;
         QTest::newRow("no rows") << QStringList{"--kind", "1", "--race", "7"} << "address" << 1
-                                 << true;
-        QTest::newRow("export, no bus") << QStringList{"--kind", "4"} << "none" << 0 << false;
+                                 << true << false;
+        QTest::newRow("export, no bus")
+            << QStringList{"--kind", "4"} << "none" << 0 << false << false;
         QTest::newRow("export, a bus socket in the runtime folder")
-            << QStringList{"--kind", "4"} << "socket" << 0 << true;
+            << QStringList{"--kind", "4"} << "socket" << 0 << true << false;
+        QTest::newRow("csv export")
+            << QStringList{"--kind", "4", "--format", "csv"} << "none" << 0 << false << false;
+        QTest::newRow("xlsx export")
+            << QStringList{"--kind", "4", "--format", "xlsx"} << "none" << 0 << false << true;
+        QTest::newRow("xlsx export asking the keyring")
+            << QStringList{"--kind", "4", "--format", "xlsx"} << "address" << 0 << true << true;
+        QTest::newRow("xlsx export, no rows")
+            << QStringList{"--kind", "1", "--race", "7", "--format", "xlsx"} << "none" << 1 << false
+            << false;
     }
 
     void commandLineLoadsNoToolkit() {
@@ -388,6 +400,7 @@ class TestCommandLine : public QObject {
         QFETCH(QString, bus);
         QFETCH(int, status);
         QFETCH(bool, asksTheKeyring);
+        QFETCH(bool, writesXlsx);
         QVERIFY(prefix_->installDatabase());
         QVERIFY(prefix_->writePassword(kClubPassword));
         QTemporaryDir logs;
@@ -405,8 +418,10 @@ class TestCommandLine : public QObject {
         }
         environment.insert("LD_DEBUG", "files");
         environment.insert("LD_DEBUG_OUTPUT", logs.filePath("loader"));
+        const qsizetype format = arguments.indexOf("--format");
+        const QString extension = format < 0 ? QStringLiteral("xls") : arguments.at(format + 1);
         if (arguments.contains("--kind") && !arguments.contains("x.xls"))
-            arguments << "--output" << prefix_->outputPath(QStringLiteral("list.xls"));
+            arguments << "--output" << prefix_->outputPath("list." + extension);
         const ProgramRun run = runProgram(arguments, environment);
         QVERIFY(run.finished);
         QCOMPARE(run.status, status);
@@ -420,26 +435,64 @@ class TestCommandLine : public QObject {
         const QRegularExpression toolkit(
             QStringLiteral("libQt6|qt6keychain|libsecret|libgcrypt|raceexport-window|"
                            "raceexport-keyring|libxcb|libX11|libEGL|libGL"));
+        const QRegularExpression xlsxWriter(
+            QStringLiteral("raceexport-xlsx|libxlsxwriter|libminizip|libcrypto"));
         bool programMapped = false;
         bool childMappedKeyring = false;
+        QStringList xlsxMapped;  // the program's lines that map the xlsx writer's objects
         for (const QString& line : lines) {
             const QString pid = line.section(':', 0, 0).trimmed();
             if (!line.contains("file=")) continue;
             if (pid == program) {
                 programMapped = true;
                 QVERIFY2(!line.contains(toolkit), qPrintable(line));
+                if (line.contains(xlsxWriter)) xlsxMapped << line;
             } else if (line.contains("raceexport-keyring.so")) {
                 childMappedKeyring = true;
             }
+            QVERIFY2(pid == program || !line.contains(xlsxWriter), qPrintable(line));
         }
         QVERIFY(programMapped);
         QCOMPARE(childMappedKeyring, asksTheKeyring);
+        if (!writesXlsx) {
+            QVERIFY2(xlsxMapped.isEmpty(), qPrintable(xlsxMapped.join('\n')));
+        } else {
+            for (const char* object : {"raceexport-xlsx.so", "libxlsxwriter", "libminizip"})
+                QVERIFY2(xlsxMapped.filter(QLatin1String(object)).size() > 0, object);
+        }
+    }
+
+    // Nor does the window's process map the xlsx writer: the window writes no xlsx file. Its
+    // start on a database that does not open says so in its first line, with the window's
+    // module loaded and its form made.
+    void windowLoadsNoXlsxWriter() {
+        QTemporaryDir logs;
+        QVERIFY(logs.isValid());
+        qputenv("LD_DEBUG", "files");
+        qputenv("LD_DEBUG_OUTPUT", QFile::encodeName(logs.filePath("loader")));
+        const auto [line, said] =
+            testsupport::windowsFirstLine({"--database", logs.filePath("none.mdb")});
+        qunsetenv("LD_DEBUG");
+        qunsetenv("LD_DEBUG_OUTPUT");
+        QVERIFY2(line.contains(QStringLiteral("无法打开数据库")), qPrintable(said));
+        QString log;
+        for (const QString& name : QDir(logs.path()).entryList(QDir::Files)) {
+            QFile file(logs.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            log += QString::fromUtf8(file.readAll());
+        }
+        QVERIFY(log.contains("raceexport-window.so"));
+        const QRegularExpression xlsxWriter(
+            QStringLiteral("file=\\S*(raceexport-xlsx|libxlsxwriter|libminizip|libcrypto)"));
+        QVERIFY2(!log.contains(xlsxWriter), qPrintable(xlsxWriter.match(log).captured()));
     }
 
     // A program file without its modules beside it (copied elsewhere, or a module removed)
     // still answers on the command line and exports; the window says in Chinese that it cannot
     // open and ends with status 2; without the keyring's module the keyring is unavailable,
-    // said in one line, and the password comes from the settings file.
+    // said in one line, and the password comes from the settings file. Without the xlsx
+    // writer's module, or with one that cannot be loaded, an xlsx export fails as an export
+    // does, touching no file, while csv is still written.
     void modulesMissing() {
         QVERIFY(prefix_->installDatabase());
         QVERIFY(prefix_->writePassword(kClubPassword));
@@ -484,6 +537,41 @@ class TestCommandLine : public QObject {
                                   "raceexport-keyring.so 缺失或无法载入,密钥环不可用",
                               exported}));
         QVERIFY(testsupport::readWorksheetCells(file).endsWithEof);
+
+        const QString keyringMissing = "raceexport: 程序的组件 " + modules +
+                                       "raceexport-keyring.so 缺失或无法载入,密钥环不可用";
+        const QString xlsxMissing = "程序的组件 " + modules +
+                                    "raceexport-xlsx.so 缺失或无法载入,无法写出 xlsx 文件,请重新"
+                                    "安装 raceexport。xls 和 csv 文件仍可导出.";
+        const QString old = prefix_->outputPath(QStringLiteral("list.xlsx"));
+        QVERIFY(testsupport::writeWholeFile(old, "old"));
+        const QString fresh = prefix_->outputPath(QStringLiteral("new.xlsx"));
+        const QDir outputs = QFileInfo(old).dir();
+        const QStringList before = outputs.entryList(QDir::AllEntries | QDir::Hidden);
+        for (const QString& module : {QString(), QStringLiteral("not a shared object")}) {
+            if (!module.isEmpty()) {
+                QVERIFY(QDir().mkpath(modules));
+                QVERIFY(
+                    testsupport::writeWholeFile(modules + "raceexport-xlsx.so", module.toUtf8()));
+            }
+            for (const QString& output : {old, fresh}) {
+                const ProgramRun xlsxRun =
+                    start({"--kind", "4", "--format", "xlsx", "--output", output},
+                          QProcessEnvironment::systemEnvironment());
+                QVERIFY(xlsxRun.finished);
+                QCOMPARE(xlsxRun.status, 3);
+                QCOMPARE(xlsxRun.errLines(), (QStringList{keyringMissing, xlsxMissing}));
+            }
+            QCOMPARE(testsupport::readWholeFile(old), QByteArray("old"));
+            QCOMPARE(outputs.entryList(QDir::AllEntries | QDir::Hidden), before);
+        }
+        const QString csv = prefix_->outputPath(QStringLiteral("list.csv"));
+        const ProgramRun csvRun = start({"--kind", "4", "--format", "csv", "--output", csv},
+                                        QProcessEnvironment::systemEnvironment());
+        QVERIFY(csvRun.finished);
+        QCOMPARE(csvRun.status, 0);
+        QCOMPARE(csvRun.errLines(), (QStringList{keyringMissing, exported}));
+        QVERIFY(testsupport::readWholeFile(csv).startsWith("\xEF\xBB\xBF"));
     }
 
     // The window without a display says so in Chinese and ends at once, instead of the

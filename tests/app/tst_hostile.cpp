@@ -829,6 +829,42 @@ class TestHostile : public QObject {
         QVERIFY2(outOfMemory > 0, "no limit met the export short of memory");
     }
 
+    // Too little memory to map the xlsx writer's module and its libraries, which an xlsx export
+    // alone loads: "内存不足" and status 3, never a module said to be missing, and the old file
+    // kept; with a little more the export is written.
+    void xlsxModuleShortOfMemory() {
+        Scene scene;
+        QVERIFY(scene.prepare());
+        rlim_t least = 0;
+        for (rlim_t mb = 4; mb <= 512 && least == 0; mb += 2) {
+            const Ending probe =
+                runProgram(exportTo(scene.output(), scene.path("none.mdb")), scene.environment, {},
+                           mb << 20, std::chrono::seconds(15));
+            if (probe.status == 3) least = mb;
+        }
+        QVERIFY(least != 0);
+        QStringList arguments = exportTo(scene.output(), scene.database());
+        arguments << "--format"
+                  << "xlsx";
+        int outOfMemory = 0;
+        bool exported = false;
+        for (rlim_t mb = least; mb <= least + 256 && !exported; ++mb) {
+            const Ending ending = runProgram(arguments, scene.environment, {}, mb << 20);
+            const QString at = QString::number(mb) + " MB: " + QString::fromUtf8(ending.err);
+            QVERIFY2(ending.finished && ending.signal == 0, qPrintable(at));
+            QVERIFY2(!QString::fromUtf8(ending.err).contains("缺失或无法载入"), qPrintable(at));
+            exported = ending.status == 0;
+            if (exported) break;
+            QVERIFY2(ending.status == 3, qPrintable(at));
+            outOfMemory += ending.errLines().last().startsWith("内存不足") ? 1 : 0;
+            QCOMPARE(readWholeFile(scene.output()), oldBytes);
+            QVERIFY(!hiddenFileOf(scene.output()));
+        }
+        QVERIFY(exported);
+        QVERIFY(readWholeFile(scene.output()).startsWith("PK"));
+        QVERIFY2(outOfMemory > 0, "no limit met the xlsx export short of memory");
+    }
+
     // The window's export ends as the signal would, with the hidden file removed first.
     void windowExportSignal_data() {
         QTest::addColumn<int>("signal");

@@ -20,15 +20,16 @@ deb=$(ls "$scratch"/out/raceexport_"$version"_*.deb 2>/dev/null)
 [ -f "$deb" ] || { ls -R "$scratch/out"; echo "FAIL: no raceexport_${version}_*.deb"; exit 1; }
 echo "built $(basename "$deb")"
 
-# Its files: the program, its window's and keyring's modules in its private folder, the menu
-# entry, the icons, the metainfo, the English and Chinese manual pages, the changelog, the
-# licence.
+# Its files: the program, its window's, keyring's and xlsx writer's modules in its private
+# folder, the menu entry, the icons, the metainfo, the English and Chinese manual pages, the
+# changelog, the licence.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$scratch/contents"
 modules="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/raceexport"
 for path in \
     /usr/bin/raceexport \
     "$modules/raceexport-window.so" \
     "$modules/raceexport-keyring.so" \
+    "$modules/raceexport-xlsx.so" \
     /usr/share/applications/raceexport.desktop \
     /usr/share/icons/hicolor/32x32/apps/raceexport.png \
     /usr/share/icons/hicolor/48x48/apps/raceexport.png \
@@ -50,7 +51,7 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for package in libqt6widgets6 libqt6gui6 libqt6core6 libmdb3 libc6 fonts-arphic-uming \
-    qt6-translations-l10n libqt6keychain1 libsecret-1-0; do
+    qt6-translations-l10n libqt6keychain1 libsecret-1-0 libxlsxwriter4; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = raceexport ] || fail "the package is not named raceexport"
@@ -102,6 +103,11 @@ grep -qE 'BIND_NOW|FLAGS_1.* NOW' "$scratch/elf" || fail "the program is not bou
 grep -q '__stack_chk_fail' "$scratch/elf" || fail "no stack protector"
 grep -qE '__[a-z_]+_chk@' "$scratch/elf" || fail "no fortified functions"
 grep -qF .comment "$scratch/elf" && fail "the program keeps its .comment section"
+# The modules are stripped as the program is.
+for module in raceexport-window.so raceexport-keyring.so raceexport-xlsx.so; do
+    file -b "$root$modules/$module" | grep -q ', stripped' || fail "the unpacked $module is not stripped"
+    readelf -SW "$root$modules/$module" | grep -qF .comment && fail "$module keeps its .comment section"
+done
 
 # The unpacked program, with no display and a home of its own. The menu's start finds a database
 # without a password in the home's Wine-style prefix; "open with" gets a copy elsewhere, on a
@@ -153,6 +159,12 @@ grep -qxF 'Actions=setup;' "$entry" || fail "the entry has no set-up action"
 action_exec=$(sed -n '/^\[Desktop Action setup\]/,/^\[/s/^Exec=//p' "$entry")
 [ "$action_exec" = "raceexport --setup" ] || fail "the set-up action runs: $action_exec"
 window_stays_up "the set-up action" "$menu_home" --setup
+
+# An xlsx export loads the xlsx writer's module from the package's private folder.
+run "$menu_home" --kind 4 --format xlsx --output "$scratch/list.xlsx" >"$scratch/xlsx.log" 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "the xlsx export ended with status $status: $(cat "$scratch/xlsx.log")"
+[ "$(head -c 2 "$scratch/list.xlsx" 2>/dev/null)" = PK ] || fail "the xlsx export wrote no xlsx file"
 
 # The command line answers and ends: the version, and a help whose every option both manual
 # pages describe.

@@ -5,6 +5,7 @@
 #include "data/connection/ExportQueries.h"
 #include "worksheet/ExportFile.h"
 #include "worksheet/ExportToWorksheet.h"
+#include "worksheet/XlsxFile.h"
 #include "data/connection/TADOConnection.h"
 #include "data/connection/TADOQuery.h"
 #include "support/UnchangedFixtures.h"
@@ -14,6 +15,7 @@ class TestBigExport : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() {
+        worksheet::setXlsxFileLoader(&worksheet::linkedXlsxFile);
         big_ = fixtures_.sharedPath(QStringLiteral("fixtures/big.mdb"));
         if (big_.isEmpty())
             QSKIP("../shared/fixtures/big.mdb is absent: the large export is not checked");

@@ -1,8 +1,11 @@
 // The xlsx and csv exports meet the faults of an output file as the worksheet does: a read-only
 // or locked old file, a missing folder, a name that is a folder, a full disk, a value beyond the
 // format's limits. Each gives its message, keeps the old file as it was, leaves nothing of the
-// new one behind, closes what it opened and returns the result set to its row.
+// new one behind, closes what it opened and returns the result set to its row. An xlsx writer
+// whose code cannot be had touches nothing, and csv does not need it.
 #include <QtTest>
+
+#include <stdexcept>
 
 #include <signal.h>
 #include <sys/file.h>
@@ -13,6 +16,8 @@
 #include "support/Files.h"
 #include "support/ProbeResultSet.h"
 #include "worksheet/ExportFile.h"
+#include "worksheet/XlsxFile.h"
+#include "worksheet/XlsxFileLoader.h"
 
 using data::values::Value;
 using resultset::DataType;
@@ -57,13 +62,20 @@ class FileSizeLimit {
     sighandler_t oldHandler_ = SIG_DFL;
 };
 
+// The xlsx writer that the program's module would give, missing.
+worksheet::XlsxFileMaker missingWriter() { throw std::runtime_error("组件缺失"); }
+
 }  // namespace
 
 class TestTypedExport : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase() { worksheet::setXlsxFileLoader(&worksheet::linkedXlsxFile); }
+    void cleanup() { worksheet::setXlsxFileLoader(&worksheet::linkedXlsxFile); }
     void faults_data();
     void faults();
+    void writerMissing_data();
+    void writerMissing();
 };
 
 void TestTypedExport::faults_data() {
@@ -152,6 +164,49 @@ void TestTypedExport::faults() {
         QCOMPARE(content, QByteArray("old"));
     } else {
         QVERIFY(content.startsWith(format == "xlsx" ? "PK" : "\xEF\xBB\xBF"));
+    }
+}
+
+void TestTypedExport::writerMissing_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("installed");   // a loader that fails, or none at all
+    QTest::addColumn<QString>("message");  // "" when the export succeeds
+    QTest::newRow("xlsx: the loader cannot load it") << "xlsx" << true << "组件缺失";
+    QTest::newRow("xlsx: no loader") << "xlsx" << false << "no xlsx writer was installed";
+    QTest::newRow("csv does not ask for it") << "csv" << true << "";
+}
+
+void TestTypedExport::writerMissing() {
+    QFETCH(QString, format);
+    QFETCH(bool, installed);
+    QFETCH(QString, message);
+    worksheet::setXlsxFileLoader(installed ? &missingWriter : nullptr);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("名单." + format);
+    QVERIFY(testsupport::writeWholeFile(path, "old"));
+    const QStringList before =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ProbeResultSet resultSet = rowsOf(3, 5);
+    resultSet.moveTo(1);
+    QString got;
+    try {
+        exportAs(format, path, resultSet);
+    } catch (const std::exception& e) {
+        got = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(got, message);
+    QCOMPARE(resultSet.position(), std::size_t{1});
+    QCOMPARE(resultSet.controlsDisabled(), false);
+    const QStringList after =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(after, before);
+    if (!message.isEmpty()) {
+        // Refused before the result set or any file was touched.
+        QCOMPARE(resultSet.disables, 0);
+        QCOMPARE(testsupport::readWholeFile(path), QByteArray("old"));
+    } else {
+        QVERIFY(testsupport::readWholeFile(path).startsWith("\xEF\xBB\xBF"));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "data/values/MemoryResultSet.h"
 #include "resultset/Cp936.h"
 #include "worksheet/TypedExport.h"
+#include "worksheet/XlsxFile.h"
 
 using data::values::Column;
 using data::values::Value;
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::setlocale(LC_ALL, "");
+    worksheet::setXlsxFileLoader(&worksheet::linkedXlsxFile);
     auto name = [](const char* utf8) { return resultset::toCp936(utf8); };
     data::values::MemoryResultSet rs(
         {
