@@ -163,7 +163,7 @@ std::string_view MemoryResultSet::textAt(std::size_t row, std::size_t c) const {
             DataType type = columns_[c].type;
             if (type != DataType::Date && type != DataType::Time) type = DataType::DateTime;
             text_.clear();
-            appendDateTimeText(text_, rows_.real(row, c), type);
+            appendDateTimeTextAsChecked(text_, rows_.real(row, c), type);
             return text_;
         }
         case Value::Kind::Guid:
@@ -204,6 +204,9 @@ void MemoryResultSet::readRow(const std::vector<resultset::ReadAs>& readAs,
         ResultSet::readRow(readAs, sink);
         return;
     }
+    // The locale's date forms are looked at here, once, for this row and the rows read ahead
+    // of it until the next call.
+    checkDateForms();
     readRowAt(position_, readAs, sink);
 }
 

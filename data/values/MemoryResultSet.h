@@ -41,6 +41,8 @@ class MemoryResultSet : public resultset::ResultSet {
     bool readsWholeRows() const override;
     void readRow(const std::vector<resultset::ReadAs>& readAs,
                  resultset::CellSink& sink) const override;
+    // A row read ahead has its dates' texts made in the LC_TIME locale as the last readRow()
+    // found it.
     bool readRowAhead(std::size_t ahead, const std::vector<resultset::ReadAs>& readAs,
                       resultset::CellSink& sink) const override;
     void first() override;
