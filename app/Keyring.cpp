@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <link.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -114,6 +115,18 @@ bool sessionBusMayAnswer() {
     return ::stat((folder + "/bus").c_str(), &status) == 0 || errno != ENOENT;
 }
 
+// Takes this process (the lookup's child, with the threads its libraries start) off `core`,
+// where the program runs, when it may run on other cores as well.
+void keepOffCore(int core) {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (core < 0 || core >= CPU_SETSIZE || ::sched_getaffinity(0, sizeof cores, &cores) != 0 ||
+        !CPU_ISSET(core, &cores) || CPU_COUNT(&cores) < 2)
+        return;
+    CPU_CLR(core, &cores);
+    ::sched_setaffinity(0, sizeof cores, &cores);
+}
+
 // What the child sends back when the module could not be loaded there.
 constexpr char moduleMissingMark = '3';
 
@@ -123,13 +136,20 @@ struct ChildLookup {
     int answer;
 };
 
+// How a child's lookup shares the processor with the program meanwhile: not at all (the program
+// only waits), behind it (the window's toolkit starts meanwhile and the answer is wanted only
+// once it has), or beside it (the command line's query runs meanwhile and is as long as the
+// lookup: the child and the threads its libraries start keep off the program's core, where
+// there are others, so that they never take turns with it).
+enum class Sharing { None, Behind, Beside };
+
 // Forks a child that loads the module, looks the password up, sends the outcome and the
 // password back through a pipe and ends; none when no child can be made. The caller must still
-// be single-threaded. A lookup started `ahead` of its use runs at a lower priority than the
-// program.
-std::optional<ChildLookup> startChild(bool ahead) {
+// be single-threaded.
+std::optional<ChildLookup> startChild(Sharing sharing) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+    const int programsCore = sharing == Sharing::Beside ? ::sched_getcpu() : -1;
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(ends[0]);
@@ -138,9 +158,8 @@ std::optional<ChildLookup> startChild(bool ahead) {
     }
     if (child == 0) {
         ::close(ends[0]);
-        // A lookup started ahead is wanted only later: what the program does meanwhile comes
-        // first.
-        if (ahead) ::setpriority(PRIO_PROCESS, 0, 10);
+        if (sharing == Sharing::Behind) ::setpriority(PRIO_PROCESS, 0, 10);
+        if (sharing == Sharing::Beside) keepOffCore(programsCore);
         // The libraries' own complaints (a thread they cannot start) are not the program's.
         const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
@@ -213,18 +232,20 @@ std::optional<ChildLookup>& startedLookup() {
 
 }  // namespace
 
-void startReadingPassword() {
+void startReadingPassword(Wanted wanted) {
     // Called while the toolkit may be mapped already, but before it has started.
     if (startedLookup() || module().tried || !singleThreaded() || !sessionBusMayAnswer()) return;
-    startedLookup() = startChild(true);
+    startedLookup() = startChild(wanted == Wanted::Later ? Sharing::Behind : Sharing::Beside);
 }
+
+bool readingPassword() { return startedLookup().has_value(); }
 
 ReadResult readPassword() {
     if (std::optional<ChildLookup> started = std::exchange(startedLookup(), std::nullopt))
         return finishChild(*started);
     if (!sessionBusMayAnswer()) return {};
     if (lookUpInChild())
-        if (const std::optional<ChildLookup> lookup = startChild(false))
+        if (const std::optional<ChildLookup> lookup = startChild(Sharing::None))
             return finishChild(*lookup);
     ReadResult result;
     if (const ModuleCalls* here = calls())

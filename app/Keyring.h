@@ -21,11 +21,18 @@ struct ReadResult {
 };
 
 ReadResult readPassword();
+// When the answer of a lookup started ahead is wanted: once the window's toolkit has started,
+// or as soon as the command line's query has run.
+enum class Wanted { Later, Soon };
 // Starts the next readPassword()'s lookup now, in a child process, so that it runs while the
-// program goes on (the window's toolkit loads and starts); readPassword() then waits for its
-// answer. Only before the toolkit starts (its libraries may be mapped), while the process has
-// one thread, and where a session bus may answer; otherwise nothing.
-void startReadingPassword();
+// program goes on (the window's toolkit loads and starts, the command line's query runs);
+// readPassword() then waits for its answer. A lookup wanted later runs at a lower priority
+// than the program; one wanted soon at the same, on the other cores the program may use. Only
+// before the toolkit starts (its libraries may be mapped), while the process has one thread, and
+// where a session bus may answer; otherwise nothing.
+void startReadingPassword(Wanted wanted = Wanted::Later);
+// Whether a lookup started ahead awaits readPassword().
+bool readingPassword();
 Outcome storePassword(const std::string& password);
 // Done also when there was nothing to remove (the Secret Service does not tell).
 Outcome removePassword();

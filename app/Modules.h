@@ -1,10 +1,9 @@
 #pragma once
 // The parts of the program that are loaded only when they are needed: the window (with its
 // toolkit), the desktop keyring's client and the xlsx writer (with libxlsxwriter). Each is a
-// file in the program's private folder,
-// found at a fixed place relative to the program file itself, never in the current folder or
-// on a search path: "../lib/x86_64-linux-gnu/raceexport" from /usr/bin, and the same from
-// build/app in the build.
+// file in the program's private folder, found at a fixed place relative to the program file
+// itself, never in the current folder or on a search path: "../lib/x86_64-linux-gnu/raceexport"
+// from /usr/bin, and the same from build/app in the build.
 #include <string>
 
 // The full path of the module `name` ("raceexport-window.so").

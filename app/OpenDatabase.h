@@ -26,3 +26,21 @@ struct OpenAttempt {
 void openRaceDatabase(data::connection::TADOConnection& connection,
                       const std::optional<std::string>& databaseFile, std::ostream& diagnostics,
                       OpenAttempt* attempt = nullptr);
+// The same with the stored password already read (readStoredPassword()).
+void openRaceDatabase(data::connection::TADOConnection& connection,
+                      const std::optional<std::string>& databaseFile,
+                      const PasswordSetting& setting, std::ostream& diagnostics,
+                      OpenAttempt* attempt = nullptr);
+
+// The connection string that openRaceDatabase sets for `setting` and `databaseFile`.
+std::string raceConnectionString(const PasswordSetting& setting,
+                                 const std::optional<std::string>& databaseFile);
+
+// For a connection opened before its password was known
+// (TADOConnection::openBeforePassword), at the place `setting` and `databaseFile` give: true
+// when the password in force, `setting`'s, opens it; the connection is then as a successful
+// openRaceDatabase with `setting` leaves it, and what that says is said. Otherwise false,
+// nothing said and the connection closed: openRaceDatabase with `setting` then says why.
+bool confirmRaceDatabase(data::connection::TADOConnection& connection,
+                         const std::optional<std::string>& databaseFile,
+                         const PasswordSetting& setting, std::ostream& diagnostics);

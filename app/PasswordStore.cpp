@@ -34,8 +34,10 @@ void addLine(std::string& text, const std::string& line) {
 
 }  // namespace
 
-PasswordSetting readStoredPassword() {
-    PasswordSetting setting = readPasswordSetting();
+PasswordSetting readStoredPassword() { return withKeyringPassword(readPasswordSetting()); }
+
+PasswordSetting withKeyringPassword(PasswordSetting fromFile) {
+    PasswordSetting setting = std::move(fromFile);
     keyring::ReadResult stored = keyring::readPassword();
     if (stored.outcome == keyring::Outcome::Done) {
         setting.password = std::move(stored.password);

@@ -9,6 +9,9 @@
 
 // The password in force and what the settings file gave (DatabaseFile among it).
 PasswordSetting readStoredPassword();
+// What the settings file gave (readPasswordSetting()), with the keyring's password in place of
+// the file's when the keyring holds one: readStoredPassword() is this of the file just read.
+PasswordSetting withKeyringPassword(PasswordSetting fromFile);
 
 // Where a stored password is.
 enum class PasswordPlace { None, Keyring, SettingsFile };

@@ -28,4 +28,10 @@ enum class ExportOutcome {
 ExportOutcome runExport(data::connection::TADOQuery& query, const ExportChoice& choice,
                         const std::string& fileName, const worksheet::ExportOptions& options);
 
+// The two halves of runExport: the query closed, set for `choice` and opened; then, with the
+// query open, its rows written when it counts any.
+void runQuery(data::connection::TADOQuery& query, const ExportChoice& choice);
+ExportOutcome exportRows(data::connection::TADOQuery& query, const std::string& fileName,
+                         const worksheet::ExportOptions& options);
+
 }  // namespace command

@@ -1,6 +1,8 @@
 // libFuzzer target: the input as a database file, opened without a password (and with the test
-// club's, so that a file with one is read too), then every table read whole, every value
-// decoded. Any message is a fine outcome; a crash, a hang or a sanitizer report is not.
+// club's, so that a file with one is read too), and opened before its password is checked
+// (so that every file's tables are read, whatever password it has), then every table read
+// whole, every value decoded. Any message is a fine outcome; a crash, a hang or a sanitizer
+// report is not.
 // libmdb opens files by path, so the input goes to a temporary file first ($TMPDIR, or /dev/shm).
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,19 +25,32 @@ std::string temporaryPath() {
     return path;
 }
 
+void scan(data::values::TableSource& tables) {
+    for (const std::string& name : tables.tableNames()) {
+        const data::values::TableDef* def = tables.findTable(name);
+        if (def == nullptr) continue;
+        try {
+            tables.scan(*def, [&](data::values::RowView& row) {
+                for (std::size_t i = 0; i < def->columns.size(); ++i) (void)row.value(i);
+            });
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 void openAndScan(const std::string& path, const std::string& password) {
     try {
-        auto tables = data::jet::openJetDatabase(path, password);
-        for (const std::string& name : tables->tableNames()) {
-            const data::values::TableDef* def = tables->findTable(name);
-            if (def == nullptr) continue;
-            try {
-                tables->scan(*def, [&](data::values::RowView& row) {
-                    for (std::size_t i = 0; i < def->columns.size(); ++i) (void)row.value(i);
-                });
-            } catch (const std::exception&) {
-            }
-        }
+        scan(*data::jet::openJetDatabase(path, password));
+    } catch (const std::exception&) {
+    }
+}
+
+void openBeforePasswordAndScan(const std::string& path) {
+    try {
+        data::jet::JetDatabaseBeforePassword opened =
+            data::jet::openJetDatabaseBeforePassword(path);
+        (void)opened.password.admits("");
+        scan(*opened.tables);
     } catch (const std::exception&) {
     }
 }
@@ -56,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (done == size) {
         openAndScan(path, "");
         openAndScan(path, testsupport::kClubPassword);
+        openBeforePasswordAndScan(path);
     }
     ::unlink(path.c_str());
     return 0;

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "data/connection/ConnectionString.h"
 #include "data/connection/WinePath.h"
@@ -57,7 +58,8 @@ void TADOConnection::report(const OpenFailure& failure) const {
 }
 
 void TADOConnection::open() {
-    if (database_) return;
+    if (database_ && !awaitingPassword_) return;
+    close();
     ConnectionOptions options;
     try {
         options = parseConnectionString(connectionString_);
@@ -85,11 +87,56 @@ void TADOConnection::open() {
     }
 }
 
-void TADOConnection::close() { database_.reset(); }
+bool TADOConnection::openBeforePassword(const std::string& connectionString) {
+    close();
+    try {
+        const ConnectionOptions options = parseConnectionString(connectionString);
+        const std::string path = resolveWindowsPath(options.dataSource);
+        jet::JetDatabaseBeforePassword opened = jet::openJetDatabaseBeforePassword(path);
+        database_ = std::move(opened.tables);
+        pendingCheck_ = std::move(opened.password);
+        pendingPath_ = path;
+        awaitingPassword_ = true;
+        return true;
+    } catch (...) {
+        close();
+        return false;
+    }
+}
+
+bool TADOConnection::confirmPassword(const std::string& connectionString) {
+    if (!awaitingPassword_) return false;
+    bool confirmed = false;
+    try {
+        const ConnectionOptions options = parseConnectionString(connectionString);
+        confirmed = resolveWindowsPath(options.dataSource) == pendingPath_ &&
+                    pendingCheck_.admits(options.password);
+    } catch (...) {
+        confirmed = false;
+    }
+    if (!confirmed) {
+        close();
+        return false;
+    }
+    connectionString_ = connectionString;
+    awaitingPassword_ = false;
+    pendingCheck_ = jet::JetPasswordCheck();
+    pendingPath_.clear();
+    return true;
+}
+
+void TADOConnection::close() {
+    database_.reset();
+    awaitingPassword_ = false;
+    pendingCheck_ = jet::JetPasswordCheck();
+    pendingPath_.clear();
+}
 
 bool TADOConnection::connected() const { return database_ != nullptr; }
 
 std::vector<resultset::FileIdentity> TADOConnection::files() const {
+    // Nothing is made beside a database whose password is unchecked.
+    if (awaitingPassword_) throw errors::connectionClosed();
     return database_ ? database_->files() : std::vector<resultset::FileIdentity>{};
 }
 

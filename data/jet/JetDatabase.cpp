@@ -1,23 +1,84 @@
 #include "data/jet/JetDatabase.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "data/errors/ErrorCatalogue.h"
 #include "data/jet/JetHeader.h"
 #include "data/jet/JetTableSource.h"
 
 namespace data::jet {
+namespace {
+
+// Page 0 read, unmasked and checked, with the password it stores.
+struct CheckedHeader {
+    JetHeader header;
+    std::optional<std::string> stored;
+};
+
+CheckedHeader readCheckedHeader(const std::string& path) {
+    CheckedHeader checked{readJetHeader(path), std::nullopt};
+    const JetFormat& format = *checked.header.format;
+    unmaskHeader(format, checked.header.page.data());
+    // A creation date no file can have is a damaged header, whatever its password bytes say.
+    if (!plausibleCreationDate(format, checked.header.page.data())) throw errors::databaseDamaged();
+    checked.stored = storedPassword(format, checked.header.page.data());
+    return checked;
+}
+
+std::unique_ptr<values::TableSource> tablesOf(const std::string& path, const JetHeader& header) {
+    const JetFormat& format = *header.format;
+    return std::make_unique<JetTableSource>(path, format, header.pageCount,
+                                            pageKey(format, header.page.data()));
+}
+
+void wipeText(std::string& text) { std::fill(text.begin(), text.end(), '\0'); }
+
+}  // namespace
 
 std::unique_ptr<values::TableSource> openJetDatabase(const std::string& path,
                                                      const std::string& password) {
-    jet::JetHeader header = jet::readJetHeader(path);
-    const JetFormat& format = *header.format;
-    jet::unmaskHeader(format, header.page.data());
-    // A creation date no file can have is a damaged header, whatever its password bytes say.
-    if (!jet::plausibleCreationDate(format, header.page.data())) throw errors::databaseDamaged();
-    const std::optional<std::string> stored = jet::storedPassword(format, header.page.data());
-    if (stored && *stored != password)
+    CheckedHeader checked = readCheckedHeader(path);
+    const JetPasswordCheck check(std::move(checked.stored));
+    if (!check.admits(password))
         throw password.empty() ? errors::passwordMissing() : errors::wrongPassword();
-    return std::make_unique<jet::JetTableSource>(path, format, header.pageCount,
-                                                 jet::pageKey(format, header.page.data()));
+    return tablesOf(path, checked.header);
+}
+
+JetDatabaseBeforePassword openJetDatabaseBeforePassword(const std::string& path) {
+    CheckedHeader checked = readCheckedHeader(path);
+    JetDatabaseBeforePassword opened;
+    opened.password = JetPasswordCheck(std::move(checked.stored));
+    opened.tables = tablesOf(path, checked.header);
+    return opened;
+}
+
+JetPasswordCheck::JetPasswordCheck(std::optional<std::string> stored)
+    : stored_(std::move(stored)) {}
+
+JetPasswordCheck::~JetPasswordCheck() { wipe(); }
+
+JetPasswordCheck::JetPasswordCheck(JetPasswordCheck&& other) noexcept
+    : stored_(std::move(other.stored_)) {
+    other.wipe();
+}
+
+JetPasswordCheck& JetPasswordCheck::operator=(JetPasswordCheck&& other) noexcept {
+    if (this != &other) {
+        wipe();
+        stored_ = std::move(other.stored_);
+        other.wipe();
+    }
+    return *this;
+}
+
+bool JetPasswordCheck::admits(const std::string& password) const {
+    return !stored_ || *stored_ == password;
+}
+
+void JetPasswordCheck::wipe() {
+    if (stored_) wipeText(*stored_);
+    stored_.reset();
 }
 
 }  // namespace data::jet

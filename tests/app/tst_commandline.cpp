@@ -462,6 +462,31 @@ class TestCommandLine : public QObject {
         }
     }
 
+    // Nor does the window's process map the xlsx writer: the window writes no xlsx file. Its
+    // start on a database that does not open says so in its first line, with the window's
+    // module loaded and its form made.
+    void windowLoadsNoXlsxWriter() {
+        QTemporaryDir logs;
+        QVERIFY(logs.isValid());
+        qputenv("LD_DEBUG", "files");
+        qputenv("LD_DEBUG_OUTPUT", QFile::encodeName(logs.filePath("loader")));
+        const auto [line, said] =
+            testsupport::windowsFirstLine({"--database", logs.filePath("none.mdb")});
+        qunsetenv("LD_DEBUG");
+        qunsetenv("LD_DEBUG_OUTPUT");
+        QVERIFY2(line.contains(QStringLiteral("无法打开数据库")), qPrintable(said));
+        QString log;
+        for (const QString& name : QDir(logs.path()).entryList(QDir::Files)) {
+            QFile file(logs.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            log += QString::fromUtf8(file.readAll());
+        }
+        QVERIFY(log.contains("raceexport-window.so"));
+        const QRegularExpression xlsxWriter(
+            QStringLiteral("file=\\S*(raceexport-xlsx|libxlsxwriter|libminizip|libcrypto)"));
+        QVERIFY2(!log.contains(xlsxWriter), qPrintable(xlsxWriter.match(log).captured()));
+    }
+
     // A program file without its modules beside it (copied elsewhere, or a module removed)
     // still answers on the command line and exports; the window says in Chinese that it cannot
     // open and ends with status 2; without the keyring's module the keyring is unavailable,

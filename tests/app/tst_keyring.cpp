@@ -9,6 +9,9 @@
 #include "app/Keyring.h"
 #include "app/PasswordStore.h"
 #include "app/TSetupDialog.h"
+#include "support/CatalogDamage.h"
+#include "support/Files.h"
+#include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/SetupDriver.h"
 #include "support/WindowTest.h"
@@ -24,6 +27,17 @@ const QString hardPassword = QStringLiteral("a;b\"c, d 鸽子 密码");
 QByteArray contentOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The club database as a command-line export on the keyring meets it.
+enum class Database { Readable, UnknownFormat, DamagedCatalog };
+
+// The program's environment with no session bus to find: no keyring is asked.
+QProcessEnvironment environmentWithoutBus() {
+    QProcessEnvironment environment = environmentWithoutDisplay();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("/nonexistent"));
+    return environment;
 }
 
 }  // namespace
@@ -153,6 +167,127 @@ class TestKeyring : public WindowTest {
             QVERIFY(!run->out.contains(clubPassword));
             QVERIFY(!run->err.contains(clubPassword));
         }
+    }
+
+    // A command-line export asks the keyring while it opens the database and runs the query;
+    // what it says and writes is still what the password in force and the file decide, in the
+    // same order: a password from the keyring or the file that does not open the database, a
+    // damaged file, no rows. Only a confirmed password writes, and then the same bytes as an
+    // export with the password from the settings file and no keyring to ask.
+    void commandLineOnTheKeyring_data() {
+        QTest::addColumn<QByteArray>("inKeyring");  // empty: none
+        QTest::addColumn<QByteArray>("inFile");     // empty: no settings file
+        QTest::addColumn<int>("database");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("lines");  // %1 the database's path, %2 the settings file's
+        const QString cannotOpen = QStringLiteral(
+            "raceexport: 无法打开数据库 c:\\program files\\zelt\\data\\rova.mdb (本机路径 %1): ");
+        const QString missing = QStringLiteral("数据库不存在,无法进行数据操作");
+        const QByteArray wrong = "notthepassword";
+        const int readable = int(Database::Readable);
+        const QStringList hosts{"--kind", "4"};
+        QTest::newRow("a wrong password in the keyring, the right one in the file")
+            << wrong << clubPassword << readable << hosts << 3
+            << QStringList{cannotOpen + QStringLiteral("数据库密码错误 (密码取自密钥环)"), missing};
+        QTest::newRow("none in the keyring, a wrong one in the file")
+            << QByteArray() << QByteArray(kWrongClubPassword) << readable << hosts << 3
+            << QStringList{cannotOpen + QStringLiteral("数据库密码错误 (密码取自设置文件 %2)"),
+                           missing};
+        QTest::newRow("none in the keyring, no settings file")
+            << QByteArray() << QByteArray() << readable << hosts << 3
+            << QStringList{cannotOpen +
+                               QStringLiteral("数据库设有密码,但没有设置密码 (设置文件 %2 不存在)"),
+                           missing};
+        QTest::newRow("the right password in the keyring, a file of unknown format")
+            << clubPassword << QByteArray() << int(Database::UnknownFormat) << hosts << 3
+            << QStringList{cannotOpen + QStringLiteral("不是 Jet 4.0 数据库文件：未知格式"),
+                           missing};
+        const QStringList pigeons{"--kind", "3", "--race", "1"};
+        QTest::newRow("the right password in the keyring, a damaged catalog")
+            << clubPassword << QByteArray() << int(Database::DamagedCatalog) << pigeons << 3
+            << QStringList{cannotOpen + QStringLiteral("数据库文件已损坏"), missing};
+        QTest::newRow("a wrong password in the keyring, a damaged catalog")
+            << wrong << clubPassword << int(Database::DamagedCatalog) << pigeons << 3
+            << QStringList{cannotOpen + QStringLiteral("数据库密码错误 (密码取自密钥环)"), missing};
+        QTest::newRow("the right password in the keyring, no rows")
+            << clubPassword << QByteArray() << readable
+            << QStringList{"--kind", "1", "--race", "999"} << 1
+            << QStringList{QStringLiteral("当前没有数据可供导出")};
+        const QString exported = QStringLiteral("文件转存成功!");
+        for (int kind = 0; kind < 6; ++kind)
+            QTest::addRow("the right password in the keyring, kind %d", kind)
+                << clubPassword << QByteArray(kWrongClubPassword) << readable
+                << QStringList{"--kind", QString::number(kind), "--race", "1"} << 0
+                << QStringList{exported};
+        QTest::newRow("the right password in the keyring, csv")
+            << clubPassword << QByteArray() << readable
+            << QStringList{"--kind", "1", "--race", "1", "--format", "csv"} << 0
+            << QStringList{exported};
+    }
+
+    void commandLineOnTheKeyring() {
+        QFETCH(QByteArray, inKeyring);
+        QFETCH(QByteArray, inFile);
+        QFETCH(int, database);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QStringList, lines);
+        QVERIFY(installClub(QStringLiteral("club.mdb"), inFile.isEmpty() ? QByteArray() : inFile));
+        if (database != int(Database::Readable)) {
+            QVERIFY(prefix().removeDatabase());
+            QByteArray bytes = readWholeFile(fixturePath(QStringLiteral("club.mdb")));
+            if (database == int(Database::UnknownFormat))
+                bytes[0x14] = char(0xff);  // the version byte
+            else
+                QVERIFY(usageMapOf("pigeon", "pigeon3")(bytes));
+            QVERIFY(writeWholeFile(prefix().databasePath(), bytes));
+            prefix().files().watch(prefix().databasePath());
+        }
+        if (!inKeyring.isEmpty())
+            QVERIFY(keyring::storePassword(inKeyring.toStdString()) == keyring::Outcome::Done);
+        const QString output = prefix().outputPath(QStringLiteral("导出.xls"));
+        const QByteArray before = "an older export";
+        QVERIFY(writeWholeFile(output, before));
+
+        const ProgramRun run =
+            runProgram(arguments + QStringList{"--output", output}, environmentWithoutDisplay());
+        QVERIFY(run.finished);
+        for (QString& line : lines)
+            line.replace(QStringLiteral("%1"), prefix().databasePath())
+                .replace(QStringLiteral("%2"), prefix().settingsPath());
+        QCOMPARE(run.errLines(), lines);
+        QCOMPARE(run.status, status);
+        QVERIFY(!run.err.contains(clubPassword) && !run.err.contains("notthepassword"));
+        QCOMPARE(QDir(QFileInfo(output).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(output).fileName()});
+        if (status != 0) {
+            QCOMPARE(readWholeFile(output), before);
+            return;
+        }
+        // The same export with the keyring's password in the settings file and no keyring.
+        QVERIFY(prefix().writePassword(inKeyring));
+        const QString alone = prefix().outputPath(QStringLiteral("没有密钥环.xls"));
+        const ProgramRun without =
+            runProgram(arguments + QStringList{"--output", alone}, environmentWithoutBus());
+        QCOMPARE(without.status, 0);
+        QCOMPARE(without.errLines(), lines);
+        QCOMPARE(readWholeFile(output), readWholeFile(alone));
+        QVERIFY(!readWholeFile(output).isEmpty());
+    }
+
+    // The database itself named as the output: refused as without a keyring, the file intact.
+    void commandLineOnTheKeyringKeepsTheDatabase() {
+        QVERIFY(installClub(QStringLiteral("club.mdb"), QByteArray()));
+        QVERIFY(keyring::storePassword(kClubPassword) == keyring::Outcome::Done);
+        const QStringList arguments{"--kind", "4", "--output", prefix().databasePath()};
+        const ProgramRun run = runProgram(arguments, environmentWithoutDisplay());
+        QVERIFY(prefix().writePassword(kClubPassword));
+        const ProgramRun without = runProgram(arguments, environmentWithoutBus());
+        QCOMPARE(run.status, 3);
+        QCOMPARE(without.status, 3);
+        QCOMPARE(run.errLines(), without.errLines());
+        QVERIFY(prefix().databaseUnchanged());
     }
 
     // The program's window, as started from a shell: its keyring lookup runs while the toolkit

@@ -30,6 +30,10 @@ class TestConnection : public QObject {
     void rejectedStringTouchesNothing_data();
     void rejectedStringTouchesNothing();
     void directUnixPath();
+    void passwordCheckedLater_data() { password_data(); }
+    void passwordCheckedLater();
+    void passwordCheckedLaterOnlyForTheSameFile();
+    void nothingOpensBeforePasswordThatOpenRefuses();
 
   private:
     QTemporaryDir prefix_;
@@ -244,6 +248,68 @@ void TestConnection::directUnixPath() {
         ";Mode=Read;Jet OLEDB:Database Password=" + kClubPassword + ";Jet OLEDB:Engine Type=5");
     connection.open();
     QVERIFY(connection.tables().findTable("GSRESULT") != nullptr);
+}
+
+// Opened before its password, a connection reads its tables, makes nothing beside them, and
+// then keeps them only when the password opens the database as open() would let it.
+void TestConnection::passwordCheckedLater() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, password);
+    QFETCH(bool, opens);
+    install(fixture);
+    TADOConnection connection;
+    QVERIFY(connection.openBeforePassword(buildConnectionString("")));
+    QVERIFY(connection.awaitingPassword());
+    QVERIFY(connection.connected());
+    QVERIFY(connection.tables().findTable("handp") != nullptr);
+    QVERIFY_THROWS_EXCEPTION(DataError, connection.files());
+    const std::string text = buildConnectionString(password.toStdString());
+    QCOMPARE(connection.confirmPassword(text), opens);
+    QVERIFY(!connection.awaitingPassword());
+    QCOMPARE(connection.connected(), opens);
+    if (opens) {
+        QCOMPARE(connection.connectionString(), text);
+        QCOMPARE(connection.files().size(), std::size_t{1});
+        QVERIFY(connection.tables().findTable("handp") != nullptr);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DataError, connection.tables());
+        QVERIFY(connection.files().empty());
+    }
+    QVERIFY(!connection.confirmPassword(text));  // nothing left to confirm
+}
+
+void TestConnection::passwordCheckedLaterOnlyForTheSameFile() {
+    install("club-nopass.mdb");
+    TADOConnection connection;
+    QVERIFY(connection.openBeforePassword(buildConnectionString("")));
+    const std::string other = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
+                              fixtures_.path("club-nopass.mdb").toStdString() +
+                              ";Mode=Read;Jet OLEDB:Database Password=;Jet OLEDB:Engine Type=5";
+    QVERIFY(!connection.confirmPassword(other));
+    QVERIFY(!connection.connected());
+    QVERIFY(connection.openBeforePassword(buildConnectionString("")));
+    QVERIFY(
+        !connection.confirmPassword("Provider=SQLOLEDB;Data Source=c:\\program "
+                                    "files\\zelt\\data\\rova.mdb"));
+    QVERIFY(!connection.connected());
+    // open() never leaves a connection whose password is unchecked.
+    QVERIFY(connection.openBeforePassword(buildConnectionString("")));
+    connection.setConnectionString(buildConnectionString(kClubPassword));
+    connection.open();
+    QVERIFY(!connection.awaitingPassword());
+    QCOMPARE(connection.files().size(), std::size_t{1});
+}
+
+void TestConnection::nothingOpensBeforePasswordThatOpenRefuses() {
+    uninstall();
+    int reported = 0;
+    TADOConnection connection;
+    connection.setOpenFailureHandler([&reported](const OpenFailure&) { ++reported; });
+    QVERIFY(!connection.openBeforePassword(buildConnectionString(kClubPassword)));
+    QVERIFY(!connection.openBeforePassword("Provider=SQLOLEDB"));
+    QVERIFY(!connection.connected());
+    QVERIFY(!connection.awaitingPassword());
+    QCOMPARE(reported, 0);  // the handler hears only of open()'s failures
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
