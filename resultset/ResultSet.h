@@ -64,6 +64,17 @@ class ResultSet {
         }
     }
 
+    // Reads the row `ahead` rows after the current one (0: the current row itself) as
+    // readRow() reads the current row, with the same values and errors, without moving the
+    // cursor; returns false, having read nothing, when it cannot read that row so. The default
+    // reads only the current row, through readRow().
+    virtual bool readRowAhead(std::size_t ahead, const std::vector<ReadAs>& readAs,
+                              CellSink& sink) const {
+        if (ahead != 0) return false;
+        readRow(readAs, sink);
+        return true;
+    }
+
     virtual void first() = 0;
     virtual void next() = 0;
     // True once next() has passed the last row (and for a result without rows).

@@ -6,6 +6,7 @@
 #include "resultset/Cp936.h"
 #include "worksheet/CellCategory.h"
 #include "worksheet/RecordStream.h"
+#include "worksheet/RowBlock.h"
 
 namespace worksheet {
 
@@ -79,18 +80,6 @@ std::vector<resultset::ReadAs> readingOf(const resultset::ResultSet& resultSet) 
     return readAs;
 }
 
-// Writes each cell of a row read whole as the cell its category calls for.
-class StreamCells final : public resultset::CellSink {
-  public:
-    explicit StreamCells(RecordStream& stream) : stream_(stream) {}
-    void integerCell(std::int32_t value) override { stream_.PutIntegerCell(value); }
-    void doubleCell(double value) override { stream_.PutFloatCell(value); }
-    void textCell(std::string_view text) override { stream_.PutTextCell(text); }
-
-  private:
-    RecordStream& stream_;
-};
-
 }  // namespace
 
 std::size_t countRowsUpTo(resultset::ResultSet& resultSet, std::size_t most) {
@@ -119,20 +108,16 @@ void exportToDevice(OutputDevice& device, const ExportOptions& options,
     resultSet.disableControls();
     const resultset::Bookmark mark = savedPosition ? *savedPosition : resultSet.bookmark();
     // A result set that reads whole rows is read so, each cell by the category of its column,
-    // taken once at the first row with the row width, which stays as it is; any other is read
-    // a value at a time, its width asked at every cell.
-    const bool wholeRows = resultSet.readsWholeRows();
-    std::optional<std::vector<resultset::ReadAs>> readAs;
-    StreamCells cells(stream);
-    for (resultSet.first(); !resultSet.eof(); resultSet.next()) {
-        if (wholeRows) {
-            if (!readAs) {
-                readAs = readingOf(resultSet);
-                stream.holdRowWidth(static_cast<int>(readAs->size()));
-            }
-            resultSet.readRow(*readAs, cells);
-            continue;
-        }
+    // taken once at the first row with the row width, which stays as it is, and its records
+    // are made a block of rows at a time before they are written; any other is read a value at
+    // a time, its width asked at every cell.
+    resultSet.first();
+    if (resultSet.readsWholeRows() && !resultSet.eof()) {
+        const std::vector<resultset::ReadAs> readAs = readingOf(resultSet);
+        RowBlock block(stream, static_cast<int>(readAs.size()));
+        block.writeRows(resultSet, readAs);
+    }
+    for (; !resultSet.eof(); resultSet.next()) {
         for (int c = 0; c < resultSet.columnCount(); ++c) putCell(stream, resultSet, c);
     }
     stream.WriteEof();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 
 #include "worksheet/OutputDevice.h"
 
@@ -27,6 +28,21 @@ class FileStream final : public OutputDevice {
             written = ::write(fd_, data, size);
         } while (written < 0 && errno == EINTR);
         if (written < 0 || static_cast<std::size_t>(written) != size) failed();
+    }
+    // write() for each of `count` pieces that follow one another from `data`, piece i of
+    // sizes[i] bytes: one write(2) call each, in a loop of their own.
+    void writeEach(const unsigned char* data, const std::uint16_t* sizes,
+                   std::size_t count) override {
+        if (fd_ < 0) failed();
+        for (const std::uint16_t* end = sizes + count; sizes != end; ++sizes) {
+            const std::size_t size = *sizes;
+            ssize_t written;
+            do {
+                written = ::write(fd_, data, size);
+            } while (written < 0 && errno == EINTR);
+            if (written < 0 || static_cast<std::size_t>(written) != size) failed();
+            data += size;
+        }
     }
     // Flushes the file to its disk, then closes it; throws WorksheetError ("写流出错") when
     // either fails. The descriptor is closed afterwards in any case.

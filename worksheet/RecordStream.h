@@ -66,11 +66,12 @@ class RecordStream {
 
     // The cursor, for the export run to set and read.
     CellCursor& cursor() { return cursor_; }
-
-  private:
+    // The device the records go to.
+    OutputDevice& device() { return device_; }
     // Throws the WorksheetError of a text too long for the cursor's column.
     [[noreturn]] void refuseText() const;
 
+  private:
     OutputDevice& device_;
     RowWidth rowWidth_;
     ColumnName columnName_;

@@ -175,6 +175,12 @@ void ReplacementFile::write(const unsigned char* data, std::size_t size) {
     file_->write(data, size);
 }
 
+void ReplacementFile::writeEach(const unsigned char* data, const std::uint16_t* sizes,
+                                std::size_t count) {
+    if (!file_) throw writeFailed();
+    file_->writeEach(data, sizes, count);
+}
+
 void ReplacementFile::complete() {
     if (!file_ || newPath_.empty()) throw writeFailed();
     file_->syncAndClose();

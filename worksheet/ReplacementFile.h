@@ -58,6 +58,9 @@ class ReplacementFile : public OutputDevice {
 
     // One write(2) call to the new file.
     void write(const unsigned char* data, std::size_t size) override;
+    // One write(2) call to the new file for each piece.
+    void writeEach(const unsigned char* data, const std::uint16_t* sizes,
+                   std::size_t count) override;
     // Flushes and closes the new file ("写流出错" when either fails), then renames it to the
     // chosen name ("不能创建文件 <fileName>" when that fails).
     void complete() override;

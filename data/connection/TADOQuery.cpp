@@ -110,6 +110,12 @@ void TADOQuery::readRow(const std::vector<resultset::ReadAs>& readAs,
     result_.readRow(readAs, sink);
 }
 
+bool TADOQuery::readRowAhead(std::size_t ahead, const std::vector<resultset::ReadAs>& readAs,
+                             resultset::CellSink& sink) const {
+    if (!active_) notOpen();
+    return result_.readRowAhead(ahead, readAs, sink);
+}
+
 void TADOQuery::first() {
     if (!active_) notOpen();
     result_.first();

@@ -35,6 +35,8 @@ class TADOQuery : public resultset::ResultSet {
     bool readsWholeRows() const override;
     void readRow(const std::vector<resultset::ReadAs>& readAs,
                  resultset::CellSink& sink) const override;
+    bool readRowAhead(std::size_t ahead, const std::vector<resultset::ReadAs>& readAs,
+                      resultset::CellSink& sink) const override;
     void first() override;
     void next() override;
     bool eof() const override;

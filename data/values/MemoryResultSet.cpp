@@ -97,6 +97,9 @@ namespace {
 
 // Whether a column's values read as numbers by the general rules alone (fieldAsInteger and
 // fieldAsDouble refuse binary, GUID and boolean columns).
+// How many rows ahead of the row being read the next rows' bytes are asked for.
+constexpr std::size_t kReadAhead = 4;
+
 bool readsAsNumber(DataType type) {
     return type != DataType::Bytes && type != DataType::VarBytes && type != DataType::Blob &&
            type != DataType::Guid && type != DataType::Boolean;
@@ -106,45 +109,45 @@ bool readsAsNumber(DataType type) {
 
 // The usual cells are read straight from the store; every other one, and every one that
 // fails, goes through the field functions that the value functions use.
-std::int32_t MemoryResultSet::integerAt(std::size_t c) const {
+std::int32_t MemoryResultSet::integerAt(std::size_t row, std::size_t c) const {
     const Column& column = columns_[c];
-    const Value::Kind kind = rows_.kind(position_, c);
+    const Value::Kind kind = rows_.kind(row, c);
     if (readsAsNumber(column.type)) {
         if (kind == Value::Kind::Null) return 0;
         if (kind == Value::Kind::Integer) {
-            const std::int64_t n = rows_.number(position_, c);
+            const std::int64_t n = rows_.number(row, c);
             if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<std::int32_t>(n);
         }
     }
-    return fieldAsInteger(column, rows_.value(position_, c));
+    return fieldAsInteger(column, rows_.value(row, c));
 }
 
-double MemoryResultSet::doubleAt(std::size_t c) const {
+double MemoryResultSet::doubleAt(std::size_t row, std::size_t c) const {
     const Column& column = columns_[c];
     if (readsAsNumber(column.type)) {
-        switch (rows_.kind(position_, c)) {
+        switch (rows_.kind(row, c)) {
             case Value::Kind::Null:
                 return 0;
             case Value::Kind::Integer:
-                return static_cast<double>(rows_.number(position_, c));
+                return static_cast<double>(rows_.number(row, c));
             case Value::Kind::Currency:
-                return static_cast<double>(rows_.number(position_, c)) / 10000.0;
+                return static_cast<double>(rows_.number(row, c)) / 10000.0;
             case Value::Kind::Double:
             case Value::Kind::Date:
-                return rows_.real(position_, c);
+                return rows_.real(row, c);
             default:
                 break;
         }
     }
-    return fieldAsDouble(column, rows_.value(position_, c));
+    return fieldAsDouble(column, rows_.value(row, c));
 }
 
-std::string_view MemoryResultSet::textAt(std::size_t c) const {
-    switch (const Value::Kind kind = rows_.kind(position_, c)) {
+std::string_view MemoryResultSet::textAt(std::size_t row, std::size_t c) const {
+    switch (const Value::Kind kind = rows_.kind(row, c)) {
         case Value::Kind::Null:
             return {};
         case Value::Kind::Text: {
-            const std::string_view utf8 = rows_.bytes(position_, c);
+            const std::string_view utf8 = rows_.bytes(row, c);
             if (utf8.size() <= sizeof room_) {
                 if (const char* end = resultset::toCp936At(utf8, room_))
                     return std::string_view(room_, static_cast<std::size_t>(end - room_));
@@ -155,20 +158,41 @@ std::string_view MemoryResultSet::textAt(std::size_t c) const {
         }
         case Value::Kind::Decimal:
         case Value::Kind::Bytes:
-            return rows_.bytes(position_, c);
+            return rows_.bytes(row, c);
         case Value::Kind::Date: {
             DataType type = columns_[c].type;
             if (type != DataType::Date && type != DataType::Time) type = DataType::DateTime;
             text_.clear();
-            appendDateTimeText(text_, rows_.real(position_, c), type);
+            appendDateTimeText(text_, rows_.real(row, c), type);
             return text_;
         }
         case Value::Kind::Guid:
-            text_ = bytesAsText(kind, rows_.bytes(position_, c));
+            text_ = bytesAsText(kind, rows_.bytes(row, c));
             return text_;
         default:
-            text_ = fieldAsText(columns_[c], rows_.value(position_, c));
+            text_ = fieldAsText(columns_[c], rows_.value(row, c));
             return text_;
+    }
+}
+
+void MemoryResultSet::readRowAt(std::size_t row, const std::vector<resultset::ReadAs>& readAs,
+                                resultset::CellSink& sink) const {
+    // Rows are read one after the other: those a few rows on are asked for ahead, their cells
+    // first, then the bytes of their strings.
+    if (rows_.size() - row > 2 * kReadAhead) rows_.prefetchCells(row + 2 * kReadAhead);
+    if (rows_.size() - row > kReadAhead) rows_.prefetchBytes(row + kReadAhead);
+    for (std::size_t c = 0; c < readAs.size(); ++c) {
+        switch (readAs[c]) {
+            case resultset::ReadAs::Integer:
+                sink.integerCell(integerAt(row, c));
+                break;
+            case resultset::ReadAs::Double:
+                sink.doubleCell(doubleAt(row, c));
+                break;
+            case resultset::ReadAs::Text:
+                sink.textCell(textAt(row, c));
+                break;
+        }
     }
 }
 
@@ -180,19 +204,22 @@ void MemoryResultSet::readRow(const std::vector<resultset::ReadAs>& readAs,
         ResultSet::readRow(readAs, sink);
         return;
     }
-    for (std::size_t c = 0; c < readAs.size(); ++c) {
-        switch (readAs[c]) {
-            case resultset::ReadAs::Integer:
-                sink.integerCell(integerAt(c));
-                break;
-            case resultset::ReadAs::Double:
-                sink.doubleCell(doubleAt(c));
-                break;
-            case resultset::ReadAs::Text:
-                sink.textCell(textAt(c));
-                break;
-        }
+    readRowAt(position_, readAs, sink);
+}
+
+bool MemoryResultSet::readRowAhead(std::size_t ahead, const std::vector<resultset::ReadAs>& readAs,
+                                   resultset::CellSink& sink) const {
+    if (ahead == 0) {
+        readRow(readAs, sink);
+        return true;
     }
+    // A row that is not there, or more columns than there are, are left for readRow to read
+    // (and refuse) once that row is the current one.
+    if (position_ >= rows_.size() || ahead >= rows_.size() - position_ ||
+        readAs.size() > columns_.size())
+        return false;
+    readRowAt(position_ + ahead, readAs, sink);
+    return true;
 }
 
 void MemoryResultSet::first() { position_ = 0; }

@@ -41,6 +41,8 @@ class MemoryResultSet : public resultset::ResultSet {
     bool readsWholeRows() const override;
     void readRow(const std::vector<resultset::ReadAs>& readAs,
                  resultset::CellSink& sink) const override;
+    bool readRowAhead(std::size_t ahead, const std::vector<resultset::ReadAs>& readAs,
+                      resultset::CellSink& sink) const override;
     void first() override;
     void next() override;
     bool eof() const override;
@@ -56,10 +58,13 @@ class MemoryResultSet : public resultset::ResultSet {
     void check(int column) const;
     // The column `index`; throws "列序号超出范围" when there is none.
     const Column& column(int index) const;
-    // The current row's cell of column `c` (both there) as readRow reads it.
-    std::int32_t integerAt(std::size_t c) const;
-    double doubleAt(std::size_t c) const;
-    std::string_view textAt(std::size_t c) const;
+    // The cell of row `row` and column `c` (both there) as readRow reads it.
+    std::int32_t integerAt(std::size_t row, std::size_t c) const;
+    double doubleAt(std::size_t row, std::size_t c) const;
+    std::string_view textAt(std::size_t row, std::size_t c) const;
+    // Reads row `row` (there, and readAs no wider than the columns) as readRow reads it.
+    void readRowAt(std::size_t row, const std::vector<resultset::ReadAs>& readAs,
+                   resultset::CellSink& sink) const;
 
     std::vector<Column> columns_;
     RowStore rows_;

@@ -28,6 +28,18 @@ void prefault(void* from, std::size_t bytes);
 constexpr std::size_t kPrefaultFrom = std::size_t{1} << 20;
 constexpr std::size_t kPrefaultAhead = std::size_t{128} << 10;
 
+// Asks the processor to bring the cache line at `at` in, without waiting for it: a hint with no
+// effect on any value. Written as a statement the compiler must keep: it drops a bare
+// __builtin_prefetch from an inline function it finds free of effects, and its callers with it.
+inline void prefetchLine(const void* at) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
+#else
+    __builtin_prefetch(at);
+    asm volatile("" : : "r"(at) : "memory");
+#endif
+}
+
 // A growable array of plain values that grows with realloc, so that a large one is moved by the
 // system (its pages remapped) instead of copied.
 
@@ -263,6 +275,29 @@ class RowStore {
     }
     // The cell as a value of its own.
     Value value(std::size_t row, std::size_t column) const;
+
+    // Hints that the cells of `row` (there) are read soon, so that the processor brings them
+    // into its caches meanwhile: rows shown in another order than they were appended lie
+    // scattered over the store. prefetchBytes() does the same for the bytes of its strings, and
+    // reads its cells to find them: best called once prefetchCells() has had time to work.
+    void prefetchCells(std::size_t row) const {
+        if (width_ == 0) return;
+        const std::size_t at = stored(row);
+        const std::uint8_t* kinds = kinds_.data() + at * width_;
+        prefetchLine(kinds);
+        prefetchLine(kinds + width_ - 1);
+        const unsigned char* payload = payload_.data() + at * rowBytes_;
+        for (std::size_t b = 0; b < rowBytes_; b += 64) prefetchLine(payload + b);
+        prefetchLine(payload + rowBytes_ - 1);
+    }
+    void prefetchBytes(std::size_t row) const {
+        for (std::size_t c = 0; c < width_; ++c) {
+            const auto k = static_cast<Value::Kind>(kinds_[cell(row, c)]);
+            if (k == Value::Kind::Text || k == Value::Kind::Decimal || k == Value::Kind::Bytes ||
+                k == Value::Kind::Guid)
+                prefetchLine(bytes_.data() + payload(row, c));
+        }
+    }
 
     RowRef operator[](std::size_t row) const { return RowRef(this, row); }
     RowRef front() const { return RowRef(this, 0); }

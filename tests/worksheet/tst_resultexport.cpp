@@ -295,6 +295,57 @@ void TestResultExport::wholeRowsWriteWhatValuesWrite_data() {
         << std::vector<Column>{column("号", DataType::Integer), column("二", DataType::Bytes)}
         << std::vector<data::values::MemoryResultSet::Row>{{Value::integer(1), Value()}}
         << QString::fromUtf8("无法将字段 '二' 作为 Integer 类型存取");
+    // Rows are made into records a block at a time before they are written: rows that do not
+    // fit the rest of a block, and errors in rows ahead of the one being written.
+    const std::vector<Column> memos = {column("号", DataType::Integer),
+                                       column("备1", DataType::Memo), column("备2", DataType::Memo),
+                                       column("备3", DataType::Memo),
+                                       column("备4", DataType::Memo)};
+    const std::string big(60000, 'b');
+    QTest::newRow("a row too large for the rest of its block")
+        << memos
+        << std::vector<data::values::MemoryResultSet::Row>{{Value::integer(1), Value::text("a"),
+                                                            Value::text("b"), Value(),
+                                                            Value::text("")},
+                                                           {Value::integer(2), Value::text(big),
+                                                            Value::text(big), Value::text(big),
+                                                            Value::text(big)},
+                                                           {Value::integer(3), Value::text("c"),
+                                                            Value(), Value::text("d"),
+                                                            Value::text("e")}}
+        << QString();
+    QTest::newRow("a text too long in a row too large for the rest of its block")
+        << memos
+        << std::vector<data::values::MemoryResultSet::Row>{{Value::integer(1), Value::text("a"),
+                                                            Value::text("b"), Value(),
+                                                            Value::text("")},
+                                                           {Value::integer(2), Value::text(big),
+                                                            Value::text(big), Value::text(big),
+                                                            Value::text(std::string(65528, 'l'))},
+                                                           {Value::integer(3), Value::text("c"),
+                                                            Value(), Value::text("d"),
+                                                            Value::text("e")}}
+        << QString::fromUtf8("字段 '备4' 的文本超过 65527 字节");
+    QTest::newRow("an integer too large in a row too large for the rest of its block")
+        << std::vector<Column>{memos[0], memos[1], memos[2], memos[3],
+                               column("大", DataType::Integer)}
+        << std::vector<data::values::MemoryResultSet::Row>{{Value::integer(1), Value::text("a"),
+                                                            Value::text("b"), Value(),
+                                                            Value::integer(4)},
+                                                           {Value::integer(2), Value::text(big),
+                                                            Value::text(big), Value::text(big),
+                                                            Value::integer(std::int64_t{1} << 40)},
+                                                           {Value::integer(3), Value::text("c"),
+                                                            Value(), Value::text("d"), Value()}}
+        << QString::fromUtf8("字段 '大' 的值超出 Integer 范围");
+    std::vector<data::values::MemoryResultSet::Row> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back({Value::integer(i), Value::text("行"), Value(), Value::text("x"),
+                        Value::integer(i == 2500 ? std::int64_t{1} << 40 : i)});
+    QTest::newRow("rows of many blocks, an integer too large for 32 bits far ahead")
+        << std::vector<Column>{memos[0], memos[1], memos[2], memos[3],
+                               column("大", DataType::Integer)}
+        << many << QString::fromUtf8("字段 '大' 的值超出 Integer 范围");
     QTest::newRow("a text that is not a number in an integer column")
         << std::vector<Column>{column("号", DataType::Integer)}
         << std::vector<data::values::MemoryResultSet::Row>{{Value::text("x1")}} << QString();
@@ -310,6 +361,7 @@ void TestResultExport::wholeRowsWriteWhatValuesWrite() {
     QFETCH(std::vector<data::values::MemoryResultSet::Row>, rows);
     QFETCH(QString, error);
     std::optional<QList<QByteArray>> valueByValue;
+    std::size_t positionAfter = 0;
     for (const bool wholeRows : {false, true}) {
         ProbeResultSet rs(columns, rows);
         rs.wholeRows = wholeRows;
@@ -323,8 +375,11 @@ void TestResultExport::wholeRowsWriteWhatValuesWrite() {
         if (!error.isEmpty()) QCOMPARE(failure.left(error.size()), error);
         if (!valueByValue) {
             valueByValue = device.writes;
+            positionAfter = rs.position();
             continue;
         }
+        // Left on the row that failed, or moved back to where it was.
+        QCOMPARE(rs.position(), positionAfter);
         // Write for write: the same bytes in the same write calls.
         QCOMPARE(device.writes.size(), valueByValue->size());
         for (int i = 0; i < device.writes.size(); ++i)

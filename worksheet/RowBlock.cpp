@@ -1,0 +1,153 @@
+#include "worksheet/RowBlock.h"
+
+#include <cstring>
+#include <exception>
+
+#include "worksheet/Records.h"
+
+namespace worksheet {
+namespace {
+
+// Every record takes at least 6 bytes for each of its writes (a LABEL of one byte: 13 bytes in
+// two writes), so a full buffer holds at most this many writes.
+constexpr std::size_t kMostPieces = RowBlock::kRoomBytes / 6 + 2;
+
+static_assert(RowBlock::kBlockBytes + 12 + records::kMaxLabelText <= RowBlock::kRoomBytes,
+              "a cell of any size fits after a block that is not yet full");
+
+}  // namespace
+
+RowBlock::RowBlock(RecordStream& stream, int width)
+    : stream_(stream),
+      device_(stream.device()),
+      cursor_(stream.cursor()),
+      width_(width),
+      bytes_(new unsigned char[kRoomBytes]),
+      sizes_(new std::uint16_t[kMostPieces]) {}
+
+void RowBlock::writeRows(resultset::ResultSet& resultSet,
+                         const std::vector<resultset::ReadAs>& readAs) {
+    while (!resultSet.eof()) writeBlock(resultSet, readAs);
+}
+
+void RowBlock::writeBlock(resultset::ResultSet& resultSet,
+                          const std::vector<resultset::ReadAs>& readAs) {
+    used_ = pieces_ = 0;
+    rowEnds_.clear();
+    spilled_ = false;
+    std::exception_ptr error;
+    try {
+        for (std::size_t ahead = 0;; ++ahead) {
+            current_ = ahead == 0;
+            rowStart_ = RowEnd{used_, pieces_};
+            rowCursor_ = cursor_;
+            if (current_) {
+                resultSet.readRow(readAs, *this);
+            } else if (!resultSet.readRowAhead(ahead, readAs, *this)) {
+                break;
+            }
+            if (spilled_) {
+                dropRow();
+                break;
+            }
+            rowEnds_.push_back(RowEnd{used_, pieces_});
+            if (used_ >= kBlockBytes) break;
+        }
+    } catch (...) {
+        // A row ahead that did not fit is read again as the current row, errors and all;
+        // any other error comes after the records made before it.
+        if (spilled_) {
+            dropRow();
+        } else {
+            error = std::current_exception();
+        }
+    }
+    RowEnd written{0, 0};
+    for (const RowEnd& end : rowEnds_) {
+        device_.writeEach(bytes_.get() + written.bytes, sizes_.get() + written.pieces,
+                          end.pieces - written.pieces);
+        written = end;
+        resultSet.next();
+    }
+    if (error) {
+        device_.writeEach(bytes_.get() + written.bytes, sizes_.get() + written.pieces,
+                          pieces_ - written.pieces);
+        std::rethrow_exception(error);
+    }
+}
+
+bool RowBlock::room(std::size_t bytes) {
+    if (spilled_) return false;
+    if (used_ + bytes <= kRoomBytes) return true;
+    if (current_) {
+        flush();
+        return true;
+    }
+    spilled_ = true;
+    return false;
+}
+
+void RowBlock::flush() {
+    // Emptied first: a write that fails leaves nothing to be written again.
+    const std::size_t pieces = pieces_;
+    used_ = pieces_ = 0;
+    rowStart_ = RowEnd{0, 0};
+    device_.writeEach(bytes_.get(), sizes_.get(), pieces);
+}
+
+void RowBlock::dropRow() {
+    used_ = rowStart_.bytes;
+    pieces_ = rowStart_.pieces;
+    cursor_ = rowCursor_;
+}
+
+void RowBlock::integerCell(std::int32_t value) {
+    if (!records::fitsRk(value)) {
+        doubleCell(static_cast<double>(value));  // every 32-bit integer is exact as a double
+        return;
+    }
+    if (!room(14)) return;
+    unsigned char* at = bytes_.get() + used_;
+    const auto head = records::rkHead(cursor_.row, cursor_.column);
+    const auto payload = records::rkValue(value);
+    std::memcpy(at, head.data(), head.size());
+    std::memcpy(at + head.size(), payload.data(), payload.size());
+    used_ += 14;
+    sizes_[pieces_] = 10;
+    sizes_[pieces_ + 1] = 4;
+    pieces_ += 2;
+    cursor_.advance(width_);
+}
+
+void RowBlock::doubleCell(double value) {
+    if (!room(18)) return;
+    unsigned char* at = bytes_.get() + used_;
+    const auto head = records::numberHead(cursor_.row, cursor_.column);
+    const auto payload = records::doubleValue(value);
+    std::memcpy(at, head.data(), head.size());
+    std::memcpy(at + head.size(), payload.data(), payload.size());
+    used_ += 18;
+    sizes_[pieces_] = 10;
+    sizes_[pieces_ + 1] = 8;
+    pieces_ += 2;
+    cursor_.advance(width_);
+}
+
+void RowBlock::textCell(std::string_view text) {
+    if (spilled_) return;
+    if (text.size() > records::kMaxLabelText) stream_.refuseText();
+    if (!room(12 + text.size())) return;
+    unsigned char* at = bytes_.get() + used_;
+    const auto head =
+        records::labelHead(cursor_.row, cursor_.column, static_cast<std::uint16_t>(text.size()));
+    std::memcpy(at, head.data(), head.size());
+    sizes_[pieces_++] = 12;
+    if (!text.empty()) {
+        std::memcpy(at + head.size(), text.data(), text.size());
+        sizes_[pieces_++] = static_cast<std::uint16_t>(text.size());
+    }
+    used_ += 12 + text.size();
+    cursor_.advance(width_);
+}
+
+}  // namespace worksheet
