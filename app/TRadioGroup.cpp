@@ -16,7 +16,8 @@ void TRadioGroup::setItems(const QStringList& texts) {
         auto* button = new QRadioButton(text, this);
         group_->addButton(button, static_cast<int>(buttons_.size()));
         buttons_.append(button);
-        button->show();
+        // A group not yet shown shows its items with itself, their look worked out then.
+        if (isVisible()) button->show();
     }
     arrangeButtons();
 }

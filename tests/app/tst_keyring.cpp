@@ -12,6 +12,8 @@
 #include "support/CatalogDamage.h"
 #include "support/Files.h"
 #include "support/Fixtures.h"
+#include "support/JetBytes.h"
+#include "support/JetStructures.h"
 #include "support/ProgramRun.h"
 #include "support/SetupDriver.h"
 #include "support/WindowTest.h"
@@ -30,7 +32,7 @@ QByteArray contentOf(const QString& path) {
 }
 
 // The club database as a command-line export on the keyring meets it.
-enum class Database { Readable, UnknownFormat, DamagedCatalog };
+enum class Database { Readable, UnknownFormat, DamagedCatalog, DamagedRow };
 
 // The program's environment with no session bus to find: no keyring is asked.
 QProcessEnvironment environmentWithoutBus() {
@@ -210,6 +212,12 @@ class TestKeyring : public WindowTest {
         QTest::newRow("a wrong password in the keyring, a damaged catalog")
             << wrong << clubPassword << int(Database::DamagedCatalog) << pigeons << 3
             << QStringList{cannotOpen + QStringLiteral("数据库密码错误 (密码取自密钥环)"), missing};
+        QTest::newRow("the right password in the keyring, a damaged row the query meets")
+            << clubPassword << QByteArray() << int(Database::DamagedRow) << hosts << 3
+            << QStringList{QStringLiteral("数据库文件已损坏（表 host）.")};
+        QTest::newRow("a wrong password in the keyring, a damaged row")
+            << wrong << QByteArray() << int(Database::DamagedRow) << hosts << 3
+            << QStringList{cannotOpen + QStringLiteral("数据库密码错误 (密码取自密钥环)"), missing};
         QTest::newRow("the right password in the keyring, no rows")
             << clubPassword << QByteArray() << readable
             << QStringList{"--kind", "1", "--race", "999"} << 1
@@ -237,10 +245,15 @@ class TestKeyring : public WindowTest {
         if (database != int(Database::Readable)) {
             QVERIFY(prefix().removeDatabase());
             QByteArray bytes = readWholeFile(fixturePath(QStringLiteral("club.mdb")));
-            if (database == int(Database::UnknownFormat))
+            if (database == int(Database::UnknownFormat)) {
                 bytes[0x14] = char(0xff);  // the version byte
-            else
+            } else if (database == int(Database::DamagedCatalog)) {
                 QVERIFY(usageMapOf("pigeon", "pigeon3")(bytes));
+            } else {  // a row of host that claims more columns than the table has
+                const auto rows = liveRowsOf(bytes, quint32(definitionPageOf(bytes, "host")));
+                QVERIFY(!rows.empty());
+                put16(bytes, rows[0].at, 200);
+            }
             QVERIFY(writeWholeFile(prefix().databasePath(), bytes));
             prefix().files().watch(prefix().databasePath());
         }

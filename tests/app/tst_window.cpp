@@ -241,6 +241,21 @@ class TestWindow : public testsupport::WindowTest {
         QCOMPARE(checked, 1);
     }
 
+    void radioGroupItemsShowWithTheGroup() {
+        // Items given before the group is shown appear with it; items given again while it is
+        // shown appear at once.
+        TRadioGroup group;
+        group.resize(272, 83);
+        group.setColumns(2);
+        group.setItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        group.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        for (int i = 0; i < group.count(); ++i) QVERIFY(group.button(i)->isVisible());
+        group.setItems({QStringLiteral("d"), QStringLiteral("e")});
+        QCOMPARE(group.count(), 2);
+        for (int i = 0; i < group.count(); ++i) QVERIFY(group.button(i)->isVisible());
+    }
+
     void controlSettings() {
         auto* spin = control<TFlatSpinEditInteger>("r1");
         QVERIFY(spin);
