@@ -311,12 +311,19 @@ class RowStore {
         for (std::size_t b = 0; b < rowBytes_; b += 64) prefetchLine(payload + b);
         prefetchLine(payload + rowBytes_ - 1);
     }
+    // The strings of a row lie one after the other, in the order of its columns: the first
+    // one's two lines are asked for.
     void prefetchBytes(std::size_t row) const {
+        const Cells cells = cellsOf(row);
         for (std::size_t c = 0; c < width_; ++c) {
-            const auto k = static_cast<Value::Kind>(kinds_[cell(row, c)]);
+            const auto k = static_cast<Value::Kind>(cells.kinds[c]);
             if (k == Value::Kind::Text || k == Value::Kind::Decimal || k == Value::Kind::Bytes ||
-                k == Value::Kind::Guid)
-                prefetchLine(bytes_.data() + payload(row, c));
+                k == Value::Kind::Guid) {
+                const auto at = static_cast<std::size_t>(number(cells, c));
+                prefetchLine(bytes_.data() + at);
+                if (bytes_.size() - at > 64) prefetchLine(bytes_.data() + at + 64);
+                return;
+            }
         }
     }
 
