@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "resultset/Cp936.h"
+
 namespace resultset {
 
 // How a cell is read: as valueAsInteger, valueAsDouble or valueAsText read it.
@@ -18,6 +20,9 @@ class CellSink {
     virtual void doubleCell(double value) = 0;
     // The text as code page 936 bytes; the bytes are valid only during the call.
     virtual void textCell(std::string_view text) = 0;
+    // A text given as UTF-8, taken as textCell() takes its conversion to code page 936
+    // (toCp936); a sink may convert it straight to where it keeps it.
+    virtual void utf8TextCell(std::string_view utf8) { textCell(toCp936(utf8)); }
 };
 
 }  // namespace resultset

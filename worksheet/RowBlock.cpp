@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "resultset/Cp936.h"
 #include "worksheet/Records.h"
 
 namespace worksheet {
@@ -148,6 +149,32 @@ void RowBlock::textCell(std::string_view text) {
     }
     used_ += 12 + text.size();
     cursor_.advance(width_);
+}
+
+}  // namespace worksheet
+
+namespace worksheet {
+
+void RowBlock::utf8TextCell(std::string_view utf8) {
+    if (spilled_) return;
+    // No character takes more bytes in code page 936 than in UTF-8: a text of at most the
+    // longest a record holds, converted in place where its record goes.
+    if (utf8.size() <= records::kMaxLabelText) {
+        if (!room(12 + utf8.size())) return;
+        unsigned char* at = bytes_.get() + used_;
+        char* const text = reinterpret_cast<char*>(at + 12);
+        if (const char* end = resultset::toCp936At(utf8, text)) {
+            const auto size = static_cast<std::uint16_t>(end - text);
+            const auto head = records::labelHead(cursor_.row, cursor_.column, size);
+            std::memcpy(at, head.data(), head.size());
+            sizes_[pieces_++] = 12;
+            if (size != 0) sizes_[pieces_++] = size;
+            used_ += 12 + std::size_t{size};
+            cursor_.advance(width_);
+            return;
+        }
+    }
+    textCell(resultset::toCp936(utf8));
 }
 
 }  // namespace worksheet

@@ -39,6 +39,8 @@ class RowBlock final : public resultset::CellSink {
     void integerCell(std::int32_t value) override;
     void doubleCell(double value) override;
     void textCell(std::string_view text) override;
+    // Converted to code page 936 straight into the buffer.
+    void utf8TextCell(std::string_view utf8) override;
 
   private:
     // Where the records of a row end in the buffer.

@@ -11,14 +11,31 @@ namespace data::values {
 using resultset::Bookmark;
 using resultset::DataType;
 
+namespace {
+
+// Whether a column's values read as numbers by the general rules alone (fieldAsInteger and
+// fieldAsDouble refuse binary, GUID and boolean columns).
+bool readsAsNumber(DataType type) {
+    return type != DataType::Bytes && type != DataType::VarBytes && type != DataType::Blob &&
+           type != DataType::Guid && type != DataType::Boolean;
+}
+
+std::vector<unsigned char> numericColumns(const std::vector<Column>& columns) {
+    std::vector<unsigned char> numeric;
+    for (const Column& c : columns) numeric.push_back(readsAsNumber(c.type) ? 1 : 0);
+    return numeric;
+}
+
+}  // namespace
+
 MemoryResultSet::MemoryResultSet(std::vector<Column> columns, const std::vector<Row>& rows)
-    : columns_(std::move(columns)), rows_(columns_.size()) {
+    : columns_(std::move(columns)), numeric_(numericColumns(columns_)), rows_(columns_.size()) {
     for (const Row& row : rows) rows_.appendRow(row);
     rows_.shrinkToFit();
 }
 
 MemoryResultSet::MemoryResultSet(std::vector<Column> columns, RowStore rows)
-    : columns_(std::move(columns)), rows_(std::move(rows)) {}
+    : columns_(std::move(columns)), numeric_(numericColumns(columns_)), rows_(std::move(rows)) {}
 
 void MemoryResultSet::moveTo(std::size_t row) {
     position_ = row < rows_.size() ? row : rows_.size();
@@ -95,15 +112,8 @@ bool MemoryResultSet::readsWholeRows() const { return true; }
 
 namespace {
 
-// Whether a column's values read as numbers by the general rules alone (fieldAsInteger and
-// fieldAsDouble refuse binary, GUID and boolean columns).
 // How many rows ahead of the row being read the next rows' bytes are asked for.
 constexpr std::size_t kReadAhead = 4;
-
-bool readsAsNumber(DataType type) {
-    return type != DataType::Bytes && type != DataType::VarBytes && type != DataType::Blob &&
-           type != DataType::Guid && type != DataType::Boolean;
-}
 
 }  // namespace
 
@@ -146,16 +156,10 @@ std::string_view MemoryResultSet::textAt(std::size_t row, std::size_t c) const {
     switch (const Value::Kind kind = rows_.kind(row, c)) {
         case Value::Kind::Null:
             return {};
-        case Value::Kind::Text: {
-            const std::string_view utf8 = rows_.bytes(row, c);
-            if (utf8.size() <= sizeof room_) {
-                if (const char* end = resultset::toCp936At(utf8, room_))
-                    return std::string_view(room_, static_cast<std::size_t>(end - room_));
-            }
+        case Value::Kind::Text:
             text_.clear();
-            resultset::appendCp936(text_, utf8);
+            resultset::appendCp936(text_, rows_.bytes(row, c));
             return text_;
-        }
         case Value::Kind::Decimal:
         case Value::Kind::Bytes:
             return rows_.bytes(row, c);
@@ -163,7 +167,7 @@ std::string_view MemoryResultSet::textAt(std::size_t row, std::size_t c) const {
             DataType type = columns_[c].type;
             if (type != DataType::Date && type != DataType::Time) type = DataType::DateTime;
             text_.clear();
-            appendDateTimeText(text_, rows_.real(row, c), type);
+            appendDateTimeTextAsChecked(text_, rows_.real(row, c), type);
             return text_;
         }
         case Value::Kind::Guid:
@@ -181,16 +185,31 @@ void MemoryResultSet::readRowAt(std::size_t row, const std::vector<resultset::Re
     // first, then the bytes of their strings.
     if (rows_.size() - row > 2 * kReadAhead) rows_.prefetchCells(row + 2 * kReadAhead);
     if (rows_.size() - row > kReadAhead) rows_.prefetchBytes(row + kReadAhead);
+    const RowStore::Cells cells = rows_.cellsOf(row);
     for (std::size_t c = 0; c < readAs.size(); ++c) {
         switch (readAs[c]) {
-            case resultset::ReadAs::Integer:
+            case resultset::ReadAs::Integer: {
+                // The usual cells of a number column straight from the row, as integerAt()
+                // reads them; any other through it.
+                if (numeric_[c] != 0 && rows_.kind(cells, c) == Value::Kind::Integer) {
+                    const std::int64_t n = rows_.number(cells, c);
+                    if (n >= INT32_MIN && n <= INT32_MAX) {
+                        sink.integerCell(static_cast<std::int32_t>(n));
+                        break;
+                    }
+                }
                 sink.integerCell(integerAt(row, c));
                 break;
+            }
             case resultset::ReadAs::Double:
                 sink.doubleCell(doubleAt(row, c));
                 break;
             case resultset::ReadAs::Text:
-                sink.textCell(textAt(row, c));
+                // A text goes as the UTF-8 the store holds, for the sink to convert.
+                if (rows_.kind(cells, c) == Value::Kind::Text)
+                    sink.utf8TextCell(rows_.bytes(cells, c));
+                else
+                    sink.textCell(textAt(row, c));
                 break;
         }
     }
@@ -204,6 +223,9 @@ void MemoryResultSet::readRow(const std::vector<resultset::ReadAs>& readAs,
         ResultSet::readRow(readAs, sink);
         return;
     }
+    // The locale's date forms are looked at here, once, for this row and the rows read ahead
+    // of it until the next call.
+    checkDateForms();
     readRowAt(position_, readAs, sink);
 }
 

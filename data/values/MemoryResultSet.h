@@ -41,6 +41,8 @@ class MemoryResultSet : public resultset::ResultSet {
     bool readsWholeRows() const override;
     void readRow(const std::vector<resultset::ReadAs>& readAs,
                  resultset::CellSink& sink) const override;
+    // A row read ahead has its dates' texts made in the LC_TIME locale as the last readRow()
+    // found it.
     bool readRowAhead(std::size_t ahead, const std::vector<resultset::ReadAs>& readAs,
                       resultset::CellSink& sink) const override;
     void first() override;
@@ -67,13 +69,13 @@ class MemoryResultSet : public resultset::ResultSet {
                    resultset::CellSink& sink) const;
 
     std::vector<Column> columns_;
+    // Per column, 1 where its values read as numbers by the general rules alone.
+    std::vector<unsigned char> numeric_;
     RowStore rows_;
     std::size_t position_ = 0;
     int disableCount_ = 0;
-    // The text of the cell readRow hands on, made again for every cell in the same room: a
-    // short one converted from the store in `room_`, others in `text_`.
+    // The text of the cell readRow hands on, made again for every cell in the same room.
     mutable std::string text_;
-    mutable char room_[256] = {};
 };
 
 }  // namespace data::values

@@ -264,17 +264,38 @@ class RowStore {
     }
     // The bytes of a Decimal, Text, Bytes or Guid cell.
     std::string_view bytes(std::size_t row, std::size_t column) const {
-        auto at = static_cast<std::size_t>(payload(row, column));
-        auto b = static_cast<unsigned char>(bytes_[at++]);
-        std::size_t length = b & 0x7f;
-        for (int shift = 7; (b & 0x80) != 0; shift += 7) {
-            b = static_cast<unsigned char>(bytes_[at++]);
-            length |= static_cast<std::size_t>(b & 0x7f) << shift;
-        }
-        return std::string_view(bytes_.data() + at, length);
+        return bytesAt(static_cast<std::size_t>(payload(row, column)));
     }
     // The cell as a value of its own.
     Value value(std::size_t row, std::size_t column) const;
+
+    // Where the cells of one row are kept, for reading them one after the other: the reads
+    // below are those above, with the row found once.
+    struct Cells {
+        const std::uint8_t* kinds;
+        const unsigned char* payload;
+    };
+    Cells cellsOf(std::size_t row) const {
+        const std::size_t at = stored(row);
+        return Cells{kinds_.data() + at * width_, payload_.data() + at * rowBytes_};
+    }
+    Value::Kind kind(const Cells& cells, std::size_t column) const {
+        return static_cast<Value::Kind>(cells.kinds[column]);
+    }
+    std::int64_t number(const Cells& cells, std::size_t column) const {
+        const unsigned char* slot = cells.payload + slots_[column];
+        if (wide_[column]) {
+            std::int64_t n = 0;
+            std::memcpy(&n, slot, sizeof n);
+            return n;
+        }
+        std::int32_t narrow = 0;
+        std::memcpy(&narrow, slot, sizeof narrow);
+        return narrow;
+    }
+    std::string_view bytes(const Cells& cells, std::size_t column) const {
+        return bytesAt(static_cast<std::size_t>(number(cells, column)));
+    }
 
     // Hints that the cells of `row` (there) are read soon, so that the processor brings them
     // into its caches meanwhile: rows shown in another order than they were appended lie
@@ -316,6 +337,16 @@ class RowStore {
     std::size_t heldBytes() const;
 
   private:
+    // The string whose length starts at `at` in bytes_.
+    std::string_view bytesAt(std::size_t at) const {
+        auto b = static_cast<unsigned char>(bytes_[at++]);
+        std::size_t length = b & 0x7f;
+        for (int shift = 7; (b & 0x80) != 0; shift += 7) {
+            b = static_cast<unsigned char>(bytes_[at++]);
+            length |= static_cast<std::size_t>(b & 0x7f) << shift;
+        }
+        return std::string_view(bytes_.data() + at, length);
+    }
     // The appended row shown at `row`.
     std::size_t stored(std::size_t row) const { return order_.empty() ? row : order_[row]; }
     // Where the cell of a row and column is kept.

@@ -319,11 +319,15 @@ bool madeForNow(const DateForm& form) {
            (!form.usesAmPm || (same(form.am, langinfo(AM_STR)) && same(form.pm, langinfo(PM_STR))));
 }
 
+// The form last made, and whether there is one.
+DateForm heldForm;
+bool formMade = false;
+
 // The form of the current LC_TIME locale, made again whenever what it was made from changed.
 // It is used only when it gives what strftime gives for a set of dates that touch every field.
 const DateForm& currentForm() {
-    static DateForm form;
-    static bool made = false;
+    DateForm& form = heldForm;
+    bool& made = formMade;
     if (made && madeForNow(form)) return form;
     form = DateForm{};
     made = true;
@@ -363,14 +367,27 @@ std::string dateTimeText(double jetDate, DataType type) {
     return out;
 }
 
-void appendDateTimeText(std::string& out, double jetDate, DataType type) {
+namespace {
+
+void appendWith(const DateForm& form, std::string& out, double jetDate, DataType type) {
     const CivilTime t = civilTimeOf(jetDate);
-    const DateForm& form = currentForm();
     if (form.usable && t.year >= 1000 && t.year <= 9999)
         appendFromForm(out, form, type, t);
     else
         appendGeneral(out, type, t);
 }
+
+}  // namespace
+
+void appendDateTimeText(std::string& out, double jetDate, DataType type) {
+    appendWith(currentForm(), out, jetDate, type);
+}
+
+void appendDateTimeTextAsChecked(std::string& out, double jetDate, DataType type) {
+    appendWith(formMade ? heldForm : currentForm(), out, jetDate, type);
+}
+
+void checkDateForms() { currentForm(); }
 
 std::string largeIntText(std::int64_t value) { return std::to_string(value); }
 

@@ -22,6 +22,14 @@ std::string dateTimeText(double jetDate, resultset::DataType type);
 // beyond plain digits, AM/PM and literal text go through strftime for every date.
 void appendDateTimeText(std::string& out, double jetDate, resultset::DataType type);
 
+// appendDateTimeText with the forms of the LC_TIME locale as the last look at the locale found
+// it (taken now when there was none), not looked at again for every date: for the dates of a
+// walk over many rows, which needs not see a change of locale while it lasts. Whoever starts
+// such a walk calls checkDateForms() first.
+void appendDateTimeTextAsChecked(std::string& out, double jetDate, resultset::DataType type);
+// Looks at the LC_TIME locale now, making its forms again when it changed.
+void checkDateForms();
+
 // A 64-bit integer as its decimal digits.
 std::string largeIntText(std::int64_t value);
 

@@ -16,6 +16,7 @@
 #include "resultset/Cp936.h"
 #include "resultset/DataType.h"
 #include "data/values/FieldAccess.h"
+#include "data/values/MemoryResultSet.h"
 #include "data/values/TextForms.h"
 #include "data/values/Utf8.h"
 #include "data/values/Value.h"
@@ -206,6 +207,25 @@ void TestTextForms::datesFollowLcTime() {
     } restore;
     QVERIFY(std::setlocale(LC_CTYPE, ctype.constData()) != nullptr);
     QVERIFY(std::setlocale(LC_TIME, time.constData()) != nullptr);
+    // A result read a whole row at a time looks at the locale as each current row is read,
+    // and a row read ahead of it takes the same (the rows before ran in other locales); then the
+    // value functions.
+    struct Texts : resultset::CellSink {
+        QStringList texts;
+        void integerCell(std::int32_t) override {}
+        void doubleCell(double) override {}
+        void textCell(std::string_view t) override {
+            texts << QString::fromStdString(resultset::fromCp936(t));
+        }
+    } sink;
+    const data::values::MemoryResultSet rows(
+        {{"d", DataType::DateTime}},
+        {{Value::date(39949.795266203706)}, {Value::date(39949.795266203706)}});
+    const std::vector<resultset::ReadAs> readAs{resultset::ReadAs::Text};
+    rows.readRow(readAs, sink);
+    QVERIFY(rows.readRowAhead(1, readAs, sink));
+    QCOMPARE(sink.texts, QStringList({expected, expected}));
+
     const std::string text =
         data::values::fieldAsText({"d", DataType::DateTime}, Value::date(39949.795266203706));
     QCOMPARE(QString::fromStdString(resultset::fromCp936(text)), expected);
