@@ -22,9 +22,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QWindow>
-#if RACEEXPORT_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
-#endif
 
 #include "app/AppIcon.h"
 #include "app/ToolkitText.h"
@@ -56,7 +54,6 @@ QString trimSpacesAndControls(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-#if RACEEXPORT_HAVE_FONTCONFIG
 // Tells the font configuration of this process that `family` is drawn by the first installed
 // one of `standIns`, in their order: a look-up of the missing family then lands on it at once.
 bool preferInFontConfiguration(std::string_view family, const QStringList& standIns) {
@@ -75,21 +72,19 @@ bool preferInFontConfiguration(std::string_view family, const QStringList& stand
                                           reinterpret_cast<const FcChar8*>(rule.constData()),
                                           FcFalse) == FcTrue;
 }
-#endif
 
 // Gives the window's font family a Song/Ming-style stand-in where it is not installed. The
-// stand-ins go to the font configuration as the family's preferred alternatives, where it has
-// one: named to the toolkit as substitutes, each first tried the missing family and then sorted
-// every installed font twice more for each script of the window's texts, before the first frame.
-// Either way the same face draws the same glyphs.
+// stand-ins go to the font configuration as the family's preferred alternatives, so that a
+// look-up of the family lands on the first installed one at once. Named to the toolkit as
+// substitutes (where the configuration takes no rule), each first tried the missing family and
+// then sorted every installed font twice more for each script of the window's texts, before the
+// first frame. Either way the same face draws the same glyphs.
 void substituteWindowFont() {
     static const bool done = [] {
         const QStringList standIns = {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
                                       QStringLiteral("AR PL UMing TW"),
                                       QStringLiteral("Noto Serif CJK SC")};
-#if RACEEXPORT_HAVE_FONTCONFIG
         if (preferInFontConfiguration(texts::windowFontFamily, standIns)) return true;
-#endif
         QFont::insertSubstitutions(texts::qt(texts::windowFontFamily), standIns);
         return true;
     }();

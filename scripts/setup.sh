@@ -15,7 +15,7 @@ packages=(
   # the build
   g++ cmake make pkg-config clang-format
   qt6-base-dev libgl-dev qt6-translations-l10n qtkeychain-qt6-dev
-  mdbtools-dev mdbtools libglib2.0-dev libxlsxwriter-dev
+  mdbtools-dev mdbtools libglib2.0-dev libxlsxwriter-dev libfontconfig-dev
   # the checked build: clang with its sanitizer and fuzzer runtimes (only a Recommends of clang),
   # and llvm-symbolizer, without which the sanitizers' reports have no function names and their
   # suppressions, which name functions, match nothing

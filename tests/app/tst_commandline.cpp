@@ -3,6 +3,11 @@
 #include <QtTest>
 
 #include "app/CommandLine.h"
+#include "command/ExportCommand.h"
+#include "data/connection/BuiltInConnectionString.h"
+#include "data/connection/TADOConnection.h"
+#include "data/connection/TADOQuery.h"
+#include "data/errors/DataError.h"
 #include "support/Files.h"
 #include "support/ClubPrefix.h"
 #include "support/FixturePasswords.h"
@@ -48,6 +53,26 @@ class TestCommandLine : public QObject {
     }
 
     void cleanup() { delete prefix_; }
+
+    // The export of a query run on a connection opened before its password is refused before
+    // any file is made; once the password is confirmed, the same query's rows are written.
+    void exportWaitsForThePasswordsCheck() {
+        QVERIFY(prefix_->installDatabase());
+        data::connection::TADOConnection connection;
+        data::connection::TADOQuery query(connection);
+        QVERIFY(connection.openBeforePassword(data::connection::buildConnectionString("")));
+        command::runQuery(query, {4, 0, 0});
+        QVERIFY(query.recordCount() > 0);
+        const QString output = prefix_->outputPath(QStringLiteral("鸽主.xls"));
+        const QDir folder = QFileInfo(output).absoluteDir();
+        QVERIFY_THROWS_EXCEPTION(data::errors::DataError,
+                                 command::exportRows(query, output.toStdString(), {}));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(connection.confirmPassword(data::connection::buildConnectionString(kClubPassword)));
+        QVERIFY(command::exportRows(query, output.toStdString(), {}) ==
+                command::ExportOutcome::Exported);
+        QVERIFY(testsupport::readWholeFile(output).size() > 0);
+    }
 
     void parses_data() {
         QTest::addColumn<QStringList>("arguments");
