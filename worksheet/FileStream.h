@@ -23,11 +23,7 @@ class FileStream final : public OutputDevice {
     // WorksheetError ("写流出错") when the file does not take every byte.
     void write(const unsigned char* data, std::size_t size) override {
         if (fd_ < 0) failed();
-        ssize_t written;
-        do {
-            written = ::write(fd_, data, size);
-        } while (written < 0 && errno == EINTR);
-        if (written < 0 || static_cast<std::size_t>(written) != size) failed();
+        writeOnce(data, size);
     }
     // write() for each of `count` pieces that follow one another from `data`, piece i of
     // sizes[i] bytes: one write(2) call each, in a loop of their own.
@@ -36,11 +32,7 @@ class FileStream final : public OutputDevice {
         if (fd_ < 0) failed();
         for (const std::uint16_t* end = sizes + count; sizes != end; ++sizes) {
             const std::size_t size = *sizes;
-            ssize_t written;
-            do {
-                written = ::write(fd_, data, size);
-            } while (written < 0 && errno == EINTR);
-            if (written < 0 || static_cast<std::size_t>(written) != size) failed();
+            writeOnce(data, size);
             data += size;
         }
     }
@@ -55,6 +47,15 @@ class FileStream final : public OutputDevice {
   private:
     // Throws WorksheetError ("写流出错").
     [[noreturn]] static void failed();
+    // One write(2) call of `size` bytes to the open descriptor, repeated only when interrupted
+    // before writing anything; failed() when the file does not take every byte.
+    void writeOnce(const unsigned char* data, std::size_t size) {
+        ssize_t written;
+        do {
+            written = ::write(fd_, data, size);
+        } while (written < 0 && errno == EINTR);
+        if (written < 0 || static_cast<std::size_t>(written) != size) failed();
+    }
 
     int fd_ = -1;
 };
