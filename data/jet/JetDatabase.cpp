@@ -1,6 +1,7 @@
 #include "data/jet/JetDatabase.h"
 
-#include <algorithm>
+#include <string.h>
+
 #include <utility>
 
 #include "data/errors/ErrorCatalogue.h"
@@ -10,10 +11,24 @@
 namespace data::jet {
 namespace {
 
-// Page 0 read, unmasked and checked, with the password it stores.
+// Overwrites every byte the text's buffer holds, its short-text room included, with writes the
+// compiler keeps even though the text is freed next; a text moved from keeps its bytes there.
+void wipeText(std::string& text) {
+    text.resize(text.capacity());
+    ::explicit_bzero(text.data(), text.size());
+    text.clear();
+}
+
+// Page 0 read, unmasked and checked, with the password it stores. Both are wiped when it ends:
+// the unmasked page holds the password as well.
 struct CheckedHeader {
     JetHeader header;
     std::optional<std::string> stored;
+
+    ~CheckedHeader() {
+        if (stored) wipeText(*stored);
+        if (!header.page.empty()) ::explicit_bzero(header.page.data(), header.page.size());
+    }
 };
 
 CheckedHeader readCheckedHeader(const std::string& path) {
@@ -31,8 +46,6 @@ std::unique_ptr<values::TableSource> tablesOf(const std::string& path, const Jet
     return std::make_unique<JetTableSource>(path, format, header.pageCount,
                                             pageKey(format, header.page.data()));
 }
-
-void wipeText(std::string& text) { std::fill(text.begin(), text.end(), '\0'); }
 
 }  // namespace
 
@@ -53,8 +66,9 @@ JetDatabaseBeforePassword openJetDatabaseBeforePassword(const std::string& path)
     return opened;
 }
 
-JetPasswordCheck::JetPasswordCheck(std::optional<std::string> stored)
-    : stored_(std::move(stored)) {}
+JetPasswordCheck::JetPasswordCheck(std::optional<std::string> stored) : stored_(std::move(stored)) {
+    if (stored) wipeText(*stored);
+}
 
 JetPasswordCheck::~JetPasswordCheck() { wipe(); }
 
