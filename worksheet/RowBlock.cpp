@@ -102,53 +102,50 @@ void RowBlock::dropRow() {
     cursor_ = rowCursor_;
 }
 
+// Puts a record of a head and its payload, two write calls, for the cell at the cursor.
+template <std::size_t HeadBytes, std::size_t PayloadBytes>
+void RowBlock::putRecord(const std::array<records::Byte, HeadBytes>& head,
+                         const std::array<records::Byte, PayloadBytes>& payload) {
+    unsigned char* at = bytes_.get() + used_;
+    std::memcpy(at, head.data(), HeadBytes);
+    std::memcpy(at + HeadBytes, payload.data(), PayloadBytes);
+    used_ += HeadBytes + PayloadBytes;
+    sizes_[pieces_] = HeadBytes;
+    sizes_[pieces_ + 1] = PayloadBytes;
+    pieces_ += 2;
+    cursor_.advance(width_);
+}
+
+// Puts the head of a LABEL of `size` bytes of text, which stand already just after its room,
+// for the cell at the cursor: the head alone is one write call, the text another if any.
+void RowBlock::putLabel(std::uint16_t size) {
+    const auto head = records::labelHead(cursor_.row, cursor_.column, size);
+    std::memcpy(bytes_.get() + used_, head.data(), head.size());
+    sizes_[pieces_++] = static_cast<std::uint16_t>(head.size());
+    if (size != 0) sizes_[pieces_++] = size;
+    used_ += head.size() + std::size_t{size};
+    cursor_.advance(width_);
+}
+
 void RowBlock::integerCell(std::int32_t value) {
     if (!records::fitsRk(value)) {
         doubleCell(static_cast<double>(value));  // every 32-bit integer is exact as a double
         return;
     }
-    if (!room(14)) return;
-    unsigned char* at = bytes_.get() + used_;
-    const auto head = records::rkHead(cursor_.row, cursor_.column);
-    const auto payload = records::rkValue(value);
-    std::memcpy(at, head.data(), head.size());
-    std::memcpy(at + head.size(), payload.data(), payload.size());
-    used_ += 14;
-    sizes_[pieces_] = 10;
-    sizes_[pieces_ + 1] = 4;
-    pieces_ += 2;
-    cursor_.advance(width_);
+    if (room(14)) putRecord(records::rkHead(cursor_.row, cursor_.column), records::rkValue(value));
 }
 
 void RowBlock::doubleCell(double value) {
-    if (!room(18)) return;
-    unsigned char* at = bytes_.get() + used_;
-    const auto head = records::numberHead(cursor_.row, cursor_.column);
-    const auto payload = records::doubleValue(value);
-    std::memcpy(at, head.data(), head.size());
-    std::memcpy(at + head.size(), payload.data(), payload.size());
-    used_ += 18;
-    sizes_[pieces_] = 10;
-    sizes_[pieces_ + 1] = 8;
-    pieces_ += 2;
-    cursor_.advance(width_);
+    if (room(18))
+        putRecord(records::numberHead(cursor_.row, cursor_.column), records::doubleValue(value));
 }
 
 void RowBlock::textCell(std::string_view text) {
     if (spilled_) return;
     if (text.size() > records::kMaxLabelText) stream_.refuseText();
     if (!room(12 + text.size())) return;
-    unsigned char* at = bytes_.get() + used_;
-    const auto head =
-        records::labelHead(cursor_.row, cursor_.column, static_cast<std::uint16_t>(text.size()));
-    std::memcpy(at, head.data(), head.size());
-    sizes_[pieces_++] = 12;
-    if (!text.empty()) {
-        std::memcpy(at + head.size(), text.data(), text.size());
-        sizes_[pieces_++] = static_cast<std::uint16_t>(text.size());
-    }
-    used_ += 12 + text.size();
-    cursor_.advance(width_);
+    if (!text.empty()) std::memcpy(bytes_.get() + used_ + 12, text.data(), text.size());
+    putLabel(static_cast<std::uint16_t>(text.size()));
 }
 
 }  // namespace worksheet
@@ -164,13 +161,7 @@ void RowBlock::utf8TextCell(std::string_view utf8) {
         unsigned char* at = bytes_.get() + used_;
         char* const text = reinterpret_cast<char*>(at + 12);
         if (const char* end = resultset::toCp936At(utf8, text)) {
-            const auto size = static_cast<std::uint16_t>(end - text);
-            const auto head = records::labelHead(cursor_.row, cursor_.column, size);
-            std::memcpy(at, head.data(), head.size());
-            sizes_[pieces_++] = 12;
-            if (size != 0) sizes_[pieces_++] = size;
-            used_ += 12 + std::size_t{size};
-            cursor_.advance(width_);
+            putLabel(static_cast<std::uint16_t>(end - text));
             return;
         }
     }

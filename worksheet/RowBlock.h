@@ -5,6 +5,7 @@
 // the row whose records are being written. Making the records apart from their write calls
 // keeps the code and data of the making in the processor's caches, instead of having each
 // cell's making follow a system call that pushed them out.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,11 @@ class RowBlock final : public resultset::CellSink {
     // written out first when it does not; in a row ahead of it, false, and that row is left for
     // a block of its own.
     bool room(std::size_t bytes);
+    // Put the records of the cell at the cursor into the room made for them, and move on.
+    template <std::size_t HeadBytes, std::size_t PayloadBytes>
+    void putRecord(const std::array<records::Byte, HeadBytes>& head,
+                   const std::array<records::Byte, PayloadBytes>& payload);
+    void putLabel(std::uint16_t size);
     // Writes everything in the buffer (the current row's records) and empties it.
     void flush();
     // Puts back the buffer and the cursor as they were before the row being read.

@@ -283,15 +283,7 @@ class RowStore {
         return static_cast<Value::Kind>(cells.kinds[column]);
     }
     std::int64_t number(const Cells& cells, std::size_t column) const {
-        const unsigned char* slot = cells.payload + slots_[column];
-        if (wide_[column]) {
-            std::int64_t n = 0;
-            std::memcpy(&n, slot, sizeof n);
-            return n;
-        }
-        std::int32_t narrow = 0;
-        std::memcpy(&narrow, slot, sizeof narrow);
-        return narrow;
+        return slotValue(cells.payload + slots_[column], wide_[column] != 0);
     }
     std::string_view bytes(const Cells& cells, std::size_t column) const {
         return bytesAt(static_cast<std::size_t>(number(cells, column)));
@@ -362,8 +354,12 @@ class RowStore {
     }
     // The payload of a cell, sign-extended from a narrow column's four bytes.
     std::int64_t payload(std::size_t row, std::size_t column) const {
-        const unsigned char* slot = payload_.data() + stored(row) * rowBytes_ + slots_[column];
-        if (wide_[column]) {
+        return slotValue(payload_.data() + stored(row) * rowBytes_ + slots_[column],
+                         wide_[column] != 0);
+    }
+    // The value a payload slot holds: eight bytes where `wide`, else four sign-extended.
+    static std::int64_t slotValue(const unsigned char* slot, bool wide) {
+        if (wide) {
             std::int64_t n = 0;
             std::memcpy(&n, slot, sizeof n);
             return n;
