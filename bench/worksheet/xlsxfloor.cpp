@@ -12,11 +12,10 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,9 +56,17 @@ int fail(const char* what) {
 
 int main(int argc, char** argv) {
     if (argc != 3) return fail("usage: bench_xlsxfloor CELLS.bin OUT.xlsx");
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+    std::vector<char> bytes;
+    if (std::FILE* in = std::fopen(argv[1], "rb")) {
+        std::fseek(in, 0, SEEK_END);
+        bytes.resize(static_cast<std::size_t>(std::max(0L, std::ftell(in))));
+        std::rewind(in);
+        const bool whole = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+        std::fclose(in);
+        if (!whole) return fail("cannot read the cells");
+    } else {
+        return fail("cannot open the cells");
+    }
     std::vector<std::vector<Cell>> rows;
     try {
         Reader reader{bytes};
