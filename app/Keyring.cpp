@@ -215,11 +215,19 @@ void stopChild(const ChildLookup& lookup) {
 ReadResult finishChild(const ChildLookup& lookup) {
     std::string message;
     char buffer[256];
-    for (;;) {
-        const ssize_t n = ::read(lookup.answer, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        message.append(buffer, static_cast<std::size_t>(n));
+    try {
+        for (;;) {
+            const ssize_t n = ::read(lookup.answer, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            message.append(buffer, static_cast<std::size_t>(n));
+        }
+    } catch (...) {
+        // No room for the answer (a want of memory): the rest of it is not waited for.
+        std::fill(buffer, buffer + sizeof buffer, '\0');
+        std::fill(message.begin(), message.end(), '\0');
+        stopChild(lookup);
+        throw;
     }
     std::fill(buffer, buffer + sizeof buffer, '\0');
     ::close(lookup.answer);

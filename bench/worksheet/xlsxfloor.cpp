@@ -75,9 +75,12 @@ int main(int argc, char** argv) {
             row.resize(reader.take<std::uint32_t>());
             for (Cell& cell : row) {
                 cell.kind = reader.take<std::uint8_t>();
-                if (cell.kind == 2) cell.number = reader.take<std::uint8_t>();
-                else if (cell.kind == 6) cell.text = reader.text();
-                else if (cell.kind != 0) cell.number = reader.take<double>();
+                if (cell.kind == 2)
+                    cell.number = reader.take<std::uint8_t>();
+                else if (cell.kind == 6)
+                    cell.text = reader.text();
+                else if (cell.kind != 0)
+                    cell.number = reader.take<double>();
             }
         }
     } catch (const char* what) {
@@ -95,8 +98,8 @@ int main(int argc, char** argv) {
     if (book == nullptr) return fail("no workbook");
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_format* formats[6] = {};
-    const char* numberFormats[6] = {nullptr, nullptr, nullptr, "yyyy-mm-dd", "hh:mm:ss",
-                                    "yyyy-mm-dd hh:mm:ss"};
+    const char* numberFormats[6] = {nullptr,      nullptr,    nullptr,
+                                    "yyyy-mm-dd", "hh:mm:ss", "yyyy-mm-dd hh:mm:ss"};
     const double widths[6] = {0, 0, 0, 11, 9, 20};
     for (int k = 3; k <= 5; ++k) {
         formats[k] = workbook_add_format(book);

@@ -1,8 +1,10 @@
 // The keyring's lookup started ahead of the password's read (a child process answering on a pipe)
 // ends with what started it, whatever way that leaves: the command line's export and the stored
 // password's read at the window's start, each running out of memory before it takes the answer,
-// and the lookup's child running out of memory itself. No child is left running or unreaped, no
-// descriptor open, the child never runs on into its parent's code, and what is said stays.
+// the read running out of memory while it takes the answer of a keyring that holds a password
+// (a session bus and a keyring of the suite's own, started by with_keyring.sh), and the lookup's
+// child running out of memory itself. No child is left running or unreaped, no descriptor open,
+// the child never runs on into its parent's code, and what is said stays.
 #include <QtTest>
 
 #include <dirent.h>
@@ -20,13 +22,14 @@
 #include "app/CommandLineExport.h"
 #include "app/Keyring.h"
 #include "app/OpenDatabase.h"
+#include "support/ProgramRun.h"
 #include "support/UnchangedFixtures.h"
 
 namespace {
 
 // Where an allocation fails: nowhere; the first one of `failingSize` bytes in the process that
-// armed it; or every one in any process it makes (the lookup's child).
-enum class Failing { Nowhere, OneSizeHere, AllInChild };
+// armed it; the next one there; or every one in any process it makes (the lookup's child).
+enum class Failing { Nowhere, OneSizeHere, NextHere, AllInChild };
 Failing failing = Failing::Nowhere;
 std::size_t failingSize = 0;
 pid_t armedIn = 0;
@@ -36,7 +39,9 @@ bool lookupUnderWay = false;
 }  // namespace
 
 void* operator new(std::size_t size) {
-    if (failing == Failing::OneSizeHere && size == failingSize && ::getpid() == armedIn) {
+    if ((failing == Failing::NextHere ||
+         (failing == Failing::OneSizeHere && size == failingSize)) &&
+        ::getpid() == armedIn) {
         failing = Failing::Nowhere;
         lookupUnderWay = keyring::readingPassword();
         throw std::bad_alloc();
@@ -71,22 +76,28 @@ int openPipeCount() {
     return count;
 }
 
-// What `run` is for a run.
-enum class Run { CommandLineExport, WindowOpen };
+// What a run is: the command line's export, the window's open of the database, or the read of
+// a lookup's answer (the next allocation, the answer's room, fails).
+enum class Run { CommandLineExport, WindowOpen, AnswerRead };
+
+// The password the suite's keyring holds: longer than a text holds without an allocation.
+const QByteArray keyringPassword("the keyring's own password for this suite");
 
 // A run in a process of its own (one thread, so that the lookup starts ahead), with `fault`,
 // told as lines "name=value": what it returned or threw and what it said, whether the lookup
 // was under way when the allocation failed, and what it left behind: a lookup still awaiting
 // its reader, a child (running, or ended and unreaped), a pipe, a child that ran on.
-QMap<QString, QString> runAlone(Run run, Failing fault, const QString& database,
-                                const QString& folder, const QString& output) {
+QMap<QString, QString> runAlone(Run run, Failing fault, bool keyringAnswers,
+                                const QString& database, const QString& folder,
+                                const QString& output) {
     int report[2];
     int ranOn[2];
     if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(ranOn, O_CLOEXEC | O_NONBLOCK) != 0) return {};
     const pid_t harness = ::fork();
     if (harness == 0) {
         ::close(report[0]);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/raceexport-test-bus", 1);
+        if (!keyringAnswers)
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/raceexport-test-bus", 1);
         const std::string settings = fault == Failing::OneSizeHere
                                          ? "/" + std::string(kFolderLength - 1, 'x')
                                          : QFile::encodeName(folder).toStdString();
@@ -100,10 +111,14 @@ QMap<QString, QString> runAlone(Run run, Failing fault, const QString& database,
         std::string outcome;
         armedIn = ::getpid();
         failingSize = kFolderLength + 1;
-        failing = fault;
+        failing = run == Run::AnswerRead ? Failing::Nowhere : fault;
         try {
             if (run == Run::CommandLineExport) {
                 outcome = std::to_string(runCommandLineExport(command, messages));
+            } else if (run == Run::AnswerRead) {
+                keyring::startReadingPassword(keyring::Wanted::Soon);
+                failing = fault;
+                outcome = keyring::readPassword().password;
             } else {
                 keyring::startReadingPassword();
                 data::connection::TADOConnection connection;
@@ -161,6 +176,13 @@ class TestLookupChild : public QObject {
     Q_OBJECT
 
   private slots:
+    // The suite's keyring holds a password, stored by the program itself.
+    void initTestCase() {
+        const testsupport::ProgramRun stored = testsupport::runProgramWithInput(
+            {"--set-password"}, keyringPassword + "\n", testsupport::environmentWithoutDisplay());
+        QCOMPARE(stored.status, 0);
+        QVERIFY(QString::fromUtf8(stored.out).contains("密钥环"));
+    }
     void lookupEnds_data();
     void lookupEnds();
 };
@@ -171,34 +193,43 @@ Q_DECLARE_METATYPE(Failing)
 void TestLookupChild::lookupEnds_data() {
     QTest::addColumn<Run>("run");
     QTest::addColumn<Failing>("fault");
+    QTest::addColumn<bool>("keyringAnswers");
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("said");
     const QString exported = QString::fromUtf8(texts::exported.data()) + "\n";
     QTest::newRow("export, no fault")
-        << Run::CommandLineExport << Failing::Nowhere << "0" << exported;
+        << Run::CommandLineExport << Failing::Nowhere << false << "0" << exported;
     QTest::newRow("export, the settings read runs out of memory")
-        << Run::CommandLineExport << Failing::OneSizeHere << "3"
+        << Run::CommandLineExport << Failing::OneSizeHere << false << "3"
         << QString::fromUtf8(texts::outOfMemory.data()) + "\n";
     // The lookup answers nothing: the export goes on as without a keyring.
     QTest::newRow("export, the lookup's child runs out of memory")
-        << Run::CommandLineExport << Failing::AllInChild << "0" << exported;
-    QTest::newRow("window's open, no fault") << Run::WindowOpen << Failing::Nowhere << "opened"
-                                             << "";
+        << Run::CommandLineExport << Failing::AllInChild << false << "0" << exported;
+    QTest::newRow("window's open, no fault")
+        << Run::WindowOpen << Failing::Nowhere << false << "opened"
+        << "";
     QTest::newRow("window's open, the settings read runs out of memory")
-        << Run::WindowOpen << Failing::OneSizeHere << "out of memory"
+        << Run::WindowOpen << Failing::OneSizeHere << false << "out of memory"
+        << "";
+    QTest::newRow("answer's read, no fault")
+        << Run::AnswerRead << Failing::Nowhere << true << QString::fromUtf8(keyringPassword) << "";
+    QTest::newRow("answer's read runs out of memory")
+        << Run::AnswerRead << Failing::NextHere << true << "out of memory"
         << "";
 }
 
 void TestLookupChild::lookupEnds() {
     QFETCH(Run, run);
     QFETCH(Failing, fault);
+    QFETCH(bool, keyringAnswers);
     QFETCH(QString, outcome);
     QFETCH(QString, said);
     testsupport::UnchangedFixtures fixtures;
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QMap<QString, QString> facts = runAlone(run, fault, fixtures.path("club-nopass.mdb"),
-                                                  folder.path(), folder.filePath("名单.xls"));
+    const QMap<QString, QString> facts =
+        runAlone(run, fault, keyringAnswers, fixtures.path("club-nopass.mdb"), folder.path(),
+                 folder.filePath("名单.xls"));
     QCOMPARE(facts.value("outcome"), outcome);
     QCOMPARE(facts.value("said"), said);
     if (fault == Failing::OneSizeHere) QCOMPARE(facts.value("under way"), QString("1"));
