@@ -2,8 +2,9 @@
 
 #include <dirent.h>
 #include <link.h>
-#include <sched.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -163,23 +164,30 @@ std::optional<ChildLookup> startChild(Sharing sharing) {
         // The libraries' own complaints (a thread they cannot start) are not the program's.
         const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
-        const ModuleCalls* calls = loadModule();
         std::string password;
-        const char unavailable = static_cast<char>('0' + static_cast<int>(Outcome::Unavailable));
-        std::string message(1, module().outOfMemory ? unavailable : moduleMissingMark);
-        if (calls != nullptr) {
-            const int outcome = calls->read(password);
-            message[0] = static_cast<char>('0' + outcome);
-            if (outcome == static_cast<int>(Outcome::Done)) message += password;
-        }
-        const char* p = message.data();
-        std::size_t left = message.size();
-        while (left > 0) {
-            const ssize_t n = ::write(ends[1], p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            p += n;
-            left -= static_cast<std::size_t>(n);
+        std::string message;
+        // The child ends here whatever happens: an exception (a want of memory) must never take
+        // it back into the program's code that made it. It then answers nothing.
+        try {
+            const ModuleCalls* calls = loadModule();
+            const char unavailable =
+                static_cast<char>('0' + static_cast<int>(Outcome::Unavailable));
+            message.assign(1, module().outOfMemory ? unavailable : moduleMissingMark);
+            if (calls != nullptr) {
+                const int outcome = calls->read(password);
+                message[0] = static_cast<char>('0' + outcome);
+                if (outcome == static_cast<int>(Outcome::Done)) message += password;
+            }
+            const char* p = message.data();
+            std::size_t left = message.size();
+            while (left > 0) {
+                const ssize_t n = ::write(ends[1], p, left);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                p += n;
+                left -= static_cast<std::size_t>(n);
+            }
+        } catch (...) {
         }
         std::fill(message.begin(), message.end(), '\0');
         std::fill(password.begin(), password.end(), '\0');
@@ -189,21 +197,41 @@ std::optional<ChildLookup> startChild(Sharing sharing) {
     return ChildLookup{child, ends[0]};
 }
 
+// Waits for the end of `child`.
+void reap(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Ends the child at once, its answer unread, and closes its pipe.
+void stopChild(const ChildLookup& lookup) {
+    ::close(lookup.answer);
+    ::kill(lookup.child, SIGKILL);
+    reap(lookup.child);
+}
+
 // Waits for the child's answer and for its end.
 ReadResult finishChild(const ChildLookup& lookup) {
     std::string message;
     char buffer[256];
-    for (;;) {
-        const ssize_t n = ::read(lookup.answer, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        message.append(buffer, static_cast<std::size_t>(n));
+    try {
+        for (;;) {
+            const ssize_t n = ::read(lookup.answer, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            message.append(buffer, static_cast<std::size_t>(n));
+        }
+    } catch (...) {
+        // No room for the answer (a want of memory): the rest of it is not waited for.
+        std::fill(buffer, buffer + sizeof buffer, '\0');
+        std::fill(message.begin(), message.end(), '\0');
+        stopChild(lookup);
+        throw;
     }
     std::fill(buffer, buffer + sizeof buffer, '\0');
     ::close(lookup.answer);
-    int status = 0;
-    while (::waitpid(lookup.child, &status, 0) < 0 && errno == EINTR) {
-    }
+    reap(lookup.child);
     ReadResult result;  // Unavailable unless the child answered in full
     if (!message.empty() && message[0] >= '0' && message[0] <= '2') {
         result.outcome = static_cast<Outcome>(message[0] - '0');
@@ -239,6 +267,11 @@ void startReadingPassword(Wanted wanted) {
 }
 
 bool readingPassword() { return startedLookup().has_value(); }
+
+void stopReadingPassword() {
+    if (const std::optional<ChildLookup> started = std::exchange(startedLookup(), std::nullopt))
+        stopChild(*started);
+}
 
 ReadResult readPassword() {
     if (std::optional<ChildLookup> started = std::exchange(startedLookup(), std::nullopt))

@@ -33,6 +33,10 @@ enum class Wanted { Later, Soon };
 void startReadingPassword(Wanted wanted = Wanted::Later);
 // Whether a lookup started ahead awaits readPassword().
 bool readingPassword();
+// Ends a lookup started ahead whose answer will not be asked for (its caller leaves on an error
+// before it reads the password): its child is stopped and reaped and its pipe closed at once.
+// Nothing when none awaits.
+void stopReadingPassword();
 Outcome storePassword(const std::string& password);
 // Done also when there was nothing to remove (the Secret Service does not tell).
 Outcome removePassword();

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -40,7 +42,38 @@ bool shortOfMemory(const char* error) {
            text.find(std::strerror(ENOMEM)) != std::string::npos;
 }
 
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define RACEEXPORT_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RACEEXPORT_SANITIZED 1
+#endif
+
+// Whether a module's own libraries may be looked in before the program's. Not when a library was
+// put before all others (LD_PRELOAD, /etc/ld.so.preload): an allocator in place of the C
+// library's, say, would then serve the program but not the module's libraries, and each would
+// free what the other allocated. Not under a loader audit, nor with a sanitizer's run-time,
+// which refuses it.
+bool ownLibrariesFirstAllowed() {
+#ifdef RACEEXPORT_SANITIZED
+    return false;
+#else
+    if (isSet("LD_PRELOAD") || isSet("LD_AUDIT")) return false;
+    return ::access("/etc/ld.so.preload", F_OK) != 0;
+#endif
+}
+
 }  // namespace
+
+std::ostream& programStandardError() { return std::cerr; }
 
 std::string modulePath(const std::string& name) {
     static const std::string folder = [] {
@@ -52,11 +85,15 @@ std::string modulePath(const std::string& name) {
     return folder + "/" + name;
 }
 
-ModuleEntry moduleEntry(const std::string& name, const char* symbol) {
+ModuleEntry moduleEntry(const std::string& name, const char* symbol, ModuleBinding binding) {
     ModuleEntry loaded;
     const std::string path = modulePath(name);
     if (path.empty() || path.front() != '/') return loaded;
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    int flags = RTLD_NOW | RTLD_LOCAL;
+    if (binding == ModuleBinding::OwnLibrariesFirst && ownLibrariesFirstAllowed()) {
+        flags |= RTLD_DEEPBIND;
+    }
+    void* module = ::dlopen(path.c_str(), flags);
     if (module == nullptr) {
         loaded.outOfMemory = shortOfMemory(::dlerror());
         return loaded;

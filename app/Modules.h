@@ -4,6 +4,7 @@
 // file in the program's private folder, found at a fixed place relative to the program file
 // itself, never in the current folder or on a search path: "../lib/x86_64-linux-gnu/raceexport"
 // from /usr/bin, and the same from build/app in the build.
+#include <ostream>
 #include <string>
 
 // The full path of the module `name` ("raceexport-window.so").
@@ -15,8 +16,27 @@ struct ModuleEntry {
     bool outOfMemory = false;  // it could not be mapped for want of memory (or address space)
 };
 
+// Where the names a module and its libraries use are looked for first.
+enum class ModuleBinding {
+    // In the program and the libraries it started with, then in the module's own libraries.
+    ProgramFirst,
+    // In the module and its own libraries, then in the program's. For the window's module: its
+    // toolkit is a few dozen libraries whose every name would otherwise pass all of the
+    // program's libraries in vain first. Such a module names none of the standard library's
+    // stream objects itself (programStandardError()). Where something was put before the C
+    // library (a preloaded library, a loader audit, a sanitizer's run-time), the module is
+    // loaded program first.
+    OwnLibrariesFirst,
+};
+
 // Loads the module `name` and returns its entry `symbol`. A module once loaded stays loaded.
-ModuleEntry moduleEntry(const std::string& name, const char* symbol);
+ModuleEntry moduleEntry(const std::string& name, const char* symbol,
+                        ModuleBinding binding = ModuleBinding::ProgramFirst);
+
+// The program's standard error stream, for a module loaded with its own libraries first: the
+// program keeps its own copy of std::cerr (the standard library constructs that one), and the
+// module would find the library's unused original before it.
+std::ostream& programStandardError();
 
 // The file names of the modules.
 inline constexpr const char* windowModuleName = "raceexport-window.so";

@@ -34,7 +34,17 @@ void addLine(std::string& text, const std::string& line) {
 
 }  // namespace
 
-PasswordSetting readStoredPassword() { return withKeyringPassword(readPasswordSetting()); }
+PasswordSetting readStoredPassword() {
+    PasswordSetting fromFile;
+    try {
+        fromFile = readPasswordSetting();
+    } catch (...) {
+        // A lookup started ahead for this read would wait for a reader that never comes.
+        keyring::stopReadingPassword();
+        throw;
+    }
+    return withKeyringPassword(std::move(fromFile));
+}
 
 PasswordSetting withKeyringPassword(PasswordSetting fromFile) {
     PasswordSetting setting = std::move(fromFile);

@@ -1,6 +1,6 @@
 #include "app/TApplication.h"
 
-#include <iostream>
+#include <ostream>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -11,6 +11,7 @@
 #include "app/ToolkitText.h"
 #include "app/Dialogs.h"
 #include "app/ErrorText.h"
+#include "app/Modules.h"
 #include "app/VisibleText.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -48,7 +49,7 @@ QString errorMessage(std::exception_ptr error) { return QString::fromStdString(e
 void handleException(std::exception_ptr error) {
     if (!error) return;
     const std::string line = errorDiagnosticLine(error);
-    if (!line.empty()) std::cerr << line << std::endl;
+    if (!line.empty()) programStandardError() << line << std::endl;
     const QString text = errorBoxText(errorMessage(error));
     const QString caption = applicationTitle(QCoreApplication::applicationFilePath());
     dialogs().errorBox(QApplication::activeWindow(), caption, text);

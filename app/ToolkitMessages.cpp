@@ -3,12 +3,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 #include <string>
 
 #include <QtGlobal>
 
 #include "app/AppTexts.h"
+#include "app/Modules.h"
 #include "app/VisibleText.h"
 
 namespace {
@@ -32,8 +33,8 @@ std::string displayNamed() {
 
 void onToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg && starting) {
-        std::cerr << texts::diagnosticPrefix << texts::displayUnreachable(displayNamed())
-                  << std::endl;
+        programStandardError() << texts::diagnosticPrefix
+                               << texts::displayUnreachable(displayNamed()) << std::endl;
         ::_exit(2);
     }
     if (developerAsked || type == QtFatalMsg) {

@@ -30,6 +30,7 @@
 #include "app/FirstStart.h"
 #include "command/ExportCommand.h"
 #include "data/connection/ExportKinds.h"
+#include "app/Modules.h"
 #include "app/OpenDatabase.h"
 #include "app/TApplication.h"
 #include "app/TFlatSpinEditInteger.h"
@@ -275,7 +276,7 @@ void TForm1::showMessage(const QString& text) { dialogs().message(this, text); }
 void TForm1::FormCreate() {
     OpenAttempt attempt;
     try {
-        openRaceDatabase(ADOConnection1, chosenDatabaseFile(), std::cerr, &attempt);
+        openRaceDatabase(ADOConnection1, chosenDatabaseFile(), programStandardError(), &attempt);
         return;
     } catch (const std::bad_alloc&) {
         handleException(std::current_exception());
@@ -287,7 +288,7 @@ void TForm1::FormCreate() {
     if (isFirstStart(attempt) && runFirstStartSetup(attempt, chosenDatabaseFile(), this)) {
         setChosenDatabaseFile(std::nullopt);
         try {
-            openRaceDatabase(ADOConnection1, std::nullopt, std::cerr);
+            openRaceDatabase(ADOConnection1, std::nullopt, programStandardError());
             return;
         } catch (const std::bad_alloc&) {
             handleException(std::current_exception());

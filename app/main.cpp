@@ -44,7 +44,8 @@ void turnOffCoreDumps() {
 // The window, or the set-up dialog alone, from the window's module.
 int runWindow(char* program, bool setup) {
     using Entry = const WindowCalls* (*)();
-    const ModuleEntry loaded = moduleEntry(windowModuleName, windowModuleEntry);
+    const ModuleEntry loaded =
+        moduleEntry(windowModuleName, windowModuleEntry, ModuleBinding::OwnLibrariesFirst);
     if (loaded.outOfMemory) throw std::bad_alloc();
     if (loaded.entry == nullptr) {
         std::cerr << texts::diagnosticPrefix

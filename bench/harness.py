@@ -264,6 +264,13 @@ def report(args):
     if os.path.exists(os.path.join(results, "xlsx.json")):
         sections.append(("xlsx", "xlsx export of race 1 of big.mdb against Python's XlsxWriter "
                          "writing the same cells, whole processes", "s", 1.0, 0.2, "{:.3f}"))
+    if os.path.exists(os.path.join(results, "xlsx_floor.json")):
+        sections.append(("xlsx_floor", "xlsx export of race 1 of big.mdb against libxlsxwriter "
+                         "alone writing the same cells (its floor), whole processes", "s", 1.0,
+                         None, "{:.3f}"))
+    if os.path.exists(os.path.join(results, "xlsx_floor_py.json")):
+        sections.append(("xlsx_floor_py", "libxlsxwriter alone against Python's XlsxWriter, the "
+                         "same cells, whole processes", "s", 1.0, None, "{:.3f}"))
     for key, title, unit, scale, target, fmt in sections:
         rec = load(key)
         rows, ratio, n = ratio_lines(rec, unit, scale)
@@ -283,7 +290,17 @@ def report(args):
                        f"{counts['err']} to standard error), recorded by strace from one export, "
                        "then flushes, renames and flushes the folder as the export does. Its "
                        "peak RSS includes the recording it holds.", ""]
-        verdict(title, ratio, target, fmt)
+        if key == "xlsx_floor":
+            md += ["The floor (`bench_xlsxfloor`, bench/worksheet/xlsxfloor.cpp) is libxlsxwriter "
+                   "alone writing the cells of the export, read from a file, with the export's "
+                   "options, formats and column widths, then the file synced, renamed and its "
+                   "folder synced as the export does; its sheet is checked to be the export's, "
+                   "byte for byte.", ""]
+        if target is not None:
+            verdict(title, ratio, target, fmt)
+        else:
+            verdicts.append(f"| {title} | {fmt.format(ratio['median'])} [{fmt.format(ratio['min'])}"
+                            f"–{fmt.format(ratio['max'])}] | (no target) | |")
 
     whole = load("memory_whole")
     per_cell = spread([(r["a_rss_kib"] - r["b_rss_kib"]) * 1024 / CELLS_RACE1

@@ -14,7 +14,7 @@ big="$(cd "$root/../shared/fixtures" && pwd)/big.mdb"
 program="$build/app/raceexport"
 for f in "$program" "$build/bench/startup/bench_hello" "$build/bench/startup/bench_mapwatch" \
   "$build/bench/data/bench_racequery" "$build/bench/process/bench_measure" \
-  "$build/bench/process/bench_floor"; do
+  "$build/bench/process/bench_floor" "$build/bench/worksheet/bench_xlsxfloor"; do
   [ -x "$f" ] || { echo "not built: $f (build the project first)" >&2; exit 1; }
 done
 [ -f "$big" ] || { echo "missing: $big" >&2; exit 1; }
@@ -138,6 +138,24 @@ echo "== (e) xlsx export of race 1 of big.mdb against Python's XlsxWriter writin
   --a-label raceexport \
   --b "/usr/bin/python3 $here/worksheet/xlsxwriter_cells.py write $work/race1.cells $work/py.xlsx" \
   --b-label XlsxWriter
+# The xlsx export's floor: libxlsxwriter alone writing the same cells (its sheet must come out the
+# same), against the export and against Python's XlsxWriter.
+/usr/bin/python3 "$here/worksheet/xlsxwriter_cells.py" plain "$work/race1.cells" "$work/race1.bin"
+xfloor="$build/bench/worksheet/bench_xlsxfloor"
+"$xfloor" "$work/race1.bin" "$work/floor.xlsx"
+/usr/bin/python3 -c 'import sys, zipfile
+a, b = (zipfile.ZipFile(n) for n in sys.argv[1:])
+sys.exit(a.read("xl/worksheets/sheet1.xml") != b.read("xl/worksheets/sheet1.xml"))' \
+  "$work/race1.xlsx" "$work/floor.xlsx" || { echo "the floor's sheet differs from the export's" >&2; exit 1; }
+echo "== (e) the same export against libxlsxwriter alone writing its cells"
+"${harness[@]}" pairs "$results/xlsx_floor.json" xlsx_floor --pairs "$pairs" \
+  --a "$program --database $big --kind 1 --race 1 --batch 1 --format xlsx --output $work/race1.xlsx" \
+  --a-label raceexport --b "$xfloor $work/race1.bin $work/floor.xlsx" --b-label libxlsxwriter
+echo "== (e) libxlsxwriter alone against Python's XlsxWriter, the same cells"
+"${harness[@]}" pairs "$results/xlsx_floor_py.json" xlsx_floor_py --pairs "$pairs" \
+  --a "$xfloor $work/race1.bin $work/floor.xlsx" --a-label libxlsxwriter \
+  --b "/usr/bin/python3 $here/worksheet/xlsxwriter_cells.py write $work/race1.cells $work/py.xlsx" \
+  --b-label XlsxWriter
 
 commands="$work/commands.txt"
 cat >"$commands" <<COMMANDS
@@ -164,6 +182,9 @@ build/bench/process/bench_floor floor.trace ../shared/fixtures/big.mdb floor.xls
 bench/worksheet/xlsxwriter_cells.py dump race1.xlsx race1.cells
 build/app/raceexport --database ../shared/fixtures/big.mdb --kind 1 --race 1 --batch 1 --format xlsx --output race1.xlsx
 bench/worksheet/xlsxwriter_cells.py write race1.cells py.xlsx
+# and the floor: libxlsxwriter alone writing the same cells
+bench/worksheet/xlsxwriter_cells.py plain race1.cells race1.bin
+build/bench/worksheet/bench_xlsxfloor race1.bin floor.xlsx
 COMMANDS
 BENCH_CORES_USED="$BENCH_CORES (Xvfb on $xcore)"
 export BENCH_CORES_USED

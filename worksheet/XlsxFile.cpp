@@ -52,14 +52,20 @@ XlsxFile::XlsxFile(const std::string& path, const std::string& temporaryFolder,
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(temporaryFolder.c_str());  // copied by the workbook
     workbook_ = workbook_new_opt(path.c_str(), &options);
-    if (workbook_ == nullptr || !roomForASheet()) fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
-    sheet_ = workbook_add_worksheet(workbook_, nullptr);
-    if (sheet_ == nullptr) fail(LXW_ERROR_CREATING_TMPFILE);
-    dateFormat_ = numberFormat(workbook_, "yyyy-mm-dd");
-    timeFormat_ = numberFormat(workbook_, "hh:mm:ss");
-    dateTimeFormat_ = numberFormat(workbook_, "yyyy-mm-dd hh:mm:ss");
-    if (dateFormat_ == nullptr || timeFormat_ == nullptr || dateTimeFormat_ == nullptr)
-        fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    // A constructor that throws runs no destructor: what was made by then is let go here.
+    try {
+        if (workbook_ == nullptr || !roomForASheet()) fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        sheet_ = workbook_add_worksheet(workbook_, nullptr);
+        if (sheet_ == nullptr) fail(LXW_ERROR_CREATING_TMPFILE);
+        dateFormat_ = numberFormat(workbook_, "yyyy-mm-dd");
+        timeFormat_ = numberFormat(workbook_, "hh:mm:ss");
+        dateTimeFormat_ = numberFormat(workbook_, "yyyy-mm-dd hh:mm:ss");
+        if (dateFormat_ == nullptr || timeFormat_ == nullptr || dateTimeFormat_ == nullptr)
+            fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    } catch (...) {
+        release();
+        throw;
+    }
     for (std::size_t c = 0; c < columns_.size() && c < LXW_COL_MAX; ++c) {
         const double width = widthFor(columns_[c].type);
         if (width > 0) {
@@ -69,7 +75,9 @@ XlsxFile::XlsxFile(const std::string& path, const std::string& temporaryFolder,
     }
 }
 
-XlsxFile::~XlsxFile() {
+XlsxFile::~XlsxFile() { release(); }
+
+void XlsxFile::release() {
     if (workbook_ == nullptr) return;
     // Freeing a workbook that was never closed leaves the sheet's temporary file open.
     if (sheet_ != nullptr && sheet_->optimize_tmpfile != nullptr) {
@@ -78,6 +86,8 @@ XlsxFile::~XlsxFile() {
         sheet_->file = nullptr;
     }
     lxw_workbook_free(workbook_);
+    workbook_ = nullptr;
+    sheet_ = nullptr;
 }
 
 void XlsxFile::fail(int error) const { throw xlsxFailed(error, shownName_); }

@@ -45,6 +45,8 @@ class XlsxFile : public RowWriter {
   private:
     // Throws the error of libxlsxwriter's code `error`.
     [[noreturn]] void fail(int error) const;
+    // Lets go of the workbook, its sheet's temporary file included, unless finish() wrote it.
+    void release();
 
     std::vector<SheetColumn> columns_;
     std::string shownName_;

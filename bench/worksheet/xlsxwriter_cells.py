@@ -3,6 +3,7 @@
 
   xlsxwriter_cells.py dump EXPORT.xlsx CELLS.pickle   the cells of raceexport's xlsx, typed
   xlsxwriter_cells.py write CELLS.pickle OUT.xlsx     the same cells written anew by XlsxWriter
+  xlsxwriter_cells.py plain CELLS.pickle CELLS.bin    the cells for bench_xlsxfloor (xlsxfloor.cpp)
 
 `write` takes the cells as raceexport writes them (numbers, booleans, UTF-8 texts, dates with
 the same visible formats, the same column widths) and writes them in XlsxWriter's
@@ -60,5 +61,38 @@ def write(cells, out):
     book.close()
 
 
+def plain(cells, out):
+    """The cells in the plain form bench_xlsxfloor reads (see xlsxfloor.cpp), dates and times as
+    the serial numbers the sheet holds."""
+    import struct
+    with open(cells, "rb") as f:
+        rows = pickle.load(f)
+    epoch = datetime.datetime(1899, 12, 30)
+    kinds = {"date": 3, "time": 4, "datetime": 5}
+    parts = [struct.pack("<I", len(rows))]
+    for row in rows:
+        parts.append(struct.pack("<I", len(row)))
+        for value in row:
+            if value is None:
+                parts.append(b"\0")
+            elif isinstance(value, tuple):
+                kind, moment = value
+                if kind == "time":
+                    serial = (moment.hour * 3600 + moment.minute * 60 + moment.second
+                              + moment.microsecond / 1e6) / 86400
+                else:
+                    serial = (moment - epoch) / datetime.timedelta(days=1)
+                parts.append(struct.pack("<Bd", kinds[kind], serial))
+            elif isinstance(value, bool):
+                parts.append(struct.pack("<BB", 2, value))
+            elif isinstance(value, (int, float)):
+                parts.append(struct.pack("<Bd", 1, value))
+            else:
+                text = value.encode("utf-8")
+                parts.append(struct.pack("<BI", 6, len(text)) + text)
+    with open(out, "wb") as f:
+        f.write(b"".join(parts))
+
+
 if __name__ == "__main__":
-    {"dump": dump, "write": write}[sys.argv[1]](*sys.argv[2:])
+    {"dump": dump, "write": write, "plain": plain}[sys.argv[1]](*sys.argv[2:])

@@ -2,20 +2,24 @@
 // or locked old file, a missing folder, a name that is a folder, a full disk, a value beyond the
 // format's limits. Each gives its message, keeps the old file as it was, leaves nothing of the
 // new one behind, closes what it opened and returns the result set to its row. An xlsx writer
-// whose code cannot be had touches nothing, and csv does not need it.
+// whose code cannot be had touches nothing, and csv does not need it. An xlsx writer that cannot
+// start lets go of all it had made by then.
 #include <QtTest>
 
 #include <stdexcept>
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <xlsxwriter.h>
 
 #include "resultset/Cp936.h"
 #include "support/Files.h"
 #include "support/ProbeResultSet.h"
 #include "worksheet/ExportFile.h"
+#include "worksheet/WorksheetError.h"
 #include "worksheet/XlsxFile.h"
 #include "worksheet/XlsxFileLoader.h"
 
@@ -65,7 +69,18 @@ class FileSizeLimit {
 // The xlsx writer that the program's module would give, missing.
 worksheet::XlsxFileMaker missingWriter() { throw std::runtime_error("组件缺失"); }
 
+// Set, libxlsxwriter has no room for a cell format of a workbook that has its sheet (as when memory
+// runs out after the sheet's temporary file was made).
+bool noRoomForFormats = false;
+
 }  // namespace
+
+// libxlsxwriter's own, unless a case takes the room for formats away.
+extern "C" lxw_format* workbook_add_format(lxw_workbook* workbook) {
+    using Real = lxw_format* (*)(lxw_workbook*);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "workbook_add_format"));
+    return noRoomForFormats && workbook->num_worksheets > 0 ? nullptr : real(workbook);
+}
 
 class TestTypedExport : public QObject {
     Q_OBJECT
@@ -76,6 +91,7 @@ class TestTypedExport : public QObject {
     void faults();
     void writerMissing_data();
     void writerMissing();
+    void writerCannotStart();
 };
 
 void TestTypedExport::faults_data() {
@@ -208,6 +224,28 @@ void TestTypedExport::writerMissing() {
     } else {
         QVERIFY(testsupport::readWholeFile(path).startsWith("\xEF\xBB\xBF"));
     }
+}
+
+void TestTypedExport::writerCannotStart() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = QFile::encodeName(dir.filePath("名单.xlsx")).toStdString();
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const int descriptors = testsupport::openDescriptorCount();
+    QString got;
+    noRoomForFormats = true;
+    try {
+        worksheet::makeXlsxFile(path, folder, {{"日期", DataType::DateTime}}, "名单.xlsx");
+    } catch (const worksheet::WorksheetError& e) {
+        got = QString::fromUtf8(e.what());
+    }
+    noRoomForFormats = false;
+    QCOMPARE(got, QString("内存不足,无法写出 xlsx 文件"));
+    // Neither the sheet's temporary file nor anything else of the workbook is left open (the
+    // sanitizer build finds its memory left, too).
+    QCOMPARE(testsupport::openDescriptorCount(), descriptors);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestTypedExport)
