@@ -1,6 +1,8 @@
 #include "worksheet/XlsxFile.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -35,6 +37,28 @@ bool roomForASheet() {
     if (spare == MAP_FAILED) return false;
     ::munmap(spare, room);
     return true;
+}
+
+// A descriptor, known by the file it is open on: once it is closed, another file may get its
+// number.
+struct OpenFile {
+    int descriptor = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+OpenFile openFileOf(FILE* stream) {
+    struct stat status {};
+    if (stream == nullptr || ::fstat(::fileno(stream), &status) != 0) return {};
+    return {::fileno(stream), status.st_dev, status.st_ino};
+}
+
+// Closes `file`'s descriptor when it is still open on that file.
+void closeIfStillOpen(const OpenFile& file) {
+    struct stat status {};
+    if (file.descriptor >= 0 && ::fstat(file.descriptor, &status) == 0 &&
+        status.st_dev == file.device && status.st_ino == file.inode)
+        ::close(file.descriptor);
 }
 
 lxw_format* numberFormat(lxw_workbook* workbook, const char* format) {
@@ -133,9 +157,16 @@ void XlsxFile::finish() {
     // disk) would leave the packed sheet cut short.
     FILE* rows = sheet_->optimize_tmpfile;
     if (rows != nullptr && (std::fflush(rows) != 0 || std::ferror(rows) != 0)) throw writeFailed();
+    // libxlsxwriter closes the rows' file when it reads them back into the packed sheet, and
+    // only then: not for a sheet without a cell, nor when it fails before (the workbook's own
+    // file cannot be made). Whether it did cannot be asked of a workbook it has freed: its
+    // descriptor still open on the same file is closed here (the stream itself, which it may
+    // have freed, is not touched; nothing is left in its buffer).
+    const OpenFile rowsFile = openFileOf(rows);
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;  // workbook_close() frees it, whatever its outcome
     const lxw_error error = workbook_close(workbook);
+    closeIfStillOpen(rowsFile);
     if (error != LXW_NO_ERROR) fail(error);
 }
 

@@ -92,6 +92,8 @@ class TestTypedExport : public QObject {
     void writerMissing_data();
     void writerMissing();
     void writerCannotStart();
+    void rowsFileClosed_data();
+    void rowsFileClosed();
 };
 
 void TestTypedExport::faults_data() {
@@ -246,6 +248,49 @@ void TestTypedExport::writerCannotStart() {
     QCOMPARE(testsupport::openDescriptorCount(), descriptors);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+void TestTypedExport::rowsFileClosed_data() {
+    QTest::addColumn<bool>("pathIsAFolder");
+    QTest::addColumn<bool>("withCell");
+    QTest::addColumn<QString>("message");  // "" when the workbook is written
+    // The workbook's own file is opened by name only when it is written: there a folder is.
+    QTest::newRow("the workbook's file cannot be made") << true << true << "不能创建文件 名单.xlsx";
+    QTest::newRow("a sheet of one cell") << false << true << "";
+    QTest::newRow("a sheet without a cell") << false << false << "";
+}
+
+// The sheet's rows go to a temporary file as they come: it is closed however the workbook's
+// writing ends.
+void TestTypedExport::rowsFileClosed() {
+    QFETCH(bool, pathIsAFolder);
+    QFETCH(bool, withCell);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (pathIsAFolder) QVERIFY(QDir(dir.path()).mkdir("名单.xlsx"));
+    const std::string path = QFile::encodeName(dir.filePath("名单.xlsx")).toStdString();
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const int descriptors = testsupport::openDescriptorCount();
+    QString got;
+    try {
+        const std::unique_ptr<worksheet::RowWriter> writer =
+            worksheet::makeXlsxFile(path, folder, {{"日期", DataType::DateTime}}, "名单.xlsx");
+        worksheet::TypedCell cell;  // empty: no cell of the sheet
+        if (withCell) {
+            cell.kind = worksheet::TypedCell::Kind::DateTime;
+            cell.number = 40000.5;
+        }
+        writer->putCell(0, cell);
+        writer->endRow();
+        writer->finish();
+    } catch (const worksheet::WorksheetError& e) {
+        got = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(got, message);
+    QCOMPARE(testsupport::openDescriptorCount(), descriptors);
+    if (!pathIsAFolder)
+        QVERIFY(testsupport::readWholeFile(dir.filePath("名单.xlsx")).startsWith("PK"));
 }
 
 QTEST_GUILESS_MAIN(TestTypedExport)
