@@ -58,20 +58,40 @@ bool isSet(const char* name) {
 #endif
 
 // Whether a module's own libraries may be looked in before the program's. Not when a library was
-// put before all others (LD_PRELOAD, /etc/ld.so.preload): an allocator in place of the C
-// library's, say, would then serve the program but not the module's libraries, and each would
-// free what the other allocated. Not under a loader audit, nor with a sanitizer's run-time,
-// which refuses it.
+// put before all others (LD_PRELOAD, /etc/ld.so.preload), valgrind's aside: an allocator in
+// place of the C library's, say, would then serve the program but not the module's libraries,
+// and each would free what the other allocated. Not under a loader audit, nor with a
+// sanitizer's run-time, which refuses it.
 bool ownLibrariesFirstAllowed() {
 #ifdef RACEEXPORT_SANITIZED
-    return false;
+    constexpr bool sanitized = true;
 #else
-    if (isSet("LD_PRELOAD") || isSet("LD_AUDIT")) return false;
-    return ::access("/etc/ld.so.preload", F_OK) != 0;
+    constexpr bool sanitized = false;
 #endif
+    if (sanitized) return false;
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (preload != nullptr && !preloadAllowsOwnLibrariesFirst(preload)) return false;
+    if (isSet("LD_AUDIT")) return false;
+    return ::access("/etc/ld.so.preload", F_OK) != 0;
 }
 
 }  // namespace
+
+bool preloadAllowsOwnLibrariesFirst(std::string_view preload) {
+    constexpr std::string_view separators = " :";
+    while (!preload.empty()) {
+        const std::size_t start = preload.find_first_not_of(separators);
+        if (start == std::string_view::npos) break;
+        preload.remove_prefix(start);
+        const std::string_view path = preload.substr(0, preload.find_first_of(separators));
+        preload.remove_prefix(path.size());
+        const std::size_t slash = path.rfind('/');
+        const std::string_view file =
+            slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (file.rfind("vgpreload_", 0) != 0) return false;
+    }
+    return true;
+}
 
 std::ostream& programStandardError() { return std::cerr; }
 

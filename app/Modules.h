@@ -6,6 +6,7 @@
 // from /usr/bin, and the same from build/app in the build.
 #include <ostream>
 #include <string>
+#include <string_view>
 
 // The full path of the module `name` ("raceexport-window.so").
 std::string modulePath(const std::string& name);
@@ -32,6 +33,12 @@ enum class ModuleBinding {
 // Loads the module `name` and returns its entry `symbol`. A module once loaded stays loaded.
 ModuleEntry moduleEntry(const std::string& name, const char* symbol,
                         ModuleBinding binding = ModuleBinding::ProgramFirst);
+
+// Whether the libraries that `preload` (LD_PRELOAD's value: paths apart by spaces or colons)
+// puts before all others leave a module free to look in its own libraries first: none at all,
+// or valgrind's own only, which put their functions in place by name in every library,
+// whatever the library looks in first.
+bool preloadAllowsOwnLibrariesFirst(std::string_view preload);
 
 // The program's standard error stream, for a module loaded with its own libraries first: the
 // program keeps its own copy of std::cerr (the standard library constructs that one), and the

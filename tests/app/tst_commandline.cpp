@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "app/CommandLine.h"
+#include "app/Modules.h"
 #include "command/ExportCommand.h"
 #include "data/connection/BuiltInConnectionString.h"
 #include "data/connection/TADOConnection.h"
@@ -510,6 +511,34 @@ class TestCommandLine : public QObject {
         const QRegularExpression xlsxWriter(
             QStringLiteral("file=\\S*(raceexport-xlsx|libxlsxwriter|libminizip|libcrypto)"));
         QVERIFY2(!log.contains(xlsxWriter), qPrintable(xlsxWriter.match(log).captured()));
+    }
+
+    // The window's module looks in its own libraries first only when nothing was preloaded
+    // but valgrind's own libraries, which replace functions whoever looks them up.
+    void preloadsThatLetTheModuleLookInItsOwnLibrariesFirst_data() {
+        QTest::addColumn<QString>("preload");
+        QTest::addColumn<bool>("allowed");
+        const QString core = QStringLiteral("/usr/libexec/valgrind/vgpreload_core-amd64-linux.so");
+        const QString tool =
+            QStringLiteral("/usr/libexec/valgrind/vgpreload_memcheck-amd64-linux.so");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("separators only") << QStringLiteral(" : ") << true;
+        QTest::newRow("valgrind") << core + ":" + tool << true;
+        QTest::newRow("valgrind, spaces") << " " + core + "  " + tool + " " << true;
+        QTest::newRow("valgrind by bare name")
+            << QStringLiteral("vgpreload_core-amd64-linux.so") << true;
+        QTest::newRow("an allocator") << QStringLiteral("/usr/lib/libjemalloc.so.2") << false;
+        QTest::newRow("valgrind and an allocator") << core + ":/usr/lib/libjemalloc.so.2" << false;
+        QTest::newRow("an allocator and valgrind") << "libtcmalloc.so " + core << false;
+        QTest::newRow("valgrind's name in a folder only")
+            << QStringLiteral("/opt/vgpreload_x/libfake.so") << false;
+    }
+    void preloadsThatLetTheModuleLookInItsOwnLibrariesFirst() {
+        QFETCH(QString, preload);
+        QFETCH(bool, allowed);
+        const QByteArray value = preload.toUtf8();
+        QCOMPARE(preloadAllowsOwnLibrariesFirst(std::string_view(value.constData(), value.size())),
+                 allowed);
     }
 
     // A program file without its modules beside it (copied elsewhere, or a module removed)
