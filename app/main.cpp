@@ -57,7 +57,13 @@ int runWindow(char* program, bool setup) {
     // runs while the toolkit starts. The child that asks is made now that the toolkit's
     // libraries are mapped (it needs not map them again) and before it starts its threads.
     keyring::startReadingPassword();
-    return reinterpret_cast<Entry>(loaded.entry)()->run(program, setup);
+    try {
+        return reinterpret_cast<Entry>(loaded.entry)()->run(program, setup);
+    } catch (...) {
+        // The program ends: a lookup whose answer the window never took ends with it.
+        keyring::stopReadingPassword();
+        throw;
+    }
 }
 
 int run(int argc, char** argv) {
