@@ -125,11 +125,10 @@ TForm1::TForm1(QWidget* parent)
     setAutoFillBackground(true);
     setFixedSize(scaled(clientWidth), scaled(clientHeight));
 
-    createControls();
-    ADOConnection1.setLoginPrompt(false);
     SkinData1 = new TSkinData(this);
     SkinData1->setObjectName(QStringLiteral("SkinData1"));
-    SkinData1->setActive(true);
+    createControls();
+    ADOConnection1.setLoginPrompt(false);
 
     centreOnDesktop(QMargins());
     FormCreate();
@@ -148,6 +147,11 @@ int TForm1::scaled(int pixels) const {
 
 void TForm1::createControls() {
     createKindGroup();
+    // The skin is installed here. A control made after it gets its look once, when it is first
+    // shown; one made before has it worked out under the sheet at once, and again when shown.
+    // The kind group comes first all the same: its items, made inside it under the sheet, would
+    // not take the window's font.
+    SkinData1->setActive(true);
     createRaceControls();
     createFileControls();
     createButtons();
@@ -191,6 +195,14 @@ void TForm1::createRaceControls() {
     p1->setEditable(false);
     for (const std::string_view batch : texts::batches) p1->addItem(texts::qt(batch));
     p1->setCurrentIndex(0);
+    // The list's items get their height with the list itself, which is made after the first
+    // frame (or when the box is used before that).
+    p1->installEventFilter(this);
+}
+
+void TForm1::sizeBatchItems() {
+    if (batchItemsSized_) return;
+    batchItemsSized_ = true;
     p1->setItemDelegate(new FixedHeightItems(scaled(16), p1));
 }
 
@@ -330,6 +342,13 @@ void TForm1::centreOnDesktop(const QMargins& frame) {
 
 bool TForm1::event(QEvent* event) {
     const bool handled = QWidget::event(event);
+    // The drop-down list of the batch box is no part of the first frame: it is made once that
+    // frame is drawn.
+    if (event->type() == QEvent::Paint && !batchItemsSized_ && !batchItemsQueued_) {
+        batchItemsQueued_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { sizeBatchItems(); }, Qt::QueuedConnection);
+    }
     // A taskbar that shows the window's icon text shows its caption.
     if (event->type() == QEvent::WindowTitleChange && windowIconText() != windowTitle())
         setWindowIconText(windowTitle());
@@ -355,6 +374,11 @@ void TForm1::FormClose(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A press or a key may open the batch box's list: its items are sized first.
+    if (watched == p1 && !batchItemsSized_ &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::KeyPress))
+        sizeBatchItems();
     // A focused push button answers Enter as it answers Space; there is no default button.
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

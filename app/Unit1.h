@@ -77,6 +77,8 @@ class TForm1 : public QWidget {
     void createRaceControls();
     // The file name (Label1, Edit1) and the button that chooses it (SpeedButton1).
     void createFileControls();
+    // The item height of p1's drop-down list, set once, when the list is first needed.
+    void sizeBatchItems();
     // The export and exit buttons, which answer Enter as Space.
     void createButtons();
     // The tab order, Button5 first, and the first focus on Button5.
@@ -95,4 +97,6 @@ class TForm1 : public QWidget {
 
     QString lastChosenFile_;
     bool centredByFrame_ = false;
+    bool batchItemsSized_ = false;
+    bool batchItemsQueued_ = false;
 };

@@ -271,7 +271,8 @@ class TestWindow : public testsupport::WindowTest {
         QCOMPARE(batch->itemText(1), QStringLiteral("2"));
         QCOMPARE(batch->itemText(2), QStringLiteral("3"));
         QCOMPARE(batch->currentIndex(), 0);
-        QCOMPARE(batch->view()->sizeHintForRow(0), px(16));
+        // The list is made, with its items 16 pixels high, once the first frame is drawn.
+        QTRY_COMPARE(batch->view()->sizeHintForRow(0), px(16));
 
         auto* edit = control<QLineEdit>("Edit1");
         QVERIFY(edit);
