@@ -44,8 +44,15 @@ void turnOffCoreDumps() {
 // The window, or the set-up dialog alone, from the window's module.
 int runWindow(char* program, bool setup) {
     using Entry = const WindowCalls* (*)();
+    // The window and the set-up dialog both begin with the stored password: its keyring lookup
+    // runs while the toolkit loads and starts. The child that asks is made before the toolkit is
+    // mapped: the fork then copies the page tables of a small process, and this one's writes to
+    // the toolkit's pages take no copy-on-write faults afterwards. The child maps the keyring's
+    // client itself.
+    keyring::startReadingPassword();
     const ModuleEntry loaded =
         moduleEntry(windowModuleName, windowModuleEntry, ModuleBinding::OwnLibrariesFirst);
+    if (loaded.entry == nullptr) keyring::stopReadingPassword();
     if (loaded.outOfMemory) throw std::bad_alloc();
     if (loaded.entry == nullptr) {
         std::cerr << texts::diagnosticPrefix
@@ -53,10 +60,6 @@ int runWindow(char* program, bool setup) {
                   << std::endl;
         return 2;
     }
-    // The window and the set-up dialog both begin with the stored password: its keyring lookup
-    // runs while the toolkit starts. The child that asks is made now that the toolkit's
-    // libraries are mapped (it needs not map them again) and before it starts its threads.
-    keyring::startReadingPassword();
     return reinterpret_cast<Entry>(loaded.entry)()->run(program, setup);
 }
 
