@@ -46,21 +46,13 @@ bool queryBeforePassword(TADOConnection& connection, TADOQuery& query,
     }
 }
 
-// Ends the keyring's lookup started ahead when the export leaves without its answer (an error
-// before the password was read): its child is not left running, nor its pipe open.
-class LookupStop {
-  public:
-    LookupStop() = default;
-    ~LookupStop() { keyring::stopReadingPassword(); }
-    LookupStop(const LookupStop&) = delete;
-    LookupStop& operator=(const LookupStop&) = delete;
-};
-
 }  // namespace
 
 int runCommandLineExport(const CommandLine& command, std::ostream& messages) {
     // The keyring's answer takes a child process some milliseconds: it is asked first of all.
-    const LookupStop lookupStop;
+    // When the export leaves without it (an error before the password is read), its child is
+    // not left running, nor its pipe open.
+    const keyring::LookupStop lookupStop;
     keyring::startReadingPassword(keyring::Wanted::Soon);
     TADOConnection ADOConnection1;
     ADOConnection1.setLoginPrompt(false);

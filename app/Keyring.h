@@ -37,6 +37,15 @@ bool readingPassword();
 // before it reads the password): its child is stopped and reaped and its pipe closed at once.
 // Nothing when none awaits.
 void stopReadingPassword();
+// Calls stopReadingPassword() when it goes, for a caller that may leave on an error before it
+// reads the password (on its way out otherwise, the lookup has been read).
+class LookupStop {
+  public:
+    LookupStop() = default;
+    ~LookupStop() { stopReadingPassword(); }
+    LookupStop(const LookupStop&) = delete;
+    LookupStop& operator=(const LookupStop&) = delete;
+};
 Outcome storePassword(const std::string& password);
 // Done also when there was nothing to remove (the Secret Service does not tell).
 Outcome removePassword();

@@ -48,7 +48,8 @@ int runWindow(char* program, bool setup) {
     // runs while the toolkit loads and starts. The child that asks is made before the toolkit is
     // mapped: the fork then copies the page tables of a small process, and this one's writes to
     // the toolkit's pages take no copy-on-write faults afterwards. The child maps the keyring's
-    // client itself.
+    // client itself. A lookup whose answer the window never took (its start failed) ends here.
+    const keyring::LookupStop lookupStop;
     keyring::startReadingPassword();
     const ModuleEntry loaded =
         moduleEntry(windowModuleName, windowModuleEntry, ModuleBinding::OwnLibrariesFirst);

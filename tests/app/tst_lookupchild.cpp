@@ -3,12 +3,18 @@
 // password's read at the window's start, each running out of memory before it takes the answer,
 // the read running out of memory while it takes the answer of a keyring that holds a password
 // (a session bus and a keyring of the suite's own, started by with_keyring.sh), and the lookup's
-// child running out of memory itself. No child is left running or unreaped, no descriptor open,
-// the child never runs on into its parent's code, and what is said stays.
+// child running out of memory itself; and the program's window start running out of memory
+// before the answer is taken (an allocation made to fail by a library loaded into it). No child
+// is left running or unreaped, no descriptor open, the child never runs on into its parent's
+// code, and what is said stays.
 #include <QtTest>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/AppTexts.h"
 #include "app/CommandLineExport.h"
@@ -74,6 +82,30 @@ int openPipeCount() {
     }
     ::closedir(folder);
     return count;
+}
+
+// This process's children: the lookups' children left by the programs it ran come here once
+// these have ended, as it is their reaper (PR_SET_CHILD_SUBREAPER).
+std::vector<pid_t> childrenOfThisProcess() {
+    std::vector<pid_t> children;
+    DIR* folder = ::opendir("/proc");
+    if (folder == nullptr) return children;
+    while (const dirent* entry = ::readdir(folder)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (name) state ppid …: the name may hold spaces and parentheses.
+        const std::size_t end = line.rfind(')');
+        if (end == std::string::npos) continue;
+        std::istringstream rest(line.substr(end + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == ::getpid()) children.push_back(pid);
+    }
+    ::closedir(folder);
+    return children;
 }
 
 // What a run is: the command line's export, the window's open of the database, or the read of
@@ -185,6 +217,7 @@ class TestLookupChild : public QObject {
     }
     void lookupEnds_data();
     void lookupEnds();
+    void windowStartLeavesNoChild();
 };
 
 Q_DECLARE_METATYPE(Run)
@@ -239,6 +272,43 @@ void TestLookupChild::lookupEnds() {
     QCOMPARE(left.join(", "), QString("awaiting its reader=0, child left=0, pipes left=0, "
                                       "child ran on=0"));
     QVERIFY(fixtures.check());
+}
+
+// The window's start running out of memory (in the set-up dialog's read of the settings) while
+// the lookup started ahead still waits on a session bus that takes connections and never
+// answers: the program says so and ends as before, and leaves no child of its own behind.
+void TestLookupChild::windowStartLeavesNoChild() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray busPath = QFile::encodeName(folder.filePath("bus"));
+    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(bus >= 0 && std::size_t(busPath.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, busPath.constData(), std::size_t(busPath.size()));
+    QVERIFY(::bind(bus, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(::listen(bus, 16) == 0);
+    QVERIFY(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
+
+    QProcessEnvironment environment = testsupport::environmentWithoutDisplay();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QString::fromUtf8(busPath));
+    environment.insert("XDG_CONFIG_HOME", "/" + QString(kFolderLength - 1, 'x'));
+    environment.insert("LD_PRELOAD", FAILING_NEW_LIBRARY);
+    environment.insert("RACEEXPORT_TEST_FAILING_NEW", QString::number(kFolderLength + 1));
+    const testsupport::ProgramRun run = testsupport::runProgram({"--setup"}, environment);
+    const std::vector<pid_t> left = childrenOfThisProcess();
+    for (const pid_t child : left) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ::close(bus);
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.errText(), QString("raceexport: ") + texts::outOfMemory.data() + "\n");
+    QCOMPARE(left.size(), std::size_t{0});
 }
 
 QTEST_GUILESS_MAIN(TestLookupChild)

@@ -294,6 +294,23 @@ class TestWindow : public testsupport::WindowTest {
         QVERIFY(!(control<QLabel>("Label2")->alignment() & Qt::AlignHCenter));
     }
 
+    // The batch box's list is made after the first frame; a box used before that frame sizes its
+    // items at once, before its list can open.
+    void batchItemsSizedWhenTheBoxIsUsedBeforeTheFirstFrame() {
+        delete form_.data();
+        QTRY_COMPARE(qApp->styleSheet(), QString());
+        for (const bool mouse : {false, true}) {
+            TForm1 unshown;
+            auto* batch = unshown.findChild<QComboBox*>(QStringLiteral("p1"));
+            QVERIFY(batch);
+            if (mouse)
+                QTest::mousePress(batch, Qt::LeftButton, {}, batch->rect().center());
+            else
+                QTest::keyClick(batch, Qt::Key_Down);
+            QCOMPARE(batch->view()->sizeHintForRow(0), px(16));
+        }
+    }
+
     void initialFocusIsOnTheExitButton() {
         QCOMPARE(QApplication::focusWidget(), control<QWidget>("Button5"));
     }
