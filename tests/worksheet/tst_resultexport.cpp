@@ -302,41 +302,25 @@ void TestResultExport::wholeRowsWriteWhatValuesWrite_data() {
                                        column("备3", DataType::Memo),
                                        column("备4", DataType::Memo)};
     const std::string big(60000, 'b');
+    // A small row, a row of four big texts too large for the rest of its block, a small row; the
+    // last cell of each as given.
+    const auto aroundABigRow = [&big](Value first, Value second, Value third) {
+        return std::vector<data::values::MemoryResultSet::Row>{
+            {Value::integer(1), Value::text("a"), Value::text("b"), Value(), std::move(first)},
+            {Value::integer(2), Value::text(big), Value::text(big), Value::text(big),
+             std::move(second)},
+            {Value::integer(3), Value::text("c"), Value(), Value::text("d"), std::move(third)}};
+    };
     QTest::newRow("a row too large for the rest of its block")
-        << memos
-        << std::vector<data::values::MemoryResultSet::Row>{{Value::integer(1), Value::text("a"),
-                                                            Value::text("b"), Value(),
-                                                            Value::text("")},
-                                                           {Value::integer(2), Value::text(big),
-                                                            Value::text(big), Value::text(big),
-                                                            Value::text(big)},
-                                                           {Value::integer(3), Value::text("c"),
-                                                            Value(), Value::text("d"),
-                                                            Value::text("e")}}
-        << QString();
+        << memos << aroundABigRow(Value::text(""), Value::text(big), Value::text("e")) << QString();
     QTest::newRow("a text too long in a row too large for the rest of its block")
         << memos
-        << std::vector<data::values::MemoryResultSet::Row>{{Value::integer(1), Value::text("a"),
-                                                            Value::text("b"), Value(),
-                                                            Value::text("")},
-                                                           {Value::integer(2), Value::text(big),
-                                                            Value::text(big), Value::text(big),
-                                                            Value::text(std::string(65528, 'l'))},
-                                                           {Value::integer(3), Value::text("c"),
-                                                            Value(), Value::text("d"),
-                                                            Value::text("e")}}
+        << aroundABigRow(Value::text(""), Value::text(std::string(65528, 'l')), Value::text("e"))
         << QString::fromUtf8("字段 '备4' 的文本超过 65527 字节");
     QTest::newRow("an integer too large in a row too large for the rest of its block")
         << std::vector<Column>{memos[0], memos[1], memos[2], memos[3],
                                column("大", DataType::Integer)}
-        << std::vector<data::values::MemoryResultSet::Row>{{Value::integer(1), Value::text("a"),
-                                                            Value::text("b"), Value(),
-                                                            Value::integer(4)},
-                                                           {Value::integer(2), Value::text(big),
-                                                            Value::text(big), Value::text(big),
-                                                            Value::integer(std::int64_t{1} << 40)},
-                                                           {Value::integer(3), Value::text("c"),
-                                                            Value(), Value::text("d"), Value()}}
+        << aroundABigRow(Value::integer(4), Value::integer(std::int64_t{1} << 40), Value())
         << QString::fromUtf8("字段 '大' 的值超出 Integer 范围");
     std::vector<data::values::MemoryResultSet::Row> many;
     for (int i = 0; i < 3000; ++i)
