@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "app/AppTexts.h"
+#include "app/Environment.h"
 #include "app/KeyringModule.h"
 #include "app/Modules.h"
 #include "app/VisibleText.h"
@@ -92,11 +93,6 @@ bool windowToolkitLoaded() {
                nullptr) != 0;
 }
 
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
-
 // Whether a session bus may answer; the keyring is reached through none else. The keyring's
 // client libraries find the bus at DBUS_SESSION_BUS_ADDRESS, else at the socket "bus" of the
 // user's runtime folder (XDG_RUNTIME_DIR, or for want of it the cache folder), else they start
@@ -104,11 +100,11 @@ std::string variable(const char* name) {
 // nothing is loaded to find that out.
 bool sessionBusMayAnswer() {
     for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
-        if (!variable(name).empty()) return true;
-    std::string folder = variable("XDG_RUNTIME_DIR");
-    if (folder.empty()) folder = variable("XDG_CACHE_HOME");
+        if (environmentSet(name)) return true;
+    std::string folder = environmentValue("XDG_RUNTIME_DIR");
+    if (folder.empty()) folder = environmentValue("XDG_CACHE_HOME");
     if (folder.empty()) {
-        const std::string home = variable("HOME");
+        const std::string home = environmentValue("HOME");
         if (home.empty()) return true;  // the libraries would ask the user database
         folder = home + "/.cache";
     }

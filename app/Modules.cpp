@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/Environment.h"
+
 namespace {
 
 // The folder of the program file, as the kernel names it (links resolved).
@@ -42,11 +44,6 @@ bool shortOfMemory(const char* error) {
            text.find(std::strerror(ENOMEM)) != std::string::npos;
 }
 
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
     __has_feature(memory_sanitizer)
@@ -71,7 +68,7 @@ bool ownLibrariesFirstAllowed() {
     if (sanitized) return false;
     const char* preload = std::getenv("LD_PRELOAD");
     if (preload != nullptr && !preloadAllowsOwnLibrariesFirst(preload)) return false;
-    if (isSet("LD_AUDIT")) return false;
+    if (environmentSet("LD_AUDIT")) return false;
     return ::access("/etc/ld.so.preload", F_OK) != 0;
 }
 

@@ -4,15 +4,11 @@
 #include <vector>
 
 #include "app/AppTexts.h"
+#include "app/Environment.h"
 #include "app/SettingsFile.h"
 #include "app/VisibleText.h"
 
 namespace {
-
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
 
 // `path` with repeated slashes, "." parts and a part followed by ".." taken out, and no slash at
 // its end; "/" for the root.
@@ -41,14 +37,14 @@ std::string cleanPath(const std::string& path) {
 
 // The user's home folder as $HOME gives it, cleaned; the root without it.
 std::string homeFolder() {
-    const std::string home = variable("HOME");
+    const std::string home = environmentValue("HOME");
     return cleanPath(home.empty() ? std::string("/") : home);
 }
 
 }  // namespace
 
 std::string settingsFilePath() {
-    std::string base = variable("XDG_CONFIG_HOME");
+    std::string base = environmentValue("XDG_CONFIG_HOME");
     // The XDG rules ignore a relative value.
     if (base.empty() || base.front() != '/') base = homeFolder() + "/.config";
     return base + "/raceexport/raceexport.conf";

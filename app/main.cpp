@@ -14,6 +14,7 @@
 #include "app/AppTexts.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineExport.h"
+#include "app/Environment.h"
 #include "app/Keyring.h"
 #include "app/Modules.h"
 #include "app/OpenDatabase.h"
@@ -24,15 +25,11 @@
 
 namespace {
 
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
 // Whether the window has somewhere to appear: a display, or a toolkit platform chosen by name
 // (offscreen, for instance). Without either the toolkit would abort with its own English text.
 bool windowCanStart() {
-    return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+    return environmentSet("QT_QPA_PLATFORM") || environmentSet("DISPLAY") ||
+           environmentSet("WAYLAND_DISPLAY");
 }
 
 // No core dump of this process: it would hold the database password.
@@ -53,7 +50,6 @@ int runWindow(char* program, bool setup) {
     keyring::startReadingPassword();
     const ModuleEntry loaded =
         moduleEntry(windowModuleName, windowModuleEntry, ModuleBinding::OwnLibrariesFirst);
-    if (loaded.entry == nullptr) keyring::stopReadingPassword();
     if (loaded.outOfMemory) throw std::bad_alloc();
     if (loaded.entry == nullptr) {
         std::cerr << texts::diagnosticPrefix
